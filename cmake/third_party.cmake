@@ -1,0 +1,11 @@
+# Header-only libraries from Debian, copied into the build tree: the Windows build must not
+# see the rest of the Linux /usr/include.
+set(third_party_include ${CMAKE_BINARY_DIR}/third_party/include)
+foreach(item tiny_obj_loader.h CLI stb nlohmann)
+    if(NOT EXISTS /usr/include/${item})
+        message(FATAL_ERROR "/usr/include/${item} is missing: run the setup script at the root")
+    endif()
+    file(COPY /usr/include/${item} DESTINATION ${third_party_include})
+endforeach()
+add_library(third_party_headers INTERFACE)
+target_include_directories(third_party_headers SYSTEM INTERFACE ${third_party_include})

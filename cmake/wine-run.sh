@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Runs a Windows executable under wine, in a prefix kept inside the build tree.
+# The prefix is made on first use with the null graphics driver, before anything else runs in
+# it: without that driver and without a display no window can be created at all.
+set -euo pipefail
+
+exe=$1
+shift
+exe_dir=$(cd "$(dirname "$exe")" && pwd)
+# The build tree is the nearest folder above the executable that holds a CMakeCache.txt.
+build_dir=$exe_dir
+while [ "$build_dir" != / ] && [ ! -f "$build_dir/CMakeCache.txt" ]; do
+    build_dir=$(dirname "$build_dir")
+done
+[ "$build_dir" != / ] || build_dir=$exe_dir
+
+export WINEPREFIX=${WINEPREFIX:-$build_dir/wineprefix}
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+export WINEARCH=win64
+unset DISPLAY WAYLAND_DISPLAY
+
+wine=$(command -v wine64 || true)
+[ -n "$wine" ] || wine=/usr/lib/wine/wine64
+wineserver=$(command -v wineserver || true)
+[ -n "$wineserver" ] || wineserver=/usr/lib/wine/wineserver64
+export WINESERVER=$wineserver
+
+mkdir -p "$WINEPREFIX"
+(
+    flock 9
+    if [ ! -f "$WINEPREFIX/.tavrin-ready" ]; then
+        "$wine" wineboot --init >/dev/null 2>&1 || true
+        "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+        "$wineserver" -w
+        touch "$WINEPREFIX/.tavrin-ready"
+    fi
+) 9>"$WINEPREFIX.lock"
+
+exec "$wine" "$exe" "$@"

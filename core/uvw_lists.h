@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/host.h"
+
+// One face of a UVW face list: its corners index the UVW vertex list filled by the same call.
+// Copied bitwise by its Tab; `indices` is an array of exactly `degree` ints on the host heap,
+// owned by this record alone and released by whoever holds the list.
+struct UVWFace {
+    int degree;
+    int matID;  // the host's 16-bit material id, zero-extended
+    int* indices;
+};
+
+// A new index array of n ints on the host heap, or null when n is 0 or the heap is exhausted.
+inline int* AllocUVWIndices(int n) {
+    return n > 0 ? static_cast<int*>(HostMalloc(sizeof(int) * static_cast<size_t>(n))) : nullptr;
+}
+
+// Releases every record's index array, then the storage of both lists.
+inline void ReleaseUVWLists(Tab<Point3>& uvws, Tab<UVWFace>& faces) {
+    for (int i = 0; i < faces.Count(); ++i) {
+        HostFree(faces[i].indices);
+        faces[i].indices = nullptr;
+    }
+    faces.Init();
+    uvws.Init();
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "hostsdk/inode.h"
+
+// The host's core services that plug-ins reach through GetCOREInterface and the edit interface
+// handed to BeginEditParams.
+class Interface {
+public:
+    virtual ~Interface() = default;
+
+    virtual TimeValue GetTime() = 0;
+    virtual void SetTime(TimeValue t) = 0;
+    // While animate mode is on, setting an animatable parameter sets a key.
+    virtual BOOL IsAnimating() = 0;
+    virtual void SetAnimateMode(BOOL on) = 0;
+
+    virtual int GetSelNodeCount() = 0;
+    virtual INode* GetSelNode(int i) = 0;
+    virtual void SelectNode(INode* node, int clearSel = 1) = 0;
+    virtual void ClearNodeSelection() = 0;
+
+    // A new node for obj, named from the object's InitNodeName and made unique in the scene.
+    virtual INode* CreateObjectNode(Object* obj) = 0;
+    // Deletes a node: its dependents get REFMSG_TARGET_DELETED and lose their references.
+    virtual void DeleteNode(INode* node) = 0;
+    virtual int NumSceneNodes() = 0;
+    virtual INode* GetSceneNode(int i) = 0;
+    virtual INode* GetINodeByName(const char* name) = 0;
+};
+
+class IObjParam : public Interface {};
+
+HOSTSDK_API IObjParam* GetCOREInterface();
+// Global animate mode, as the parameter blocks read it.
+HOSTSDK_API BOOL Animating();
+// Deletes every node of the scene and returns time, selection and animate mode to their
+// starting state.
+HOSTSDK_API void ResetScene();

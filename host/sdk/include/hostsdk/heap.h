@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <new>
+
+#include "hostsdk/export.h"
+
+// The host heap. Everything that one module allocates and another releases (objects freed
+// through DeleteThis, Tab storage, the index arrays of UVW lists) goes through these, so both
+// plug-ins and the host share one allocator. Blocks of up to 512 bytes come from size-class
+// pools, so a million small arrays cost little more than one big one.
+extern "C" {
+HOSTSDK_API void* HostMalloc(size_t size);
+HOSTSDK_API void* HostCalloc(size_t count, size_t size);
+HOSTSDK_API void* HostRealloc(void* block, size_t size);
+HOSTSDK_API void HostFree(void* block);
+// Number of blocks allocated and not yet freed; tests use it to check ownership rules.
+HOSTSDK_API size_t HostHeapLiveBlocks();
+// Bytes requested by the blocks that are still live.
+HOSTSDK_API size_t HostHeapLiveBytes();
+}
+
+// Base of every host object: new and delete route to the host heap.
+class MaxHeapOperators {
+public:
+    static void* operator new(size_t size) {
+        if (void* p = HostMalloc(size)) return p;
+        throw std::bad_alloc();
+    }
+    static void* operator new(size_t size, const std::nothrow_t&) noexcept { return HostMalloc(size); }
+    static void* operator new[](size_t size) {
+        if (void* p = HostMalloc(size)) return p;
+        throw std::bad_alloc();
+    }
+    static void* operator new(size_t, void* place) noexcept { return place; }
+    static void operator delete(void* p) noexcept { HostFree(p); }
+    static void operator delete(void* p, const std::nothrow_t&) noexcept { HostFree(p); }
+    static void operator delete[](void* p) noexcept { HostFree(p); }
+    static void operator delete(void*, void*) noexcept {}
+};

@@ -1,0 +1,3 @@
+#include "hostsdk/animatable.h"
+
+Animatable::~Animatable() = default;

@@ -1,0 +1,139 @@
+#include "hostsdk/plugin_loader.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "hostsdk/class_directory.h"
+
+namespace {
+
+typedef const char* (*LibDescriptionFn)();
+typedef int (*LibNumberClassesFn)();
+typedef ClassDesc* (*LibClassDescFn)(int);
+typedef ULONG (*LibVersionFn)();
+
+// GetProcAddress gives a generic function pointer; going through void (*)() says the cast to
+// the export's real type is meant.
+template <class Fn>
+Fn Export(HMODULE module, const char* name) {
+    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
+bool HasPluginExtension(const std::string& name) {
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos) return false;
+    std::string ext = name.substr(dot);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](char c) { return char(tolower(c)); });
+    return ext == ".dlo" || ext == ".dlm" || ext == ".dlu";
+}
+
+std::string SystemMessage(DWORD code) {
+    char text[256] = "";
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                             code, 0, text, sizeof text, nullptr);
+    while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r' || text[n - 1] == '.')) text[--n] = 0;
+    if (n == 0) std::snprintf(text, sizeof text, "system error %lu", static_cast<unsigned long>(code));
+    return text;
+}
+
+// Loads one library and registers its classes; on refusal the library is unloaded again and
+// nothing of it stays registered.
+void Load(PluginLibrary& lib) {
+    HMODULE module = LoadLibraryA(lib.path.data());
+    if (!module) {
+        lib.refusal = ("cannot be loaded: " + SystemMessage(GetLastError())).c_str();
+        return;
+    }
+    auto refuse = [&](const std::string& why) {
+        for (int i = 0; i < lib.classes.Count(); ++i) ClassDirectory::Get().RemoveClass(lib.classes[i]);
+        lib.classes.Init();
+        lib.refusal = why.c_str();
+        FreeLibrary(module);
+    };
+
+    auto description = Export<LibDescriptionFn>(module, "LibDescription");
+    auto count = Export<LibNumberClassesFn>(module, "LibNumberClasses");
+    auto classDesc = Export<LibClassDescFn>(module, "LibClassDesc");
+    auto version = Export<LibVersionFn>(module, "LibVersion");
+    std::string missing;
+    if (!description) missing += " LibDescription";
+    if (!count) missing += " LibNumberClasses";
+    if (!classDesc) missing += " LibClassDesc";
+    if (!version) missing += " LibVersion";
+    if (!missing.empty()) return refuse("does not export" + missing);
+
+    lib.version = version();
+    const int interfaceNumber = LibVersionInterface(lib.version);
+    if (!IsKnownInterfaceNumber(interfaceNumber)) {
+        char why[160];
+        std::snprintf(why, sizeof why,
+                      "declares host interface number %d (LibVersion 0x%08lX), which this host "
+                      "does not know",
+                      interfaceNumber, static_cast<unsigned long>(lib.version));
+        return refuse(why);
+    }
+    const char* text = description();
+    lib.description = text ? text : "";
+
+    const int n = count();
+    for (int i = 0; i < n; ++i) {
+        ClassDesc* cd = classDesc(i);
+        if (!cd) return refuse("LibClassDesc(" + std::to_string(i) + ") gives no class descriptor");
+        CStr why;
+        if (!ClassDirectory::Get().AddClass(cd, &why)) return refuse(why.data());
+        lib.classes.Append(1, &cd, 2);
+    }
+    lib.module = module;
+    lib.loaded = TRUE;
+}
+
+}  // namespace
+
+bool IsKnownInterfaceNumber(int interfaceNumber) {
+    // The interface levels of host releases 11000 and 12000.
+    return interfaceNumber == 25 || interfaceNumber == 33;
+}
+
+PluginFolder::~PluginFolder() {
+    // Loaded libraries stay for the life of the process: objects made from their classes may.
+    for (int i = 0; i < libraries.Count(); ++i) delete libraries[i];
+}
+
+bool PluginFolder::Scan(const char* folder) {
+    const std::string dir = folder ? folder : "";
+    const DWORD attributes = GetFileAttributesA(dir.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        error = ("cannot read plug-in folder " + dir + ": " + SystemMessage(GetLastError())).c_str();
+        return false;
+    }
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        error = ("cannot read plug-in folder " + dir + ": it is not a folder").c_str();
+        return false;
+    }
+
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA((dir + "\\*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) {
+        error = ("cannot read plug-in folder " + dir + ": " + SystemMessage(GetLastError())).c_str();
+        return false;
+    }
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && HasPluginExtension(found.cFileName))
+            names.push_back(found.cFileName);
+    } while (FindNextFileA(find, &found));
+    FindClose(find);
+    std::sort(names.begin(), names.end());
+
+    for (const std::string& name : names) {
+        PluginLibrary* lib = new PluginLibrary;
+        lib->file = name.c_str();
+        lib->path = (dir + "\\" + name).c_str();
+        Load(*lib);
+        libraries.Append(1, &lib, 4);
+    }
+    return true;
+}
