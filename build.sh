@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Sets up a fresh Debian machine, builds the Windows tree, and runs the main job or the tests.
+#   ./build.sh main    the main job: the example data through the host and both plug-ins
+#   ./build.sh test    every test, under wine
+set -euo pipefail
+cd "$(dirname "$0")"
+
+packages=(
+    cmake ninja-build
+    gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+    wine64
+    googletest
+    libtinyobjloader-dev libstb-dev libcli11-dev nlohmann-json3-dev
+)
+
+install_missing() {
+    local missing=()
+    for p in "${packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    echo "installing: ${missing[*]}" >&2
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+build() {
+    cmake --preset windows >/dev/null
+    cmake --build --preset windows
+}
+
+case "${1:-}" in
+    main)
+        install_missing
+        build
+        exec cmake/wine-run.sh build/windows/bin/host.exe plugins
+        ;;
+    test)
+        install_missing
+        build
+        exec ctest --preset windows
+        ;;
+    *)
+        echo "usage: $0 main|test" >&2
+        exit 2
+        ;;
+esac

@@ -1,0 +1,37 @@
+#include "host/testkit/plugins.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace testkit {
+
+std::string ExecutableDir() {
+    char path[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, path, sizeof path);
+    std::string dir = path;
+    const size_t slash = dir.find_last_of("\\/");
+    return slash == std::string::npos ? "." : dir.substr(0, slash);
+}
+
+PluginFolder& ProjectPlugins() {
+    static PluginFolder* folder = [] {
+        PluginFolder* f = new PluginFolder;
+        const std::string dir = ExecutableDir() + "\\plugins";
+        if (!f->Scan(dir.c_str())) {
+            std::fprintf(stderr, "%s\n", f->Error());
+            std::exit(3);
+        }
+        for (int i = 0; i < f->Count(); ++i) {
+            if (!f->Library(i).loaded) {
+                std::fprintf(stderr, "%s: %s\n", f->Library(i).file.data(), f->Library(i).refusal.data());
+                std::exit(3);
+            }
+        }
+        return f;
+    }();
+    return *folder;
+}
+
+}  // namespace testkit

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "core/host.h"
+#include "host/testkit/plugins.h"
+
+// A test that works in the host's scene with the project's plug-ins loaded. The scene is empty
+// at the start and emptied again at the end.
+class SceneTest : public testing::Test {
+protected:
+    void SetUp() override {
+        testkit::ProjectPlugins();
+        ResetScene();
+    }
+    void TearDown() override { ResetScene(); }
+
+    IObjParam* core() { return GetCOREInterface(); }
+};
