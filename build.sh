@@ -26,7 +26,33 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
+# Google Benchmark for Windows is built from Debian's source package, unpacked into the build
+# tree. Without it the benchmarks are left out of the build; the tests do not need them.
+fetch_benchmark_sources() {
+    local dest=build/windows/third_party/benchmark
+    [ -f "$dest/CMakeLists.txt" ] && return 0
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    if ! grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+        local codename
+        codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+        printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: %s\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
+            "$codename" | "${sudo[@]}" tee /etc/apt/sources.list.d/tavrin-deb-src.sources >/dev/null
+        "${sudo[@]}" apt-get update -qq
+    fi
+    local tmp
+    tmp=$(mktemp -d)
+    if (cd "$tmp" && apt-get source --download-only -qq benchmark >/dev/null 2>&1); then
+        mkdir -p "$dest"
+        tar -xzf "$tmp"/benchmark_*.orig.tar.gz -C "$dest" --strip-components=1
+    else
+        echo "warning: Google Benchmark sources could not be fetched; building without benchmarks" >&2
+    fi
+    rm -rf "$tmp"
+}
+
 build() {
+    fetch_benchmark_sources
     cmake --preset windows >/dev/null
     cmake --build --preset windows
 }

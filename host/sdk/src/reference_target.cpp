@@ -25,10 +25,14 @@ RefResult ReferenceTarget::NotifyDependents(const Interval& changeInt, PartID pa
                                             RefMessage message, SClass_ID sclass, BOOL propagate,
                                             RefTargetHandle hTarg) {
     // Handlers may add or drop references while they run; walk a snapshot, and skip any
-    // dependent that has left the list meanwhile.
+    // dependent that has left the list meanwhile. A maker that holds several references to
+    // this target hears of it once.
     Tab<ReferenceMaker*> snapshot = dependents;
     for (int i = 0; i < snapshot.Count(); ++i) {
         ReferenceMaker* maker = snapshot[i];
+        bool seenBefore = false;
+        for (int j = 0; j < i && !seenBefore; ++j) seenBefore = snapshot[j] == maker;
+        if (seenBefore) continue;
         bool stillDependent = false;
         for (int j = 0; j < dependents.Count() && !stillDependent; ++j)
             stillDependent = dependents[j] == maker;

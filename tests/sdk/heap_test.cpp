@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "hostsdk/tab.h"
+
+namespace {
+
+TEST(HostHeap, CountsLiveBlocksAndBytesOfEverySize) {
+    const size_t blocks = HostHeapLiveBlocks(), bytes = HostHeapLiveBytes();
+    const size_t sizes[] = {0, 1, 16, 17, 512, 513, 1 << 20};
+    void* p[7];
+    for (int i = 0; i < 7; ++i) p[i] = HostMalloc(sizes[i]);
+    EXPECT_EQ(HostHeapLiveBlocks(), blocks + 7);
+    EXPECT_EQ(HostHeapLiveBytes(), bytes + 0 + 1 + 16 + 17 + 512 + 513 + (1 << 20));
+    for (void* q : p) HostFree(q);
+    EXPECT_EQ(HostHeapLiveBlocks(), blocks);
+    EXPECT_EQ(HostHeapLiveBytes(), bytes);
+}
+
+TEST(HostHeap, BlocksAreAlignedForAnyRecord) {
+    for (size_t size : {1u, 12u, 48u, 600u}) {
+        void* p = HostMalloc(size);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 16, 0u) << size;
+        HostFree(p);
+    }
+}
+
+TEST(HostHeap, ReallocKeepsTheContentAcrossSizeClassesAndToLargeBlocks) {
+    char* p = static_cast<char*>(HostMalloc(10));
+    std::memcpy(p, "0123456789", 10);
+    for (size_t size : {12u, 100u, 5000u, 40u, 10u}) {
+        p = static_cast<char*>(HostRealloc(p, size));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(std::memcmp(p, "0123456789", 10), 0) << size;
+    }
+    HostFree(p);
+}
+
+TEST(HostHeap, FreedSmallBlocksAreReused) {
+    void* a = HostMalloc(24);
+    HostFree(a);
+    void* b = HostMalloc(20);
+    EXPECT_EQ(a, b);
+    HostFree(b);
+}
+
+TEST(HostHeap, CallocZeroesAndRefusesOverflowingCounts) {
+    int* p = static_cast<int*>(HostCalloc(100, sizeof(int)));
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(p[i], 0);
+    HostFree(p);
+    EXPECT_EQ(HostCalloc(SIZE_MAX / 2, 4), nullptr);
+}
+
+TEST(TabTest, SetCountGrowsAndReleasingFreesTheStorage) {
+    const size_t blocks = HostHeapLiveBlocks();
+    {
+        Tab<int> t;
+        EXPECT_EQ(t.Count(), 0);
+        EXPECT_EQ(t.SetCount(1000), 1000);
+        for (int i = 0; i < 1000; ++i) t[i] = i;
+        EXPECT_EQ(HostHeapLiveBlocks(), blocks + 1);
+        t.SetCount(10);
+        EXPECT_EQ(t.Count(), 10);
+        EXPECT_EQ(t[9], 9);
+        t.Init();
+        EXPECT_EQ(t.Count(), 0);
+        EXPECT_EQ(HostHeapLiveBlocks(), blocks);
+        t.SetCount(3);
+    }
+    EXPECT_EQ(HostHeapLiveBlocks(), blocks);
+}
+
+TEST(TabTest, AppendDeleteAndCopyAreBitwise) {
+    struct Rec {
+        int a;
+        float b;
+    };
+    Tab<Rec> t;
+    const Rec recs[3] = {{1, 1.5f}, {2, 2.5f}, {3, 3.5f}};
+    EXPECT_EQ(t.Append(3, recs), 0);
+    EXPECT_EQ(t.Append(1, &recs[0], 10), 3);
+    EXPECT_GE(t.Capacity(), 14);
+    t.Delete(1, 2);
+    ASSERT_EQ(t.Count(), 2);
+    EXPECT_EQ(t[0].a, 1);
+    EXPECT_EQ(t[1].a, 1);
+
+    Tab<Rec> copy = t;
+    copy[0].a = 42;
+    EXPECT_EQ(t[0].a, 1);
+    EXPECT_NE(copy.Addr(0), t.Addr(0));
+}
+
+TEST(TabTest, RefusesANegativeCount) {
+    Tab<int> t;
+    t.SetCount(4);
+    EXPECT_EQ(t.SetCount(-1), -1);
+    EXPECT_EQ(t.Count(), 4);
+}
+
+}  // namespace

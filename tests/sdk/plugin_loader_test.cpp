@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "hostsdk/class_directory.h"
+#include "hostsdk/plugin_loader.h"
+#include "host/testkit/plugins.h"
+
+namespace {
+
+std::map<std::string, PluginLibrary*> ScanFixtures(PluginFolder& folder) {
+    const std::string dir = testkit::ExecutableDir() + "\\fixture_plugins";
+    EXPECT_TRUE(folder.Scan(dir.c_str())) << folder.Error();
+    std::map<std::string, PluginLibrary*> byName;
+    for (int i = 0; i < folder.Count(); ++i) byName[folder.Library(i).file.data()] = &folder.Library(i);
+    return byName;
+}
+
+TEST(PluginLoader, RefusesEachBadLibraryWithItsReasonAndGoesOn) {
+    PluginFolder folder;
+    auto libs = ScanFixtures(folder);
+    ASSERT_EQ(libs.size(), 4u);
+
+    struct Expected {
+        const char* file;
+        const char* refusal;
+    };
+    const Expected refused[] = {
+        {"no_exports.dlo", "does not export LibDescription LibNumberClasses LibClassDesc LibVersion"},
+        {"unknown_interface.dlo",
+         "declares host interface number 17 (LibVersion 0x2EE01100), which this host does not know"},
+        {"malformed_block.dlo",
+         "class \"Fixture\": parameter block \"FixtureParams\" (id 0), parameter \"fx_node\" (id 1): "
+         "has P_OWNERS_REF but no p_refno"},
+    };
+    for (const Expected& e : refused) {
+        ASSERT_TRUE(libs.count(e.file)) << e.file;
+        EXPECT_FALSE(libs[e.file]->loaded) << e.file;
+        EXPECT_STREQ(libs[e.file]->refusal.data(), e.refusal) << e.file;
+        EXPECT_EQ(libs[e.file]->classes.Count(), 0) << e.file;
+    }
+    // The malformed library's class never reached the directory.
+    EXPECT_EQ(ClassDirectory::Get().FindClass(HELPER_CLASS_ID, Class_ID(0x51ce0004, 0x7e57)), nullptr);
+
+    PluginLibrary* sound = libs["sound.dlo"];
+    ASSERT_TRUE(sound->loaded) << sound->refusal.data();
+    EXPECT_STREQ(sound->description.data(), "Loader test fixture");
+    EXPECT_EQ(sound->version, 0x2EE02100u);
+    ASSERT_EQ(sound->classes.Count(), 1);
+    EXPECT_EQ(ClassDirectory::Get().FindClass(HELPER_CLASS_ID, Class_ID(0x51ce0001, 0x7e57)),
+              sound->classes[0]);
+}
+
+TEST(PluginLoader, ScanningAgainKeepsOneRegistrationPerClass) {
+    PluginFolder first, second;
+    ScanFixtures(first);
+    const int classes = ClassDirectory::Get().Count();
+    auto libs = ScanFixtures(second);
+    EXPECT_TRUE(libs["sound.dlo"]->loaded);
+    EXPECT_EQ(ClassDirectory::Get().Count(), classes);
+}
+
+TEST(PluginLoader, BothPluginInterfaceLevelsAreKnown) {
+    EXPECT_TRUE(IsKnownInterfaceNumber(LibVersionInterface(0x2EE02100)));
+    EXPECT_TRUE(IsKnownInterfaceNumber(LibVersionInterface(0x2AF81900)));
+    EXPECT_FALSE(IsKnownInterfaceNumber(17));
+    EXPECT_EQ(LibVersionRelease(0x2AF81900), 11000);
+    EXPECT_EQ(LibVersionInterface(0x2AF81900), 25);
+    EXPECT_EQ(LibVersionRevision(0x2AF81900), 0);
+}
+
+TEST(PluginLoader, AFolderThatCannotBeReadIsAnErrorNamingIt) {
+    PluginFolder folder;
+    const std::string dir = testkit::ExecutableDir() + "\\no-such-folder";
+    EXPECT_FALSE(folder.Scan(dir.c_str()));
+    EXPECT_NE(std::string(folder.Error()).find("no-such-folder"), std::string::npos) << folder.Error();
+    EXPECT_EQ(folder.Count(), 0);
+}
+
+}  // namespace
