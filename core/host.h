@@ -4,6 +4,7 @@
 #include "hostsdk/animatable.h"
 #include "hostsdk/box3.h"
 #include "hostsdk/class_desc.h"
+#include "hostsdk/class_directory.h"
 #include "hostsdk/class_id.h"
 #include "hostsdk/core_interface.h"
 #include "hostsdk/cstr.h"
