@@ -97,6 +97,11 @@ public:
         return nullptr;
     }
 
+    HWND GetMAXHWnd() override {
+        if (!mainWindow) mainWindow = CreateMainWindow();
+        return mainWindow;
+    }
+
     void Reset() {
         ClearNodeSelection();
         while (!scene.nodes.empty()) DeleteNode(scene.nodes.back());
@@ -105,6 +110,18 @@ public:
     }
 
 private:
+    static HWND CreateMainWindow() {
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
+        wc.lpszClassName = "TavrinHostMainWindow";
+        RegisterClassA(&wc);
+        return CreateWindowExA(0, wc.lpszClassName, "Tavrin Host", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                               CW_USEDEFAULT, 1024, 768, nullptr, nullptr, wc.hInstance, nullptr);
+    }
+
     // New nodes are named after their object with the first free three-digit number.
     CStr UniqueName(const CStr& base) {
         char name[300];
@@ -118,6 +135,7 @@ private:
     BOOL animating = FALSE;
     std::vector<INode*> selection;
     SceneRoot scene;
+    HWND mainWindow = nullptr;
 };
 
 namespace {

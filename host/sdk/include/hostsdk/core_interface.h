@@ -26,6 +26,9 @@ public:
     virtual int NumSceneNodes() = 0;
     virtual INode* GetSceneNode(int i) = 0;
     virtual INode* GetINodeByName(const char* name) = 0;
+
+    // The host's main window: a real top-level window, the owner of the plug-ins' messages.
+    virtual HWND GetMAXHWnd() = 0;
 };
 
 class IObjParam : public Interface {};
