@@ -58,6 +58,19 @@ TEST(References, ReplaceReferenceKeepsTheDependentsLists) {
     maker.ReplaceReference(0, nullptr, FALSE);
 }
 
+TEST(References, AReferenceThatWouldCloseALoopIsRefused) {
+    Recorder a, b, c;
+    a.ReplaceReference(0, &b);
+    b.ReplaceReference(0, &c);
+    EXPECT_EQ(c.ReplaceReference(0, &a), REF_FAIL);
+    EXPECT_EQ(c.GetReference(0), nullptr);
+    EXPECT_EQ(a.NumDependents(), 0);
+    EXPECT_EQ(a.ReplaceReference(1, &a), REF_FAIL) << "nor a reference to itself";
+    EXPECT_EQ(c.ReplaceReference(0, &b), REF_FAIL);
+    b.ReplaceReference(0, nullptr, FALSE);
+    a.ReplaceReference(0, nullptr, FALSE);
+}
+
 TEST(References, ReplacingWithDeleteOldFreesATargetLeftWithoutDependents) {
     Recorder maker;
     Recorder* shared = new Recorder;

@@ -11,6 +11,18 @@ void RemoveOne(Tab<ReferenceTarget*>& targets, ReferenceTarget* target) {
     }
 }
 
+// True when `from` refers to `to`, directly or through what it refers to.
+bool RefersTo(ReferenceMaker* from, ReferenceMaker* to, int depth = 0) {
+    if (from == to) return true;
+    // Scenes are shallow; a chain this long is a loop already made some other way.
+    if (depth > 256) return true;
+    for (int i = 0; i < from->NumRefs(); ++i) {
+        ReferenceTarget* next = from->GetReference(i);
+        if (next && RefersTo(next, to, depth + 1)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 ReferenceMaker::~ReferenceMaker() {
@@ -21,6 +33,8 @@ RefResult ReferenceMaker::ReplaceReference(int which, RefTargetHandle target, BO
     if (which < 0 || which >= NumRefs()) return REF_FAIL;
     ReferenceTarget* old = GetReference(which);
     if (old == target) return REF_SUCCEED;
+    // A loop of references would send every change round it for ever.
+    if (target && RefersTo(target, this)) return REF_FAIL;
     if (target) {
         target->AddDependent(this);
         heldTargets.Append(1, &target, 4);

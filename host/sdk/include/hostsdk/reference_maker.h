@@ -27,7 +27,8 @@ public:
     virtual BOOL IsRefTarget() { return FALSE; }
 
     // Makes `target` reference `which`. The old target loses this dependent; with delOld it
-    // is deleted when no dependent is left.
+    // is deleted when no dependent is left. Refused (REF_FAIL) when target already refers to
+    // this maker, directly or not: the loop would never settle.
     RefResult ReplaceReference(int which, RefTargetHandle target, BOOL delOld = TRUE);
     // Drops reference `which`; a target left without dependents is deleted.
     RefResult DeleteReference(int which);
