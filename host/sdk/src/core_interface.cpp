@@ -102,6 +102,27 @@ public:
         return mainWindow;
     }
 
+    // The export directory starts as the folder the host was started in, the plug-in settings
+    // directory as "plugcfg" beside the host's executable.
+    const char* GetDir(int which) override {
+        if (which == APP_EXPORT_DIR) {
+            if (exportDir.isNull()) exportDir = StartFolder().data();
+            return exportDir.data();
+        }
+        if (which == APP_PLUGCFG_DIR) {
+            if (plugcfgDir.isNull()) {
+                plugcfgDir = ExecutableFolder();
+                plugcfgDir += "\\plugcfg";
+            }
+            return plugcfgDir.data();
+        }
+        return "";
+    }
+    void SetDir(int which, const char* path) override {
+        if (which == APP_EXPORT_DIR) exportDir = path;
+        if (which == APP_PLUGCFG_DIR) plugcfgDir = path;
+    }
+
     void Reset() {
         ClearNodeSelection();
         while (!scene.nodes.empty()) DeleteNode(scene.nodes.back());
@@ -110,6 +131,18 @@ public:
     }
 
 private:
+    static CStr StartFolder() {
+        char dir[MAX_PATH] = "";
+        GetCurrentDirectoryA(sizeof dir, dir);
+        return CStr(dir);
+    }
+    static CStr ExecutableFolder() {
+        char path[MAX_PATH] = "";
+        GetModuleFileNameA(nullptr, path, sizeof path);
+        if (char* slash = std::strrchr(path, '\\')) *slash = 0;
+        return CStr(path);
+    }
+
     static HWND CreateMainWindow() {
         WNDCLASSA wc = {};
         wc.lpfnWndProc = DefWindowProcA;
@@ -136,6 +169,7 @@ private:
     std::vector<INode*> selection;
     SceneRoot scene;
     HWND mainWindow = nullptr;
+    CStr exportDir, plugcfgDir;
 };
 
 namespace {

@@ -2,6 +2,10 @@
 
 #include "hostsdk/inode.h"
 
+// Directories the host keeps, by number.
+constexpr int APP_EXPORT_DIR = 3;
+constexpr int APP_PLUGCFG_DIR = 10;
+
 // The host's core services that plug-ins reach through GetCOREInterface and the edit interface
 // handed to BeginEditParams.
 class Interface {
@@ -29,6 +33,10 @@ public:
 
     // The host's main window: a real top-level window, the owner of the plug-ins' messages.
     virtual HWND GetMAXHWnd() = 0;
+
+    // The path of one of the host's directories; "" for a number it does not keep.
+    virtual const char* GetDir(int which) = 0;
+    virtual void SetDir(int which, const char* path) = 0;
 };
 
 class IObjParam : public Interface {};
