@@ -50,6 +50,8 @@ static ParamBlockDesc2 tavrinParams(
 
 ClassDesc2* GetTavrinDesc() { return &tavrinDesc; }
 
+IObjParam* editInterface = nullptr;
+
 TavrinObject::TavrinObject() : pblock(nullptr), uvwMeshNode(nullptr) {
     tavrinDesc.MakeAutoParamBlocks(this);
     highlight = 0;
@@ -67,6 +69,16 @@ CStr TavrinObject::SubAnimName(int i) { return i == 0 ? CStr(GetString(IDS_PARAM
 
 IParamBlock2* TavrinObject::GetParamBlockByID(BlockID id) {
     return pblock && static_cast<short>(pblock->ID()) == static_cast<short>(id) ? pblock : nullptr;
+}
+
+void TavrinObject::BeginEditParams(IObjParam* ip, ULONG flags, Animatable* prev) {
+    editInterface = ip;
+    tavrinDesc.BeginEditParams(ip, this, flags, prev);
+}
+
+void TavrinObject::EndEditParams(IObjParam* ip, ULONG flags, Animatable* next) {
+    tavrinDesc.EndEditParams(ip, this, flags, next);
+    editInterface = nullptr;
 }
 
 // from ReferenceMaker

@@ -6,6 +6,9 @@
 
 extern HINSTANCE hInstance;
 
+// The edit interface while a frame is being edited, else null.
+extern IObjParam* editInterface;
+
 // The string-table entry id, in a buffer shared by all calls; null when it cannot be loaded.
 const char* GetString(int id);
 

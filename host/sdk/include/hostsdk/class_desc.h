@@ -3,6 +3,7 @@
 #include "hostsdk/animatable.h"
 #include "hostsdk/tab.h"
 
+class IObjParam;
 class ParamBlockDesc2;
 class ReferenceMaker;
 
@@ -39,6 +40,11 @@ public:
     // Builds the blocks of every auto-construct descriptor and installs each as the owner's
     // reference of the descriptor's reference number.
     virtual void MakeAutoParamBlocks(ReferenceMaker* owner);
+
+    // Open and close the rollouts of an edited object's auto-UI blocks. This host has no
+    // command panel yet, so no rollout is shown.
+    virtual void BeginEditParams(IObjParam*, ReferenceMaker*, ULONG /*flags*/, Animatable* /*prev*/) {}
+    virtual void EndEditParams(IObjParam*, ReferenceMaker*, ULONG /*flags*/, Animatable* /*next*/) {}
 
 private:
     Tab<ParamBlockDesc2*> pbDescs;
