@@ -33,7 +33,7 @@ inline bool Seek(FILE* stream, int64_t offset, int origin) {
 // measured from the stream itself, so that counts read from the data can be checked first.
 class Reader {
 public:
-    explicit Reader(FILE* stream) : stream_(stream), buffer_(kBufferSize) {}
+    explicit Reader(FILE* stream) : stream_(stream) {}
 
     // Learns the remaining length: by seeking to the end when the stream can, else by taking
     // the whole rest of the stream into the buffer. False when the stream reports an error.
@@ -44,6 +44,10 @@ public:
             if (end >= start_ && Seek(stream_, start_, SEEK_SET)) {
                 unread_ = end - start_;
                 seekable_ = true;
+                // A small file needs no more buffer than its own length.
+                buffer_.resize(unread_ < static_cast<int64_t>(kBufferSize)
+                                   ? static_cast<size_t>(unread_)
+                                   : kBufferSize);
                 return true;
             }
         }
@@ -138,7 +142,7 @@ private:
 // whether the stream ever took fewer bytes than it was given.
 class Writer {
 public:
-    explicit Writer(FILE* stream) : stream_(stream) { buffer_.reserve(kBufferSize); }
+    explicit Writer(FILE* stream) : stream_(stream) {}
 
     void Write(const void* src, size_t n) {
         if (buffer_.size() + n > kBufferSize) {
