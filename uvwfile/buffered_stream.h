@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 // Buffered binary access to C run-time streams for the UVW file: fields come from and go to a
@@ -61,7 +62,23 @@ public:
 
     // Copies the next n bytes to dst; false when the stream ends or fails first.
     bool Read(void* dst, size_t n) {
-        unsigned char* out = static_cast<unsigned char*>(dst);
+        if (end_ - pos_ < n) return ReadAcrossBuffers(static_cast<unsigned char*>(dst), n);
+        std::memcpy(dst, buffer_.data() + pos_, n);
+        pos_ += n;
+        consumed_ += static_cast<int64_t>(n);
+        return true;
+    }
+
+    bool ReadInt32(int32_t& value) { return Read(&value, sizeof value); }
+
+    // Puts the stream just after the last byte consumed, giving back what the buffer holds
+    // beyond it; a stream that cannot seek stays where it is.
+    void Settle() {
+        if (seekable_) Seek(stream_, start_ + consumed_, SEEK_SET);
+    }
+
+private:
+    bool ReadAcrossBuffers(unsigned char* out, size_t n) {
         while (n > 0) {
             if (pos_ == end_) {
                 // A big block goes straight from the stream to its destination.
@@ -78,23 +95,6 @@ public:
         return true;
     }
 
-    bool ReadInt32(int32_t& value) {
-        if (end_ - pos_ >= sizeof value) {
-            std::memcpy(&value, buffer_.data() + pos_, sizeof value);
-            pos_ += sizeof value;
-            consumed_ += static_cast<int64_t>(sizeof value);
-            return true;
-        }
-        return Read(&value, sizeof value);
-    }
-
-    // Puts the stream just after the last byte consumed, giving back what the buffer holds
-    // beyond it; a stream that cannot seek stays where it is.
-    void Settle() {
-        if (seekable_) Seek(stream_, start_ + consumed_, SEEK_SET);
-    }
-
-private:
     bool Refill() {
         const size_t want = unread_ < static_cast<int64_t>(buffer_.size())
                                 ? static_cast<size_t>(unread_)
@@ -142,10 +142,10 @@ private:
 // whether the stream ever took fewer bytes than it was given.
 class Writer {
 public:
-    explicit Writer(FILE* stream) : stream_(stream) {}
+    explicit Writer(FILE* stream) : stream_(stream), buffer_(new unsigned char[kBufferSize]) {}
 
     void Write(const void* src, size_t n) {
-        if (buffer_.size() + n > kBufferSize) {
+        if (used_ + n > kBufferSize) {
             Flush();
             // A big block goes straight from its source to the stream.
             if (n >= kBufferSize) {
@@ -153,16 +153,16 @@ public:
                 return;
             }
         }
-        const unsigned char* bytes = static_cast<const unsigned char*>(src);
-        buffer_.insert(buffer_.end(), bytes, bytes + n);
+        std::memcpy(buffer_.get() + used_, src, n);
+        used_ += n;
     }
 
     void WriteInt32(int32_t value) { Write(&value, sizeof value); }
 
     // Writes what the buffer holds; true when every byte given so far reached the stream.
     bool Flush() {
-        if (!buffer_.empty()) Put(buffer_.data(), buffer_.size());
-        buffer_.clear();
+        if (used_ > 0) Put(buffer_.get(), used_);
+        used_ = 0;
         return ok_;
     }
 
@@ -172,7 +172,8 @@ private:
     }
 
     FILE* stream_;
-    std::vector<unsigned char> buffer_;
+    std::unique_ptr<unsigned char[]> buffer_;
+    size_t used_ = 0;
     bool ok_ = true;
 };
 

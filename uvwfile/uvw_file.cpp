@@ -104,11 +104,10 @@ private:
         if (n > 0 && (!face.tvIndices || !face.spareIndices))
             return Refuse(UVWReadFault::OutOfMemory, at, "face %d: no memory for %d corners", i, n);
 
-        const size_t cornerBytes = sizeof(int) * static_cast<size_t>(n);
         const int64_t cornersAt = in_.Offset();
         int32_t fields[3];
-        if (!in_.Read(face.tvIndices, cornerBytes) || !in_.Read(fields, sizeof fields) ||
-            !in_.Read(face.spareIndices, cornerBytes))
+        if (!ReadCorners(face.tvIndices, n) || !in_.Read(fields, sizeof fields) ||
+            !ReadCorners(face.spareIndices, n))
             return RefuseShort(in_.Offset(), "face %d", i);
         face.faceIndex = fields[0];
         face.matID = fields[1];
@@ -125,6 +124,11 @@ private:
                               index, vertexCount_);
         }
         return true;
+    }
+
+    // A face without corners has no arrays to read into.
+    bool ReadCorners(int* array, int n) {
+        return n == 0 || in_.Read(array, sizeof(int) * static_cast<size_t>(n));
     }
 
     bool ReadField(int32_t& value, const char* field) {
