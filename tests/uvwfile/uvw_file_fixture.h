@@ -6,9 +6,18 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "uvwfile/uvw_file.h"
+
+// Names a fault in assertion messages; found by argument-dependent lookup, so beside the type.
+inline void PrintTo(UVWReadFault fault, std::ostream* os) {
+    static const char* const kNames[] = {
+        "None",      "ShortFile",  "NegativeCount", "CountBeyondFile", "CornerOutOfRange",
+        "ReadError", "OutOfMemory"};
+    *os << kNames[static_cast<int>(fault)];
+}
 
 namespace uvwtest {
 
