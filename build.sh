@@ -11,6 +11,7 @@ packages=(
     wine64
     googletest
     libtinyobjloader-dev libstb-dev libcli11-dev nlohmann-json3-dev
+    clang libclang-rt-14-dev
 )
 
 install_missing() {

@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+#include "tests/uvwfile/uvw_file_fixture.h"
+
+namespace uvwtest {
+namespace {
+
+struct RefusalCase {
+    std::string name;
+    Bytes file;
+    UVWReadFault fault;
+    long long offset;
+    std::string message;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// Header and three vertices: the vertex count is at 8, the face count at 72, face 0 at 76.
+ByteBuilder ThreeVertices() {
+    ByteBuilder b;
+    b.Header().Int(3).Vertex(0, 0, 0).Vertex(1, 0, 0).Vertex(0, 1, 0);
+    return b;
+}
+
+// The counts that no file of a few hundred bytes can hold are refused as such, not as a
+// failed allocation: the check comes before any allocation for the count.
+std::vector<RefusalCase> RefusalCases() {
+    return {
+        {"MarkerCutShort",
+         {0xFF, 0xFF},
+         UVWReadFault::ShortFile,
+         0,
+         "file ends inside the marker at offset 0"},
+        {"VersionCutShort",
+         {0xFF, 0xFF, 0xFF, 0xFF, 0x04},
+         UVWReadFault::ShortFile,
+         4,
+         "file ends inside the version at offset 4"},
+        {"NoVertexCount", ByteBuilder().Header().bytes(), UVWReadFault::ShortFile, 8,
+         "file ends inside the vertex count at offset 8"},
+        {"NoFaceCount", ThreeVertices().bytes(), UVWReadFault::ShortFile, 72,
+         "file ends inside the face count at offset 72"},
+        {"FileEndsBeforeAFace", ThreeVertices().Int(2).Face({0, 1, 2}, 0, 0).bytes(),
+         UVWReadFault::ShortFile, 116, "file ends inside face 1 at offset 116"},
+        {"FileEndsInsideADegree",
+         ThreeVertices().Int(2).Face({0, 1, 2}, 0, 0).Raw({0x03, 0x00}).bytes(),
+         UVWReadFault::ShortFile, 116, "file ends inside face 1 at offset 116"},
+        {"NegativeVertexCount", ByteBuilder().Header().Int(-1).Int(0).bytes(),
+         UVWReadFault::NegativeCount, 8, "vertex count -1 is negative"},
+        {"NegativeFaceCount", ByteBuilder().Header().Int(0).Int(-5).bytes(),
+         UVWReadFault::NegativeCount, 12, "face count -5 is negative"},
+        {"NegativeDegree",
+         ThreeVertices().Int(2).Face({0, 1, 2}, 0, 0).Int(-1).Int(0).Int(0).Int(0).bytes(),
+         UVWReadFault::NegativeCount, 116, "face 1: degree -1 is negative"},
+        {"MillionVerticesInAFewHundredBytes",
+         [] {
+             ByteBuilder b;
+             b.Header().Int(1000000);
+             for (int i = 0; i < 10; ++i) b.Vertex(0, 0, 0);
+             return b.Int(0).bytes();
+         }(),
+         UVWReadFault::CountBeyondFile, 8,
+         "vertex count 1000000 needs 20000000 bytes of vertex records but only 204 remain"},
+        {"LargestVertexCount", ByteBuilder().Header().Int(INT_MAX).Vertex(0, 0, 0).Int(0).bytes(),
+         UVWReadFault::CountBeyondFile, 8,
+         "vertex count 2147483647 needs 42949672940 bytes of vertex records but only 24 remain"},
+        {"FaceCountBeyondFile", ByteBuilder().Header().Int(0).Int(3).Face({}, 0, 0).bytes(),
+         UVWReadFault::CountBeyondFile, 12,
+         "face count 3 needs at least 48 bytes of face records but only 16 remain"},
+        {"LargestFaceCount", ByteBuilder().Header().Int(0).Int(INT_MAX).Face({}, 0, 0).bytes(),
+         UVWReadFault::CountBeyondFile, 12,
+         "face count 2147483647 needs at least 34359738352 bytes of face records but only 16 "
+         "remain"},
+        {"DegreeBeyondFile",
+         ThreeVertices()
+             .Int(1)
+             .Int(4)
+             .Int(0)
+             .Int(1)
+             .Int(2)
+             .Int(0)
+             .Int(0)
+             .Int(0)
+             .Int(0)
+             .Int(0)
+             .Int(0)
+             .Int(0)
+             .bytes(),
+         UVWReadFault::CountBeyondFile, 76,
+         "face 0: degree 4 needs 44 more bytes but only 40 remain"},
+        {"LargestDegree", ThreeVertices().Int(1).Int(INT_MAX).Int(0).Int(0).Int(0).bytes(),
+         UVWReadFault::CountBeyondFile, 76,
+         "face 0: degree 2147483647 needs 17179869188 more bytes but only 12 remain"},
+        {"CornerEqualToVertexCount",
+         ThreeVertices().Int(2).Face({0, 1, 2}, 0, 0).Face({0, 3, 1}, 1, 0).bytes(),
+         UVWReadFault::CornerOutOfRange, 124,
+         "face 1: corner 1 index 3 is not below the vertex count 3"},
+        {"NegativeCorner", ThreeVertices().Int(1).Face({0, -1, 2}, 0, 0).bytes(),
+         UVWReadFault::CornerOutOfRange, 84, "face 0: corner 1 index -1 is negative"},
+        {"CornerWithoutVertices", ByteBuilder().Header().Int(0).Int(1).Face({0}, 0, 0).bytes(),
+         UVWReadFault::CornerOutOfRange, 20,
+         "face 0: corner 0 index 0 is not below the vertex count 0"},
+    };
+}
+
+class UVWFileRefusal : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(UVWFileRefusal, NamesTheFaultAndLeavesNothing) {
+    const RefusalCase& c = GetParam();
+    const HeapLevel before;
+    UVWTables read;
+    UVWReadError error;
+    EXPECT_FALSE(ReadBytes(c.file, read, &error));
+    EXPECT_EQ(error.fault, c.fault);
+    EXPECT_EQ(error.offset, c.offset);
+    EXPECT_EQ(error.message, c.message);
+    ExpectEmpty(read);
+    ExpectHeapAt(before);
+}
+
+TEST_P(UVWFileRefusal, RefusesAlikeWithoutAnErrorRecord) {
+    const HeapLevel before;
+    UVWTables read;
+    EXPECT_FALSE(ReadBytes(GetParam().file, read));
+    ExpectEmpty(read);
+    ExpectHeapAt(before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UVWFileRefusal, testing::ValuesIn(RefusalCases()),
+                         [](const testing::TestParamInfo<RefusalCase>& info) {
+                             return info.param.name;
+                         });
+
+// Every proper prefix of a valid file ends inside something the reader needs.
+TEST(UVWFileRefusal, EveryTruncationFailsCleanly) {
+    UVWTables written;
+    for (int i = 0; i < 6; ++i) written.AddVertex(0.1f * i, 0.2f, 0.3f, 1.0f, i);
+    written.AddFace({0, 1, 2}, 0, 4);
+    written.AddFace({}, 1, 5);
+    written.AddFace({5, 4, 3, 2, 1}, 2, 6, 1, {1, 2, 3, 4, 5});
+    written.AddFace({0, 2, 4, 5}, 3, 7);
+    const Bytes file = WrittenBytes(written);
+    const HeapLevel before;
+
+    for (size_t length = 0; length < file.size(); ++length) {
+        SCOPED_TRACE("length " + std::to_string(length));
+        UVWTables read;
+        UVWReadError error;
+        EXPECT_FALSE(ReadBytes(Bytes(file.begin(), file.begin() + length), read, &error));
+        EXPECT_TRUE(error.fault == UVWReadFault::ShortFile ||
+                    error.fault == UVWReadFault::CountBeyondFile)
+            << error.message;
+        EXPECT_LE(error.offset, static_cast<long long>(length));
+        ExpectEmpty(read);
+        ExpectHeapAt(before);
+    }
+    UVWTables whole;
+    EXPECT_TRUE(ReadBytes(file, whole));
+}
+
+}  // namespace
+}  // namespace uvwtest
