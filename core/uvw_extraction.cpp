@@ -1,19 +1,156 @@
+#include <cmath>
+
 #include "frame/tavrin_object.h"
 
 namespace {
 
-// The picked mesh node's evaluated object when it is a geometric object, else null.
+// The picked mesh node's evaluated object when it is a geometric object, else null. The node
+// owns it.
 Object* EvaluatedSource(INode* node, TimeValue t) {
     if (!node || !node->GetObjectRef()) return nullptr;
-    ObjectState os = node->GetObjectRef()->Eval(t);
+    const ObjectState& os = node->EvalWorldState(t, TRUE);
     if (!os.obj || os.obj->SuperClassID() != GEOMOBJECT_CLASS_ID) return nullptr;
     return os.obj;
 }
 
+// The triangle mesh form of obj: obj itself when it is a triangle mesh object, else a new
+// object converted from it (newObject set), or null.
+TriObject* TriangleForm(Object* obj, TimeValue t, bool& newObject) {
+    newObject = false;
+    if (obj->IsSubClassOf(triObjectClassID)) return static_cast<TriObject*>(obj);
+    if (!obj->CanConvertToType(triObjectClassID)) return nullptr;
+    Object* converted = obj->ConvertToType(t, triObjectClassID);
+    if (!converted) return nullptr;
+    newObject = converted != obj;
+    if (converted->IsSubClassOf(triObjectClassID)) return static_cast<TriObject*>(converted);
+    if (newObject) converted->DeleteThis();
+    newObject = false;
+    return nullptr;
+}
+
+// A size at most this far from 0 does not divide: its quotient term is 0. For the height that
+// is the rule; for a width or length it keeps U or V finite (0.5) where a division by 0 would
+// not be.
+constexpr float kMinSize = 0.0001f;
+
+float Quotient(float q, float size) { return std::fabs(size) > kMinSize ? q / size : 0.0f; }
+
+// Carries positions of the evaluated object into the frame's space and its size.
+class FrameSpace {
+public:
+    FrameSpace(const Matrix3& objectTM, const Matrix3& frameTM, float width, float length,
+               float height)
+        : objectTM(objectTM),
+          frameInverse(Inverse(frameTM)),
+          width(width),
+          length(length),
+          height(height) {}
+
+    Point3 UVW(const Point3& p) const {
+        // Through world space, in two products: a combined matrix would round differently.
+        const Point3 q = (p * objectTM) * frameInverse;
+        return Point3(Quotient(q.x, width) + 0.5f, Quotient(q.y, length) + 0.5f,
+                      Quotient(q.z, height));
+    }
+
+private:
+    Matrix3 objectTM, frameInverse;
+    float width, length, height;
+};
+
+// Fills both lists from a source of nv vertices and nf faces. position(i) gives vertex i;
+// face(j, record, indices) gives face j's degree and material id in record and, once its
+// index array is allocated, its corners. On a failed allocation both lists end empty.
+template <class Position, class DescribeFace, class CopyCorners>
+void FillLists(Tab<Point3>& uvws, Tab<UVWFace>& faces, const FrameSpace& space, int nv, int nf,
+               Position position, DescribeFace describe, CopyCorners corners) {
+    if (uvws.SetCount(nv) < 0 || faces.SetCount(nf) < 0) {
+        ReleaseUVWLists(uvws, faces);
+        return;
+    }
+    for (int i = 0; i < nv; ++i) uvws[i] = space.UVW(position(i));
+    for (int j = 0; j < nf; ++j) {
+        UVWFace& record = faces[j];
+        describe(j, record);
+        record.indices = AllocUVWIndices(record.degree);
+        if (!record.indices && record.degree > 0) {
+            // Only the records before this one hold arrays.
+            faces.SetCount(j, FALSE);
+            ReleaseUVWLists(uvws, faces);
+            return;
+        }
+        corners(j, record.indices);
+    }
+}
+
+void FillFromPoly(MNMesh& mm, const FrameSpace& space, Tab<Point3>& uvws, Tab<UVWFace>& faces) {
+    FillLists(
+        uvws, faces, space, mm.numv, mm.numf, [&](int i) { return mm.P(i); },
+        [&](int j, UVWFace& r) {
+            r.degree = mm.F(j)->deg;
+            r.matID = mm.F(j)->material;
+        },
+        [&](int j, int* out) {
+            const MNFace& f = *mm.F(j);
+            for (int c = 0; c < f.deg; ++c) out[c] = f.vtx[c];
+        });
+}
+
+// Every patch gives four corners: a triangular one gives whatever its fourth slot holds.
+void FillFromPatch(PatchMesh& pm, const FrameSpace& space, Tab<Point3>& uvws,
+                   Tab<UVWFace>& faces) {
+    FillLists(
+        uvws, faces, space, pm.numVerts, pm.numPatches, [&](int i) { return pm.verts[i].p; },
+        [&](int j, UVWFace& r) {
+            r.degree = 4;
+            r.matID = pm.patches[j].getMatID();
+        },
+        [&](int j, int* out) {
+            for (int c = 0; c < 4; ++c) out[c] = pm.patches[j].v[c];
+        });
+}
+
+void FillFromTri(Mesh& mesh, const FrameSpace& space, Tab<Point3>& uvws, Tab<UVWFace>& faces) {
+    FillLists(
+        uvws, faces, space, mesh.numVerts, mesh.numFaces, [&](int i) { return mesh.verts[i]; },
+        [&](int j, UVWFace& r) {
+            r.degree = 3;
+            r.matID = mesh.faces[j].getMatID();
+        },
+        [&](int j, int* out) {
+            for (int c = 0; c < 3; ++c) out[c] = static_cast<int>(mesh.faces[j].v[c]);
+        });
+}
+
 }  // namespace
 
-void TavrinObject::GetMatIDs(Tab<int>&, TimeValue t) { EvaluatedSource(uvwMeshNode, t); }
+void TavrinObject::GetMatIDs(Tab<int>& matIDs, TimeValue t) {
+    Object* source = EvaluatedSource(uvwMeshNode, t);
+    if (!source) return;
+    bool newObject = false;
+    TriObject* tri = TriangleForm(source, t, newObject);
+    if (!tri) return;
+    const Mesh& mesh = tri->mesh;
+    if (matIDs.SetCount(mesh.numFaces) >= 0)
+        for (int j = 0; j < mesh.numFaces; ++j) matIDs[j] = mesh.faces[j].getMatID();
+    if (newObject) tri->DeleteThis();
+}
 
-void TavrinObject::GetUVWs(Tab<Point3>&, Tab<UVWFace>&, Matrix3, TimeValue t) {
-    EvaluatedSource(uvwMeshNode, t);
+void TavrinObject::GetUVWs(Tab<Point3>& uvws, Tab<UVWFace>& faces, Matrix3 frameTM, TimeValue t) {
+    Object* source = EvaluatedSource(uvwMeshNode, t);
+    if (!source) return;
+    const FrameSpace space(uvwMeshNode->GetObjTMAfterWSM(t), frameTM, GetWidth(t), GetLength(t),
+                           GetHeight(t));
+
+    if (source->IsSubClassOf(polyObjectClassID)) {
+        FillFromPoly(static_cast<PolyObject*>(source)->mm, space, uvws, faces);
+    } else if (source->IsSubClassOf(patchObjectClassID)) {
+        FillFromPatch(static_cast<PatchObject*>(source)->patch, space, uvws, faces);
+    } else {
+        bool newObject = false;
+        TriObject* tri = TriangleForm(source, t, newObject);
+        if (!tri) return;
+        FillFromTri(tri->mesh, space, uvws, faces);
+        if (newObject) tri->DeleteThis();
+    }
 }

@@ -2,10 +2,15 @@
 
 #include <cstdio>
 
+#include "host_classes.h"
 #include "hostsdk/param_block.h"
 
 ClassDirectory& ClassDirectory::Get() {
-    static ClassDirectory* directory = new ClassDirectory;
+    static ClassDirectory* directory = [] {
+        ClassDirectory* d = new ClassDirectory;
+        AddHostClasses(*d);
+        return d;
+    }();
     return *directory;
 }
 

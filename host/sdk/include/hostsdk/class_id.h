@@ -35,3 +35,6 @@ constexpr Class_ID patchObjectClassID(0x1030, 0);
 // Stands for any deformable object (the input type of a modifier that takes any geometry).
 constexpr Class_ID defObjectClassID(0x1001, 0);
 constexpr Class_ID mapObjectClassID(0x1002, 0);
+constexpr Class_ID splineShapeClassID(0x000a, 0);
+// The host's parametric plane, a primitive that is none of the mesh kinds.
+constexpr Class_ID planeObjectClassID(0x7a5e0001, 0x2a41c3d5);

@@ -20,6 +20,25 @@ public:
     Matrix3 GetNodeTM(TimeValue t, Interval* valid = nullptr);
     void SetNodeTM(TimeValue t, const Matrix3& tm);
 
+    // The object offset places the object in the node's space: scale, then rotation, then
+    // position. The rotation is kept as a matrix: the stand-in has no quaternion type.
+    Point3 GetObjOffsetPos() { return offsetPos; }
+    Matrix3 GetObjOffsetRot() { return offsetRot; }
+    Point3 GetObjOffsetScale() { return offsetScale; }
+    void SetObjOffsetPos(const Point3& p);
+    void SetObjOffsetRot(const Matrix3& rotation);
+    void SetObjOffsetScale(const Point3& s);
+    // The object offset, then the node's transform.
+    Matrix3 GetObjectTM(TimeValue t, Interval* valid = nullptr);
+    // This host has no space warps, so this is the object transform.
+    Matrix3 GetObjTMAfterWSM(TimeValue t, Interval* valid = nullptr);
+
+    // The state at the top of the node's pipeline at t. It is cached with its validity and
+    // evaluated again after t leaves that validity or what the node refers to changes. A hidden
+    // node evaluated without evalHidden gives an empty state. The reference stays good until
+    // the next evaluation or change.
+    const ObjectState& EvalWorldState(TimeValue t, BOOL evalHidden = TRUE);
+
     int Selected() { return selected; }
     int IsFrozen() { return frozen; }
     void SetFrozen(int on) { frozen = on; }
@@ -39,9 +58,24 @@ public:
 
 private:
     friend class CoreInterface;
+
+    // Runs the pipeline at t: today the base object's own state, as the node has no
+    // modifiers. A stack evaluates bottom to top on a copy of that state, which the node then
+    // owns.
+    ObjectState EvaluatePipeline(TimeValue t);
+    // Drops the cached state, freeing its object when the node owns it (any object but the
+    // base object itself).
+    void InvalidateWorldState();
+    void NotifyTransformChanged();
+
     CStr name;
     Object* object = nullptr;
     Matrix3 tm;
+    Point3 offsetPos = Point3(0, 0, 0);
+    Matrix3 offsetRot;
+    Point3 offsetScale = Point3(1, 1, 1);
+    ObjectState worldState;
+    Interval worldValid;
     int selected = 0;
     int frozen = 0;
     int hidden = 0;

@@ -9,6 +9,19 @@ class ViewExp;
 class CreateMouseCallBack;
 class Object;
 
+// Channels of an object's state, by number; channel n is the change part 1 << n.
+enum ObjectChannel {
+    TOPO_CHAN_NUM = 0,
+    GEOM_CHAN_NUM = 1,
+    TEXMAP_CHAN_NUM = 2,
+    MTL_CHAN_NUM = 3,
+    SELECT_CHAN_NUM = 4,
+    SUBSEL_TYPE_CHAN_NUM = 5,
+    DISP_ATTRIB_CHAN_NUM = 6,
+    VERT_COLOR_CHAN_NUM = 7,
+    NUM_OBJ_CHANS = 8,
+};
+
 // What evaluating an object gives: the object that stands for its state at a time.
 class ObjectState {
 public:
@@ -38,8 +51,14 @@ public:
 // itself to other object kinds.
 class HOSTSDK_API Object : public BaseObject {
 public:
+    // The object's state at t: the object itself, or a new object that the caller owns.
     virtual ObjectState Eval(TimeValue t) = 0;
     virtual Interval ObjectValidity(TimeValue) { return FOREVER; }
+    // How long one channel of the object's state stays as it is. An object that keeps no
+    // validity per channel answers with the validity of the whole object.
+    virtual Interval ChannelValidity(TimeValue t, int /*nchan*/) { return ObjectValidity(t); }
+    // Narrows the validity of a channel to v; objects that keep none ignore it.
+    virtual void UpdateValidity(int /*nchan*/, Interval /*v*/) {}
     virtual int CanConvertToType(Class_ID obtype) { return obtype == ClassID(); }
     // The object converted to obtype: a new object, which the caller deletes, or this one.
     virtual Object* ConvertToType(TimeValue, Class_ID obtype) {

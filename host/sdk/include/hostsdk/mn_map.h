@@ -1,0 +1,57 @@
+#pragma once
+
+#include "hostsdk/mesh.h"
+
+// Flag of a polygon-mesh part (vertex, face, map) that is no longer in use.
+constexpr DWORD MN_DEAD = 0x2;
+
+// A polygon of a map channel: its corners index the channel's map vertices.
+class HOSTSDK_API MNMapFace {
+public:
+    int deg = 0;
+    int* tv = nullptr;
+
+    MNMapFace() = default;
+    MNMapFace(const MNMapFace& other);
+    MNMapFace(MNMapFace&& other) noexcept;
+    MNMapFace& operator=(const MNMapFace& other);
+    ~MNMapFace();
+
+    // Room for d corners, keeping those there; deg is not changed.
+    bool SetAlloc(int d);
+    void MakePoly(int fdeg, const int* tt);
+
+private:
+    int alloc = 0;
+};
+
+// One map channel of a polygon mesh: its own vertices and, while in use, one map face per face.
+// numv, numf, v and f are read-only: the set-count calls size them.
+class HOSTSDK_API MNMap {
+public:
+    DWORD flags = 0;
+    int numv = 0;
+    int numf = 0;
+    UVVert* v = nullptr;
+    MNMapFace* f = nullptr;
+
+    MNMap() = default;
+    MNMap(const MNMap& other);
+    MNMap(MNMap&& other) noexcept;
+    MNMap& operator=(const MNMap& other);
+    ~MNMap();
+
+    // Both keep the entries that fit; new vertices are zeroed, new faces have no corners.
+    bool setNumVerts(int n);
+    bool setNumFaces(int n);
+    int VNum() const { return numv; }
+    int FNum() const { return numf; }
+    UVVert& V(int i) { return v[i]; }
+    MNMapFace* F(int i) { return f + i; }
+
+    BOOL GetFlag(DWORD fl) const { return (flags & fl) ? TRUE : FALSE; }
+    void SetFlag(DWORD fl, bool on = true) { flags = on ? (flags | fl) : (flags & ~fl); }
+    void ClearFlag(DWORD fl) { flags &= ~fl; }
+
+    void ClearAndFree();
+};

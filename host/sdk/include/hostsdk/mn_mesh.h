@@ -1,0 +1,128 @@
+#pragma once
+
+#include "hostsdk/box3.h"
+#include "hostsdk/mn_map.h"
+
+// Per-edge bits of a polygon; edge i runs from corner i to the next corner.
+constexpr BYTE MN_EDGE_VISIBLE = 0x1;
+constexpr BYTE MN_EDGE_SMOOTH = 0x2;
+
+// Flag of a polygon mesh whose edge list is built (FillInMesh).
+constexpr DWORD MN_MESH_FILLED_IN = 0x1;
+
+class MNVert {
+public:
+    Point3 p = Point3(0, 0, 0);
+    DWORD flags = 0;
+
+    BOOL GetFlag(DWORD fl) const { return (flags & fl) ? TRUE : FALSE; }
+    void SetFlag(DWORD fl, bool on = true) { flags = on ? (flags | fl) : (flags & ~fl); }
+    void ClearFlag(DWORD fl) { flags &= ~fl; }
+};
+
+// A polygon of a polygon mesh: deg corners in vtx, each a vertex index.
+class HOSTSDK_API MNFace {
+public:
+    int deg = 0;
+    int* vtx = nullptr;
+    MtlID material = 0;
+    DWORD smGroup = 0;
+    DWORD flags = 0;
+
+    MNFace() = default;
+    MNFace(const MNFace& other);
+    MNFace(MNFace&& other) noexcept;
+    MNFace& operator=(const MNFace& other);
+    ~MNFace();
+
+    // Room for d corners, keeping those there; deg is not changed.
+    bool SetAlloc(int d);
+    // The polygon of the fdeg corners vv. smooth and visible give each edge's state; null
+    // means no smooth edges, or every edge visible.
+    void MakePoly(int fdeg, const int* vv, const bool* smooth = nullptr,
+                  const bool* visible = nullptr);
+    bool EdgeVisible(int e) const { return (edges[e] & MN_EDGE_VISIBLE) != 0; }
+    bool EdgeSmooth(int e) const { return (edges[e] & MN_EDGE_SMOOTH) != 0; }
+
+    BOOL GetFlag(DWORD fl) const { return (flags & fl) ? TRUE : FALSE; }
+    void SetFlag(DWORD fl, bool on = true) { flags = on ? (flags | fl) : (flags & ~fl); }
+    void ClearFlag(DWORD fl) { flags &= ~fl; }
+
+private:
+    BYTE* edges = nullptr;
+    int alloc = 0;
+};
+
+// An edge of the derived topology: its two ends and the faces on either side (f2 is -1 on a
+// border).
+struct MNEdge {
+    int v1 = 0, v2 = 0;
+    int f1 = -1, f2 = -1;
+};
+
+// A polygon mesh: vertices, polygons and map channels (channel 0 is the vertex colour), plus
+// what the finishing calls derive from them: the edge list and the bounding box. numv, numf,
+// v and f are read-only: the set-count calls size them.
+class HOSTSDK_API MNMesh {
+public:
+    int numv = 0;
+    int numf = 0;
+    MNVert* v = nullptr;
+    MNFace* f = nullptr;
+
+    MNMesh() = default;
+    MNMesh(const MNMesh& other);
+    MNMesh& operator=(const MNMesh& other);
+    ~MNMesh();
+
+    // Both keep the entries that fit; new vertices sit at the origin, new faces have no corners.
+    bool setNumVerts(int n);
+    bool setNumFaces(int n);
+    int VNum() const { return numv; }
+    int FNum() const { return numf; }
+    MNVert* V(int i) { return v + i; }
+    Point3& P(int i) { return v[i].p; }
+    MNFace* F(int i) { return f + i; }
+
+    int MNum() const { return numm; }
+    // Null for a channel at or past MNum.
+    MNMap* M(int mp) { return mp >= 0 && mp < numm ? maps + mp : nullptr; }
+    // New channels are empty and dead (not in use); channels from n on are dropped.
+    void SetMapNum(int n);
+
+    int ENum() const { return nume; }
+    MNEdge* E(int i) { return edges + i; }
+
+    BOOL GetFlag(DWORD fl) const { return (flags & fl) ? TRUE : FALSE; }
+
+    // The box of the live vertices, recomputed after InvalidateGeomCache.
+    Box3 GetBoundingBox();
+    // Call after moving vertices.
+    void InvalidateGeomCache();
+    // Call after changing faces: drops the edge list. With clearCacheFlags the geometry cache
+    // goes too, as a topology change usually comes with new positions.
+    void InvalidateTopoCache(bool clearCacheFlags = true);
+    // Builds the edge list of the live faces.
+    void FillInMesh();
+    // Removes dead faces and vertices (and faces on dead vertices), renumbering the rest and
+    // the faces of the channels in use. True when anything was removed.
+    bool CollapseDeadStructs();
+    // Readies the mesh for evaluation: dead parts collapsed, edge list built.
+    void PrepForPipeline();
+
+    // The triangle mesh of the live faces: each polygon fanned from its first corner in face
+    // order, keeping material, smoothing group and edge visibility; every vertex is kept so
+    // indices stay. Channels in use whose faces match the polygons are fanned alike.
+    void OutToTri(Mesh& out) const;
+
+    void ClearAndFree();
+
+private:
+    int numm = 0;
+    MNMap* maps = nullptr;
+    int nume = 0;
+    MNEdge* edges = nullptr;
+    DWORD flags = 0;
+    Box3 box;
+    bool boxValid = false;
+};

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstring>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+#include "hostsdk/heap.h"
+
+// Arrays of the geometry classes live on the host heap, so that any module may read them and
+// the host alone sizes and frees them. New elements are value-initialised (plain records are
+// zeroed); with keep, the first elements survive a resize.
+template <class T>
+bool ResizeHostArray(T*& data, int& count, int newCount, bool keep) {
+    if (newCount < 0) return false;
+    if constexpr (std::is_trivially_copyable<T>::value) {
+        if (newCount == 0) {
+            HostFree(data);
+            data = nullptr;
+            count = 0;
+            return true;
+        }
+        const size_t bytes = sizeof(T) * static_cast<size_t>(newCount);
+        T* grown = static_cast<T*>(keep ? HostRealloc(data, bytes) : HostMalloc(bytes));
+        if (!grown) return false;
+        if (!keep) HostFree(data);
+        const int kept = keep ? (count < newCount ? count : newCount) : 0;
+        for (int i = kept; i < newCount; ++i) new (grown + i) T();
+        data = grown;
+        count = newCount;
+        return true;
+    } else {
+        T* grown = nullptr;
+        if (newCount > 0) {
+            grown = static_cast<T*>(HostMalloc(sizeof(T) * static_cast<size_t>(newCount)));
+            if (!grown) return false;
+        }
+        const int kept = keep ? (count < newCount ? count : newCount) : 0;
+        for (int i = 0; i < kept; ++i) new (grown + i) T(std::move(data[i]));
+        for (int i = kept; i < newCount; ++i) new (grown + i) T();
+        for (int i = 0; i < count; ++i) data[i].~T();
+        HostFree(data);
+        data = grown;
+        count = newCount;
+        return true;
+    }
+}
+
+// Frees an array made by ResizeHostArray.
+template <class T>
+void FreeHostArray(T*& data, int& count) {
+    ResizeHostArray(data, count, 0, false);
+}
+
+// Makes `data` an element-by-element copy of `from`.
+template <class T>
+bool CopyHostArray(T*& data, int& count, const T* from, int fromCount) {
+    if (!ResizeHostArray(data, count, fromCount, false)) return false;
+    if constexpr (std::is_trivially_copyable<T>::value) {
+        if (fromCount > 0) std::memcpy(data, from, sizeof(T) * static_cast<size_t>(fromCount));
+    } else {
+        for (int i = 0; i < fromCount; ++i) data[i] = from[i];
+    }
+    return true;
+}

@@ -1,0 +1,77 @@
+#include "hostsdk/mesh.h"
+
+#include "host_array.h"
+
+Mesh::Mesh(const Mesh& other) { *this = other; }
+
+Mesh& Mesh::operator=(const Mesh& other) {
+    if (this == &other) return *this;
+    FreeAll();
+    CopyHostArray(verts, numVerts, other.verts, other.numVerts);
+    CopyHostArray(faces, numFaces, other.faces, other.numFaces);
+    setNumMaps(other.numMaps, FALSE);
+    for (int mp = 0; mp < numMaps; ++mp) {
+        const MeshMap& from = other.maps[mp];
+        MeshMap& to = maps[mp];
+        to.supported = from.supported;
+        CopyHostArray(to.tv, to.vnum, from.tv, from.vnum);
+        CopyHostArray(to.tf, to.fnum, from.tf, from.fnum);
+    }
+    return *this;
+}
+
+Mesh::~Mesh() { FreeAll(); }
+
+BOOL Mesh::setNumVerts(int n, BOOL keep, BOOL) { return ResizeHostArray(verts, numVerts, n, keep); }
+
+BOOL Mesh::setNumFaces(int n, BOOL keep, BOOL) {
+    if (!ResizeHostArray(faces, numFaces, n, keep)) return FALSE;
+    for (int mp = 0; mp < numMaps; ++mp)
+        if (maps[mp].supported && !setNumMapFaces(mp, n, keep)) return FALSE;
+    return TRUE;
+}
+
+BOOL Mesh::setNumMaps(int n, BOOL keep) {
+    if (n < 0) return FALSE;
+    for (int mp = keep ? n : 0; mp < numMaps; ++mp) FreeMap(maps[mp]);
+    return ResizeHostArray(maps, numMaps, n, keep);
+}
+
+void Mesh::setMapSupport(int mp, BOOL support) {
+    if (mp < 0) return;
+    if (!support) {
+        if (mp < numMaps) FreeMap(maps[mp]);
+        return;
+    }
+    if (mp >= numMaps && !setNumMaps(mp + 1, TRUE)) return;
+    MeshMap& map = maps[mp];
+    if (map.supported) return;
+    if (!ResizeHostArray(map.tv, map.vnum, 1, false) ||
+        !ResizeHostArray(map.tf, map.fnum, numFaces, false)) {
+        FreeMap(map);
+        return;
+    }
+    map.supported = true;
+}
+
+BOOL Mesh::setNumMapVerts(int mp, int n, BOOL keep) {
+    if (!mapSupport(mp)) return FALSE;
+    return ResizeHostArray(maps[mp].tv, maps[mp].vnum, n, keep);
+}
+
+BOOL Mesh::setNumMapFaces(int mp, int n, BOOL keep) {
+    if (!mapSupport(mp)) return FALSE;
+    return ResizeHostArray(maps[mp].tf, maps[mp].fnum, n, keep);
+}
+
+void Mesh::FreeAll() {
+    FreeHostArray(verts, numVerts);
+    FreeHostArray(faces, numFaces);
+    setNumMaps(0, FALSE);
+}
+
+void Mesh::FreeMap(MeshMap& map) {
+    FreeHostArray(map.tv, map.vnum);
+    FreeHostArray(map.tf, map.fnum);
+    map.supported = false;
+}

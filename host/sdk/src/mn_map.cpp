@@ -1,0 +1,64 @@
+#include <cstring>
+
+#include "host_array.h"
+#include "hostsdk/mn_map.h"
+
+MNMapFace::MNMapFace(const MNMapFace& other) { *this = other; }
+
+MNMapFace::MNMapFace(MNMapFace&& other) noexcept
+    : deg(other.deg), tv(other.tv), alloc(other.alloc) {
+    other.deg = other.alloc = 0;
+    other.tv = nullptr;
+}
+
+MNMapFace& MNMapFace::operator=(const MNMapFace& other) {
+    if (this == &other || !SetAlloc(other.deg)) return *this;
+    deg = other.deg;
+    if (deg > 0) std::memcpy(tv, other.tv, sizeof(int) * static_cast<size_t>(deg));
+    return *this;
+}
+
+MNMapFace::~MNMapFace() { HostFree(tv); }
+
+bool MNMapFace::SetAlloc(int d) {
+    if (d <= alloc) return true;
+    int* grown = static_cast<int*>(HostRealloc(tv, sizeof(int) * static_cast<size_t>(d)));
+    if (!grown) return false;
+    for (int i = alloc; i < d; ++i) grown[i] = 0;
+    tv = grown;
+    alloc = d;
+    return true;
+}
+
+void MNMapFace::MakePoly(int fdeg, const int* tt) {
+    if (fdeg < 0 || !SetAlloc(fdeg)) return;
+    deg = fdeg;
+    if (fdeg > 0) std::memcpy(tv, tt, sizeof(int) * static_cast<size_t>(fdeg));
+}
+
+MNMap::MNMap(const MNMap& other) { *this = other; }
+
+MNMap::MNMap(MNMap&& other) noexcept
+    : flags(other.flags), numv(other.numv), numf(other.numf), v(other.v), f(other.f) {
+    other.numv = other.numf = 0;
+    other.v = nullptr;
+    other.f = nullptr;
+}
+
+MNMap& MNMap::operator=(const MNMap& other) {
+    if (this == &other) return *this;
+    flags = other.flags;
+    CopyHostArray(v, numv, other.v, other.numv);
+    CopyHostArray(f, numf, other.f, other.numf);
+    return *this;
+}
+
+MNMap::~MNMap() { ClearAndFree(); }
+
+bool MNMap::setNumVerts(int n) { return ResizeHostArray(v, numv, n, true); }
+bool MNMap::setNumFaces(int n) { return ResizeHostArray(f, numf, n, true); }
+
+void MNMap::ClearAndFree() {
+    FreeHostArray(v, numv);
+    FreeHostArray(f, numf);
+}
