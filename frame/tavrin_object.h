@@ -74,6 +74,10 @@ public:
     virtual void GetUVWs(Tab<Point3>& uvws, Tab<UVWFace>& faces, Matrix3 frameTM, TimeValue t);
     virtual void SetHighlight(int on);
 
+    // The rollout's Save and Load commands; owner is the window their dialogs belong to.
+    void SaveUVW(HWND owner);
+    void LoadUVW(HWND owner);
+
 private:
     void NotifyChanged();
 };

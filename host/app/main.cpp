@@ -3,6 +3,7 @@
 #include <string>
 
 #include "host/app/plugins_command.h"
+#include "host/app/uvw_info_command.h"
 #include "host/testkit/plugins.h"
 
 int main(int argc, char** argv) {
@@ -13,6 +14,12 @@ int main(int argc, char** argv) {
     CLI::App* plugins = app.add_subcommand("plugins", "list the plug-in libraries and their classes");
     plugins->add_option("--dir", pluginDir, "plug-in folder (default: plugins beside host.exe)");
 
+    CLI::App* uvw = app.add_subcommand("uvw", "inspect and rebuild UVW files");
+    uvw->require_subcommand(1);
+    std::string uvwPath;
+    CLI::App* info = uvw->add_subcommand("info", "print what a UVW file holds");
+    info->add_option("FILE", uvwPath, "the UVW file")->required();
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -22,5 +29,6 @@ int main(int argc, char** argv) {
     }
 
     if (*plugins) return RunPluginsCommand(pluginDir);
+    if (*info) return RunUVWInfoCommand(uvwPath);
     return 2;
 }

@@ -1,0 +1,97 @@
+#include "modifier/tavrin_modifier.h"
+
+#include "frame/tavrin_object.h"
+#include "modifier/tavrinmod_plugin.h"
+#include "resources/tavrinmod_resource.h"
+
+class TavrinModClassDesc : public ClassDesc2 {
+public:
+    int IsPublic() override { return 1; }
+    void* Create(BOOL) override { return new (std::nothrow) TavrinModifier; }
+    const char* ClassName() override { return GetString(IDS_CLASS_NAME); }
+    SClass_ID SuperClassID() override { return OSM_CLASS_ID; }
+    Class_ID ClassID() override { return TAVRIN_MOD_CLASS_ID; }
+    const char* Category() override { return ""; }
+    const char* InternalName() override { return "SkeletonPureMod"; }
+    HINSTANCE HInstance() override { return hInstance; }
+};
+
+// The static objects of the plug-in, in the order they must come into being: the parameter
+// block descriptor registers itself with the class descriptor.
+static TavrinModClassDesc tavrinModDesc;
+
+static ParamBlockDesc2 skeletonPureModParams(
+    tavrinmod_params, "SkeletonPureModParams", 0, &tavrinModDesc, P_AUTO_CONSTRUCT | P_AUTO_UI,
+    // reference number
+    0,
+    // rollout
+    IDD_PANEL, IDS_PARAMETERS, 0, 0, nullptr,
+    // parameters
+    uvw_type, "uvw_type", TYPE_INT, 0, IDS_UVW_CHANNEL,
+        p_default, 0,
+        p_range, 0, 1,
+        p_ui, TYPE_RADIO, 2, IDC_MAP_CHANNEL, IDC_VERTEX_COLOR,
+        p_end,
+    uvw_channel, "uvw_channel", TYPE_INT, 0, IDS_UVW_CHANNEL,
+        p_default, 1,
+        p_range, 1, 99,
+        p_ui, TYPE_SPINNER, EDITTYPE_INT, IDC_CHANNEL_EDIT, IDC_CHANNEL_SPIN, 1.0f,
+        p_end,
+    uvw_frame, "uvw_frame", TYPE_INODE, 0, IDS_UVW_CHANNEL,
+        p_ui, TYPE_PICKNODEBUTTON, IDC_PICK_FRAME,
+        p_sclassID, HELPER_CLASS_ID,
+        p_classID, TAVRIN_CLASS_ID,
+        p_end,
+    p_end);
+
+ClassDesc2* GetTavrinModDesc() { return &tavrinModDesc; }
+
+TavrinModifier::TavrinModifier() : pblock(nullptr) { tavrinModDesc.MakeAutoParamBlocks(this); }
+
+TavrinModifier::~TavrinModifier() = default;
+
+// from Animatable
+
+void TavrinModifier::GetClassName(CStr& s) { s = GetString(IDS_CLASS_NAME); }
+
+CStr TavrinModifier::SubAnimName(int i) {
+    return i == 0 ? CStr(GetString(IDS_PARAMETERS)) : CStr();
+}
+
+IParamBlock2* TavrinModifier::GetParamBlockByID(BlockID id) {
+    return pblock && pblock->ID() == id ? pblock : nullptr;
+}
+
+// from ReferenceMaker
+
+void TavrinModifier::SetReference(int i, RefTargetHandle target) {
+    if (i == 0) pblock = static_cast<IParamBlock2*>(target);
+}
+
+RefResult TavrinModifier::NotifyRefChanged(const Interval&, RefTargetHandle, PartID&,
+                                           RefMessage message) {
+    if (message == REFMSG_CHANGE) skeletonPureModParams.InvalidateUI();
+    return REF_SUCCEED;
+}
+
+// from ReferenceTarget
+
+RefTargetHandle TavrinModifier::Clone(RemapDir& remap) {
+    TavrinModifier* copy = new (std::nothrow) TavrinModifier;
+    if (!copy) return nullptr;
+    copy->ReplaceReference(0, pblock->Clone(remap), TRUE);
+    return copy;
+}
+
+// from BaseObject
+
+const char* TavrinModifier::GetObjectName() { return GetString(IDS_CLASS_NAME); }
+
+// from Modifier
+
+Interval TavrinModifier::LocalValidity(TimeValue t) {
+    Interval valid = FOREVER;
+    int channel;
+    pblock->GetValue(uvw_channel, t, channel, valid);
+    return valid;
+}

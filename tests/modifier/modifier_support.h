@@ -1,0 +1,10 @@
+#pragma once
+
+#include "frame/tavrin_object.h"
+#include "modifier/tavrin_modifier.h"
+#include "tests/support/scene_fixture.h"
+
+// A modifier made through its class descriptor, as the host makes one.
+inline TavrinModifier* NewModifier() {
+    return static_cast<TavrinModifier*>(CreateInstance(OSM_CLASS_ID, TAVRIN_MOD_CLASS_ID));
+}

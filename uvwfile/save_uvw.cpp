@@ -1,0 +1,106 @@
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "frame/tavrin_object.h"
+#include "frame/tavrin_plugin.h"
+#include "uvwfile/uvw_dialogs.h"
+#include "uvwfile/uvw_file.h"
+
+namespace {
+
+char savePath[256];
+
+// The file's tables from the frame's lists: every face numbered, every spare field 0.
+void BuildTables(const Tab<Point3>& uvws, const Tab<UVWFace>& faces, UVWVertTable& verts,
+                 UVWFaceTable& records) {
+    verts.SetCount(uvws.Count());
+    for (int i = 0; i < uvws.Count(); ++i) verts[i] = UVW_TVVertClass{uvws[i], 0.0f, 0};
+    records.SetCount(faces.Count());
+    for (int j = 0; j < faces.Count(); ++j) {
+        const UVWFace& f = faces[j];
+        UVW_TVFaceClass& r = records[j];
+        r.degree = f.degree;
+        r.tvIndices = AllocUVWIndices(f.degree);
+        if (f.degree > 0) std::memcpy(r.tvIndices, f.indices, sizeof(int) * f.degree);
+        r.faceIndex = j;
+        r.matID = f.matID;
+        r.spareInt = 0;
+        r.spareIndices = AllocUVWIndices(f.degree);
+        if (f.degree > 0) std::memset(r.spareIndices, 0, sizeof(int) * f.degree);
+    }
+}
+
+void TellSaveFailed(HWND owner, const char* path, const std::string& why) {
+    const std::string text = std::string("The UVW file ") + path + " was not saved: " + why;
+    MessageBoxA(owner, text.c_str(), "Save UVW", MB_OK | MB_ICONERROR);
+}
+
+std::string FolderOf(const char* path) {
+    const std::string p = path;
+    const size_t slash = p.find_last_of("\\/");
+    return slash == std::string::npos ? "." : p.substr(0, slash);
+}
+
+std::string LastError() {
+    char text[256] = "";
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                   GetLastError(), 0, text, sizeof text, nullptr);
+    std::string s = text;
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == '.')) s.pop_back();
+    return s.empty() ? "unknown system error" : s;
+}
+
+}  // namespace
+
+void TavrinObject::SaveUVW(HWND owner) {
+    if (!uvwMeshNode || !editInterface) return;
+    if (!JustOneTavrinSelected(owner, editInterface->GetSelNodeCount())) return;
+
+    for (;;) {
+        if (!ShowUVWFileDialog(owner, savePath, "Save UVW", true)) return;
+        if (!DoesFileExist(savePath, true)) break;
+        const std::string question =
+            std::string(savePath) + " already exists.\nDo you want to replace it?";
+        if (MessageBoxA(owner, question.c_str(), "Save UVW", MB_YESNO | MB_ICONQUESTION) == IDYES)
+            break;
+    }
+
+    // The file is written beside its destination and put in place only once complete, so a
+    // failed Save leaves neither a damaged file nor a lost one.
+    char temporary[MAX_PATH];
+    if (!GetTempFileNameA(FolderOf(savePath).c_str(), "uvw", 0, temporary))
+        return TellSaveFailed(owner, savePath, "its folder cannot be written to (" + LastError() + ")");
+    FILE* stream = std::fopen(temporary, "wb");
+    if (!stream) {
+        const std::string why = std::strerror(errno);
+        DeleteFileA(temporary);
+        return TellSaveFailed(owner, savePath, "a file cannot be created in its folder (" + why + ")");
+    }
+
+    const TimeValue t = editInterface->GetTime();
+    const Matrix3 frameTM = editInterface->GetSelNode(0)->GetObjTMAfterWSM(t);
+    Tab<Point3> uvws;
+    Tab<UVWFace> faces;
+    GetUVWs(uvws, faces, frameTM, t);
+
+    UVWVertTable verts;
+    UVWFaceTable records;
+    BuildTables(uvws, faces, verts, records);
+    const bool written = WriteUVWFile(stream, verts, records);
+    const bool closed = std::fclose(stream) == 0;
+    ReleaseUVWFaceTable(records);
+    verts.Init();
+    ReleaseUVWLists(uvws, faces);
+
+    if (!written || !closed) {
+        DeleteFileA(temporary);
+        return TellSaveFailed(owner, savePath, "writing it failed (is the disk full?)");
+    }
+    if (!MoveFileExA(temporary, savePath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const std::string why = LastError();
+        DeleteFileA(temporary);
+        TellSaveFailed(owner, savePath, "it cannot be replaced (" + why + ")");
+    }
+}
