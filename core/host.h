@@ -16,6 +16,7 @@
 #include "hostsdk/modifier.h"
 #include "hostsdk/object.h"
 #include "hostsdk/param_block.h"
+#include "hostsdk/param_map.h"
 #include "hostsdk/patch_object.h"
 #include "hostsdk/point3.h"
 #include "hostsdk/poly_object.h"

@@ -1,5 +1,6 @@
 #include "frame/tavrin_object.h"
 
+#include "frame/tavrin_dlg_proc.h"
 #include "frame/tavrin_plugin.h"
 #include "resources/tavrin_resource.h"
 
@@ -74,6 +75,7 @@ IParamBlock2* TavrinObject::GetParamBlockByID(BlockID id) {
 void TavrinObject::BeginEditParams(IObjParam* ip, ULONG flags, Animatable* prev) {
     editInterface = ip;
     tavrinDesc.BeginEditParams(ip, this, flags, prev);
+    tavrinParams.SetUserDlgProc(0, new TavrinDlgProc(this));
 }
 
 void TavrinObject::EndEditParams(IObjParam* ip, ULONG flags, Animatable* next) {

@@ -4,6 +4,7 @@
 #include "hostsdk/core_interface.h"
 #include "hostsdk/inode.h"
 #include "hostsdk/param_block.h"
+#include "hostsdk/param_map.h"
 
 namespace {
 
@@ -106,6 +107,11 @@ public:
         PB2Value pv;
         pv.n = v;
         return Changed(*p, pv, t);
+    }
+
+    IParamMap2* GetMap(int mapID) override {
+        IParamMap2* open = desc->GetMap();
+        return mapID == 0 && open && open->GetParamBlock() == this ? open : nullptr;
     }
 
     int GetKeyCount(ParamID id) override {

@@ -41,10 +41,9 @@ public:
     // reference of the descriptor's reference number.
     virtual void MakeAutoParamBlocks(ReferenceMaker* owner);
 
-    // Open and close the rollouts of an edited object's auto-UI blocks. This host has no
-    // command panel yet, so no rollout is shown.
-    virtual void BeginEditParams(IObjParam*, ReferenceMaker*, ULONG /*flags*/, Animatable* /*prev*/) {}
-    virtual void EndEditParams(IObjParam*, ReferenceMaker*, ULONG /*flags*/, Animatable* /*next*/) {}
+    // Open and close the command panel rollouts of an edited object's auto-UI blocks.
+    virtual void BeginEditParams(IObjParam* ip, ReferenceMaker* obj, ULONG flags, Animatable* prev);
+    virtual void EndEditParams(IObjParam* ip, ReferenceMaker* obj, ULONG flags, Animatable* next);
 
 private:
     Tab<ParamBlockDesc2*> pbDescs;

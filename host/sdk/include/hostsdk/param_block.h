@@ -6,6 +6,7 @@
 #include "hostsdk/reference_target.h"
 
 class INode;
+class IParamMap2;
 class ParamMap2UserDlgProc;
 
 typedef short ParamID;
@@ -138,6 +139,15 @@ public:
     // Refreshes the open rollouts of blocks of this descriptor.
     void InvalidateUI();
 
+    // The open rollout of map 0 while an owner of a block of this descriptor is being edited,
+    // else null. Set by the host.
+    IParamMap2* GetMap() { return map; }
+    void SetMap(IParamMap2* m) { map = m; }
+    // Gives the open rollout of map 0 a user dialog procedure: it is handed the block's owner
+    // and the rollout's initialisation, and the rollout owns it from then on. With no rollout
+    // open the procedure is released at once.
+    void SetUserDlgProc(int mapID, ParamMap2UserDlgProc* proc);
+
 private:
     void Read(va_list* ap);
     bool ReadParameter(ParamDef& p, va_list* ap);
@@ -146,6 +156,7 @@ private:
     ParamDef* params = nullptr;
     int paramCount = 0;
     CStr error;
+    IParamMap2* map = nullptr;
 };
 
 // A parameter block: the values of one owner's parameters, animated where the definition
@@ -169,6 +180,8 @@ public:
 
     // Number of animation keys of a parameter (0 when it is not animated).
     virtual int GetKeyCount(ParamID id) = 0;
+    // The open rollout that shows this block, or null.
+    virtual IParamMap2* GetMap(int mapID = 0) = 0;
 
     float GetFloat(ParamID id, TimeValue t = 0) {
         float v = 0.0f;

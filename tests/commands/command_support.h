@@ -1,0 +1,92 @@
+#pragma once
+
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "frame/tavrin_object.h"
+#include "resources/tavrin_resource.h"
+#include "host/testkit/modal_responder.h"
+#include "tests/support/scene_fixture.h"
+#include "uvwfile/uvw_file.h"
+
+// A folder of its own under the temporary folder, emptied and removed at the end.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(const char* name) {
+        char temp[MAX_PATH];
+        GetTempPathA(sizeof temp, temp);
+        path = std::string(temp) + "tavrin-" + name + "-" + std::to_string(GetCurrentProcessId());
+        CreateDirectoryA(path.c_str(), nullptr);
+    }
+    ~ScratchFolder() {
+        for (const std::string& f : Files()) DeleteFileA((path + "\\" + f).c_str());
+        RemoveDirectoryA(path.c_str());
+    }
+    std::string File(const char* name) const { return path + "\\" + name; }
+    std::vector<std::string> Files() const {
+        std::vector<std::string> names;
+        WIN32_FIND_DATAA found;
+        HANDLE h = FindFirstFileA((path + "\\*").c_str(), &found);
+        if (h == INVALID_HANDLE_VALUE) return names;
+        do {
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
+        } while (FindNextFileA(h, &found));
+        FindClose(h);
+        return names;
+    }
+    std::string path;
+};
+
+inline std::vector<unsigned char> ReadBytes(const std::string& path) {
+    std::vector<unsigned char> bytes;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        unsigned char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+inline void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+// A scene with a frame node being edited, as when the user has it open in the command panel.
+class FrameCommandTest : public SceneTest {
+protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        frame = static_cast<TavrinObject*>(CreateInstance(HELPER_CLASS_ID, TAVRIN_CLASS_ID));
+        frameNode = core()->CreateObjectNode(frame);
+        core()->SelectNode(frameNode);
+        frame->BeginEditParams(core(), 0, nullptr);
+        ASSERT_NE(frame->pblock->GetMap(), nullptr);
+        rollout = frame->pblock->GetMap()->GetHWnd();
+    }
+    void TearDown() override {
+        frame->EndEditParams(core(), 0, nullptr);
+        SceneTest::TearDown();
+    }
+
+    // Windows keeps a top-level owner for a dialog: for one owned by the rollout, the command
+    // panel that holds it, never the host's main window.
+    HWND OwnerOfDialogs() {
+        HWND root = GetAncestor(rollout, GA_ROOT);
+        EXPECT_NE(root, core()->GetMAXHWnd());
+        return root;
+    }
+
+    // Presses a button of the frame's rollout, as the user does.
+    void Press(int id) { SendMessageA(rollout, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+
+    TavrinObject* frame = nullptr;
+    INode* frameNode = nullptr;
+    HWND rollout = nullptr;
+    testkit::ModalResponder responder;
+};
