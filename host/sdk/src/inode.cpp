@@ -1,5 +1,7 @@
 #include "hostsdk/inode.h"
 
+#include "hostsdk/modifier.h"
+
 INode::INode() = default;
 
 INode::~INode() { InvalidateWorldState(); }
@@ -43,10 +45,6 @@ const ObjectState& INode::EvalWorldState(TimeValue t, BOOL evalHidden) {
     return worldState;
 }
 
-ObjectState INode::EvaluatePipeline(TimeValue t) {
-    return object ? object->Eval(t) : ObjectState();
-}
-
 void INode::InvalidateWorldState() {
     if (worldState.obj && worldState.obj != object) worldState.obj->DeleteThis();
     worldState = ObjectState();
@@ -55,12 +53,19 @@ void INode::InvalidateWorldState() {
 
 void INode::NotifyTransformChanged() { NotifyDependents(FOREVER, PART_TM, REFMSG_CHANGE); }
 
-RefTargetHandle INode::GetReference(int i) { return i == 0 ? object : nullptr; }
+RefTargetHandle INode::GetReference(int i) {
+    if (i == 0) return object;
+    if (i >= 1 && i <= NumModifiers()) return modifiers[i - 1];
+    return nullptr;
+}
 
 void INode::SetReference(int i, RefTargetHandle target) {
-    if (i != 0) return;
+    if (i < 0 || i > NumModifiers()) return;
     InvalidateWorldState();
-    object = static_cast<Object*>(target);
+    if (i == 0)
+        object = static_cast<Object*>(target);
+    else
+        modifiers[i - 1] = static_cast<Modifier*>(target);
 }
 
 RefResult INode::NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage message) {

@@ -3,6 +3,8 @@
 #include "hostsdk/matrix3.h"
 #include "hostsdk/object.h"
 
+class Modifier;
+
 // A scene node: a name, a transform and a reference to the object it shows.
 class HOSTSDK_API INode : public ReferenceTarget {
 public:
@@ -39,6 +41,13 @@ public:
     // the next evaluation or change.
     const ObjectState& EvalWorldState(TimeValue t, BOOL evalHidden = TRUE);
 
+    // The node's modifier stack, bottom (0) to top. The modifiers are the node's references
+    // 1 and up; they work on a copy of the object's state, in order, at every evaluation.
+    int NumModifiers() { return modifiers.Count(); }
+    Modifier* GetModifier(int i);
+    // Puts a modifier on top of the stack.
+    void AddModifier(Modifier* mod);
+
     int Selected() { return selected; }
     int IsFrozen() { return frozen; }
     void SetFrozen(int on) { frozen = on; }
@@ -50,7 +59,7 @@ public:
     SClass_ID SuperClassID() override { return BASENODE_CLASS_ID; }
 
     // from ReferenceMaker
-    int NumRefs() override { return 1; }
+    int NumRefs() override { return 1 + NumModifiers(); }
     RefTargetHandle GetReference(int i) override;
     void SetReference(int i, RefTargetHandle target) override;
     RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
@@ -70,6 +79,7 @@ private:
 
     CStr name;
     Object* object = nullptr;
+    Tab<Modifier*> modifiers;
     Matrix3 tm;
     Point3 offsetPos = Point3(0, 0, 0);
     Matrix3 offsetRot;
