@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "command_support.h"
 
 namespace {
@@ -158,6 +160,110 @@ TEST_F(SaveUVW, EditingOpensTheRolloutAndEndingItClosesIt) {
     EXPECT_EQ(frame->pblock->GetMap(), nullptr);
     frame->BeginEditParams(core(), 0, nullptr);
     EXPECT_NE(frame->pblock->GetMap(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+using testkit::ModalAnswer;
+
+int32_t IntAt(const std::vector<unsigned char>& b, size_t at) {
+    int32_t v;
+    std::memcpy(&v, b.data() + at, 4);
+    return v;
+}
+
+class SaveMesh : public FrameCommandTest {
+protected:
+    void SetUp() override {
+        FrameCommandTest::SetUp();
+        frame->SetWidth(0, 2.0f);
+        frame->SetLength(0, 2.0f);
+        frame->SetHeight(0, 1.0f);
+    }
+    std::vector<unsigned char> SaveAs(const char* name) {
+        const std::string path = folder.File(name);
+        responder.Expect(ModalAnswer::TypePath(path));
+        core()->GetDir(APP_EXPORT_DIR);
+        const size_t blocks = HostHeapLiveBlocks();
+        Press(IDC_SAVE);
+        EXPECT_TRUE(responder.AllAnswered());
+        EXPECT_EQ(HostHeapLiveBlocks(), blocks) << "every list and table released";
+        return ReadBytes(path);
+    }
+    void Pick(Object* obj) {
+        frame->SetUVWMesh(0, core()->CreateObjectNode(obj));
+        core()->SelectNode(frameNode);
+    }
+    ScratchFolder folder{"savemesh"};
+};
+
+TEST_F(SaveMesh, ATriangleMeshGivesNumberedFacesWithZeroSpareFields) {
+    TriObject* tri = CreateNewTriObject();
+    Mesh& m = tri->GetMesh();
+    m.setNumVerts(4);
+    m.setNumFaces(3);
+    const Point3 positions[4] = {Point3(-1, -1, 0), Point3(1, -1, 0), Point3(1, 1, 0.5f), Point3(-1, 1, 1)};
+    for (int i = 0; i < 4; ++i) m.setVert(i, positions[i]);
+    const int corners[3][3] = {{0, 1, 2}, {2, 3, 0}, {1, 2, 3}};
+    const int matIDs[3] = {0, 65535, 12};
+    for (int j = 0; j < 3; ++j) {
+        m.faces[j].setVerts(corners[j][0], corners[j][1], corners[j][2]);
+        m.faces[j].setMatID(matIDs[j]);
+    }
+    Pick(tri);
+    const std::vector<unsigned char> file = SaveAs("tri.uvw");
+    ASSERT_EQ(file.size(), 16u + 20u * 4 + 40u * 3);
+    EXPECT_EQ(IntAt(file, 8), 4);
+    for (int i = 0; i < 4; ++i) {
+        float uvw[3], spareFloat;
+        std::memcpy(uvw, file.data() + 12 + 20 * i, 12);
+        std::memcpy(&spareFloat, file.data() + 24 + 20 * i, 4);
+        // a 2 x 2 x 1 frame at the origin: u = x / 2 + 0.5, v = y / 2 + 0.5, w = z
+        EXPECT_EQ(uvw[0], positions[i].x / 2 + 0.5f);
+        EXPECT_EQ(uvw[1], positions[i].y / 2 + 0.5f);
+        EXPECT_EQ(uvw[2], positions[i].z);
+        EXPECT_EQ(spareFloat, 0.0f);
+        EXPECT_EQ(IntAt(file, 28 + 20 * i), 0);
+    }
+    const size_t faces = 16 + 20 * 4;
+    EXPECT_EQ(IntAt(file, faces - 4), 3);
+    for (int j = 0; j < 3; ++j) {
+        const size_t at = faces + 40 * j;
+        EXPECT_EQ(IntAt(file, at), 3);
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(IntAt(file, at + 4 + 4 * k), corners[j][k]);
+        EXPECT_EQ(IntAt(file, at + 16), j) << "faceIndex";
+        EXPECT_EQ(IntAt(file, at + 20), matIDs[j]);
+        EXPECT_EQ(IntAt(file, at + 24), 0);
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(IntAt(file, at + 28 + 4 * k), 0);
+    }
+}
+
+TEST_F(SaveMesh, APolygonMeshOfQuadsGivesRecordsOfFourCorners) {
+    PolyObject* poly = CreateEditablePolyObject();
+    MNMesh& m = poly->GetMesh();
+    m.setNumVerts(6);
+    m.setNumFaces(2);
+    for (int i = 0; i < 6; ++i) m.P(i) = Point3(static_cast<float>(i % 3) - 1, static_cast<float>(i / 3), 0);
+    const int a[4] = {0, 1, 4, 3}, b[4] = {1, 2, 5, 4};
+    m.F(0)->MakePoly(4, a);
+    m.F(1)->MakePoly(4, b);
+    m.F(1)->material = 9;
+    Pick(poly);
+    const std::vector<unsigned char> file = SaveAs("quads.uvw");
+    ASSERT_EQ(file.size(), 16u + 20u * 6 + 48u * 2);
+    const size_t faces = 16 + 20 * 6;
+    EXPECT_EQ(IntAt(file, faces), 4);
+    EXPECT_EQ(IntAt(file, faces + 48), 4);
+    EXPECT_EQ(IntAt(file, faces + 48 + 4 + 16), 1) << "faceIndex of the second record";
+    EXPECT_EQ(IntAt(file, faces + 48 + 4 + 20), 9);
+}
+
+TEST_F(SaveMesh, AShapeGivesTheSixteenByteFile) {
+    Pick(static_cast<Object*>(CreateInstance(SHAPE_CLASS_ID, splineShapeClassID)));
+    ASSERT_NE(frame->uvwMeshNode->GetObjectRef(), nullptr);
+    EXPECT_EQ(SaveAs("shape.uvw"), kEmptyFile);
 }
 
 }  // namespace
