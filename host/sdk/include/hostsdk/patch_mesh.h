@@ -21,7 +21,7 @@ enum PatchType { PATCH_UNDEF = 0, PATCH_TRI = 3, PATCH_QUAD = 4 };
 // A triangular or quadrilateral Bezier patch. Corners index the mesh's vertices, handles and
 // interiors its vectors. New patches start zeroed; a triangular patch uses three of each slot
 // and leaves the rest as they were.
-class Patch {
+class HOSTSDK_API Patch {
 public:
     int type = PATCH_UNDEF;
     int v[4] = {0, 0, 0, 0};
