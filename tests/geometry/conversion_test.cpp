@@ -16,16 +16,16 @@ using ObjectPtr = std::unique_ptr<Object, ObjectDeleter>;
 struct KindCase {
     const char* name;
     Object* (*make)();
-    bool tri, poly, patch;    // IsSubClassOf
-    bool toTri;               // CanConvertToType(triObjectClassID)
-    bool toTriIsSelf;         // ConvertToType gives the object itself
-    bool deformable;          // CanConvertToType(defObjectClassID)
+    bool tri, poly, patch;  // IsSubClassOf
+    bool toTri;             // CanConvertToType(triObjectClassID)
+    bool toTriIsSelf;       // ConvertToType gives the object itself
+    bool deformable;        // CanConvertToType(defObjectClassID)
 };
 
 TEST(Conversion, EachKindAnswersItsClassTestsAndConvertsAsItSays) {
     const KindCase cases[] = {
-        {"tri", [] { return static_cast<Object*>(CreateNewTriObject()); }, true, false, false,
-         true, true, true},
+        {"tri", [] { return static_cast<Object*>(CreateNewTriObject()); }, true, false, false, true,
+         true, true},
         {"poly", [] { return static_cast<Object*>(CreateEditablePolyObject()); }, false, true,
          false, true, false, true},
         {"patch", [] { return static_cast<Object*>(new PatchObject); }, false, false, true, true,
@@ -57,10 +57,10 @@ TEST(Conversion, EachKindAnswersItsClassTestsAndConvertsAsItSays) {
 
 // A quadrilateral, a pentagon and a triangle, each with a material of its own.
 TEST(Conversion, PolygonsFanFromTheirFirstCornerInFaceOrder) {
-    ObjectPtr poly(NewPolyObject(
-        {Point3(0, 0, 0), Point3(1, 0, 0), Point3(1, 1, 0), Point3(0, 1, 0), Point3(2, 0, 0),
-         Point3(3, 1, 0), Point3(2, 2, 0)},
-        {{0, 1, 2, 3}, {1, 4, 5, 6, 2}, {4, 5, 1}}, {3, 7, 65535}));
+    ObjectPtr poly(
+        NewPolyObject({Point3(0, 0, 0), Point3(1, 0, 0), Point3(1, 1, 0), Point3(0, 1, 0),
+                       Point3(2, 0, 0), Point3(3, 1, 0), Point3(2, 2, 0)},
+                      {{0, 1, 2, 3}, {1, 4, 5, 6, 2}, {4, 5, 1}}, {3, 7, 65535}));
     static_cast<PolyObject*>(poly.get())->mm.F(1)->smGroup = 4;
     ObjectPtr converted(poly->ConvertToType(0, triObjectClassID));
     const Mesh& mesh = static_cast<TriObject*>(converted.get())->mesh;
@@ -70,8 +70,8 @@ TEST(Conversion, PolygonsFanFromTheirFirstCornerInFaceOrder) {
         int visA, visB, visC;
     };
     const Tri expected[] = {
-        {0, 1, 2, 3, 1, 1, 0},     {0, 2, 3, 3, 0, 1, 1},     {1, 4, 5, 7, 1, 1, 0},
-        {1, 5, 6, 7, 0, 1, 0},     {1, 6, 2, 7, 0, 1, 1},     {4, 5, 1, 65535, 1, 1, 1},
+        {0, 1, 2, 3, 1, 1, 0}, {0, 2, 3, 3, 0, 1, 1}, {1, 4, 5, 7, 1, 1, 0},
+        {1, 5, 6, 7, 0, 1, 0}, {1, 6, 2, 7, 0, 1, 1}, {4, 5, 1, 65535, 1, 1, 1},
     };
     ASSERT_EQ(mesh.numFaces, 6);
     ASSERT_EQ(mesh.numVerts, 7);

@@ -30,8 +30,8 @@ TEST(Mesh, FaceKeepsTheMaterialIdInTheHighBitsBesideTheEdgeBits) {
         int matID;
         int stored;
     };
-    for (const Case c : {Case{0, 0}, Case{5, 5}, Case{65535, 65535}, Case{65536, 0},
-                         Case{65536 + 7, 7}}) {
+    for (const Case c :
+         {Case{0, 0}, Case{5, 5}, Case{65535, 65535}, Case{65536, 0}, Case{65536 + 7, 7}}) {
         Face face;
         face.setEdgeVisFlags(1, 1, 1);
         face.setMatID(c.matID);
@@ -99,8 +99,8 @@ TEST(Mesh, TurningAChannelOffOrFreeingTheMeshGivesEveryBlockBack) {
 }
 
 TEST(Mesh, CopiesAreDeep) {
-    TriObject* obj = NewTriObject({Point3(1, 2, 3), Point3(4, 5, 6), Point3(7, 8, 9)},
-                                  {{{0, 1, 2}}}, {4});
+    TriObject* obj =
+        NewTriObject({Point3(1, 2, 3), Point3(4, 5, 6), Point3(7, 8, 9)}, {{{0, 1, 2}}}, {4});
     obj->mesh.setMapSupport(0);
     obj->mesh.mapVerts(0)[0] = UVVert(1, 0, 0);
     Mesh copy = obj->mesh;

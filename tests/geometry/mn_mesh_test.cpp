@@ -123,10 +123,10 @@ TEST(MNMesh, BoundingBoxIsCachedUntilTheGeometryCacheIsInvalidated) {
 TEST(MNMesh, PrepForPipelineCollapsesDeadPartsAndRenumbersFacesAndMaps) {
     // Three quads in a row; the first face and vertex 0 die, and so does face 1 through a
     // dead vertex of its own.
-    PolyObject* obj = NewPolyObject(
-        {Point3(0, 0, 0), Point3(1, 0, 0), Point3(2, 0, 0), Point3(3, 0, 0), Point3(0, 1, 0),
-         Point3(1, 1, 0), Point3(2, 1, 0), Point3(3, 1, 0)},
-        {{0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}}, {10, 11, 12});
+    PolyObject* obj =
+        NewPolyObject({Point3(0, 0, 0), Point3(1, 0, 0), Point3(2, 0, 0), Point3(3, 0, 0),
+                       Point3(0, 1, 0), Point3(1, 1, 0), Point3(2, 1, 0), Point3(3, 1, 0)},
+                      {{0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}}, {10, 11, 12});
     MNMesh& mm = obj->mm;
     mm.SetMapNum(2);
     MNMap* map = mm.M(1);

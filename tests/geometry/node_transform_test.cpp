@@ -27,9 +27,9 @@ TEST_F(NodeTransform, ObjectTransformAppliesTheOffsetThenTheNodeTransform) {
     // p scaled by 2, turned (x, y) -> (-y, x), moved by (1, 2, 3), then by (10, 20, 30).
     const Case cases[] = {
         {Point3(0, 0, 0), Point3(11, 22, 33)},
-        {Point3(1, 0, 0), Point3(11, 24, 33)},   // (2,0,0) -> (0,2,0)
-        {Point3(0, 1, 0), Point3(9, 22, 33)},    // (0,2,0) -> (-2,0,0)
-        {Point3(0, 0, 1), Point3(11, 22, 35)},   // (0,0,2)
+        {Point3(1, 0, 0), Point3(11, 24, 33)},  // (2,0,0) -> (0,2,0)
+        {Point3(0, 1, 0), Point3(9, 22, 33)},   // (0,2,0) -> (-2,0,0)
+        {Point3(0, 0, 1), Point3(11, 22, 35)},  // (0,0,2)
     };
     const Matrix3 objectTM = node->GetObjectTM(0);
     for (const Case& c : cases) {
