@@ -48,7 +48,9 @@ std::string FirstLine(const std::string& text) {
 }
 
 // OBJ groups are numbered from 1; the host keeps 32 groups as bits.
-DWORD SmoothingMask(unsigned int group) { return group ? DWORD(1) << ((group - 1) % 32) : 0; }
+DWORD SmoothingMask(unsigned int group) {
+    return group ? DWORD(1) << ((group - 1) % 32) : 0;
+}
 
 bool Fail(const std::string& path, const std::string& why, std::string& error) {
     error = path + ": " + why;
@@ -60,7 +62,8 @@ bool Fail(const std::string& path, const std::string& why, std::string& error) {
 bool ReadObjFile(const std::string& path, ObjData& data, std::string& error) {
     std::ifstream file(path, std::ios::binary);
     if (!file) return Fail(path, std::string("cannot be read: ") + std::strerror(errno), error);
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string text((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
     if (file.bad()) return Fail(path, "cannot be read", error);
 
     tinyobj::attrib_t attrib;
@@ -100,11 +103,16 @@ bool ReadObjFile(const std::string& path, ObjData& data, std::string& error) {
             for (int c = 0; c < degree; ++c, ++at) {
                 const tinyobj::index_t& index = mesh.indices[at];
                 if (index.vertex_index < 0 || size_t(index.vertex_index) >= out.positions.size())
-                    return Fail(path, "face " + std::to_string(out.degrees.size()) +
-                                          " refers to a vertex that does not exist", error);
-                if (index.texcoord_index >= 0 && size_t(index.texcoord_index) >= out.texcoords.size())
-                    return Fail(path, "face " + std::to_string(out.degrees.size()) +
-                                          " refers to a texture coordinate that does not exist", error);
+                    return Fail(path,
+                                "face " + std::to_string(out.degrees.size()) +
+                                    " refers to a vertex that does not exist",
+                                error);
+                if (index.texcoord_index >= 0 &&
+                    size_t(index.texcoord_index) >= out.texcoords.size())
+                    return Fail(path,
+                                "face " + std::to_string(out.degrees.size()) +
+                                    " refers to a texture coordinate that does not exist",
+                                error);
                 out.corners.push_back(index.vertex_index);
                 out.texCorners.push_back(index.texcoord_index);
                 withTexcoords += index.texcoord_index >= 0;
