@@ -33,7 +33,9 @@ TriObject* TriangleForm(Object* obj, TimeValue t, bool& newObject) {
 // not be.
 constexpr float kMinSize = 0.0001f;
 
-float Quotient(float q, float size) { return std::fabs(size) > kMinSize ? q / size : 0.0f; }
+float Quotient(float q, float size) {
+    return std::fabs(size) > kMinSize ? q / size : 0.0f;
+}
 
 // Carries positions of the evaluated object into the frame's space and its size.
 class FrameSpace {
@@ -97,8 +99,7 @@ void FillFromPoly(MNMesh& mm, const FrameSpace& space, Tab<Point3>& uvws, Tab<UV
 }
 
 // Every patch gives four corners: a triangular one gives whatever its fourth slot holds.
-void FillFromPatch(PatchMesh& pm, const FrameSpace& space, Tab<Point3>& uvws,
-                   Tab<UVWFace>& faces) {
+void FillFromPatch(PatchMesh& pm, const FrameSpace& space, Tab<Point3>& uvws, Tab<UVWFace>& faces) {
     FillLists(
         uvws, faces, space, pm.numVerts, pm.numPatches, [&](int i) { return pm.verts[i].p; },
         [&](int j, UVWFace& r) {

@@ -2,7 +2,9 @@
 
 namespace {
 
-bool IsChannel(int nchan) { return nchan >= 0 && nchan < NUM_OBJ_CHANS; }
+bool IsChannel(int nchan) {
+    return nchan >= 0 && nchan < NUM_OBJ_CHANS;
+}
 
 }  // namespace
 

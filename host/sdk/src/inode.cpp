@@ -4,9 +4,13 @@
 
 INode::INode() = default;
 
-INode::~INode() { InvalidateWorldState(); }
+INode::~INode() {
+    InvalidateWorldState();
+}
 
-Matrix3 INode::GetNodeTM(TimeValue, Interval*) { return tm; }
+Matrix3 INode::GetNodeTM(TimeValue, Interval*) {
+    return tm;
+}
 
 void INode::SetNodeTM(TimeValue, const Matrix3& m) {
     tm = m;
@@ -33,7 +37,9 @@ Matrix3 INode::GetObjectTM(TimeValue t, Interval* valid) {
     return ScaleMatrix(offsetScale) * offsetRot * TransMatrix(offsetPos) * GetNodeTM(t, valid);
 }
 
-Matrix3 INode::GetObjTMAfterWSM(TimeValue t, Interval* valid) { return GetObjectTM(t, valid); }
+Matrix3 INode::GetObjTMAfterWSM(TimeValue t, Interval* valid) {
+    return GetObjectTM(t, valid);
+}
 
 const ObjectState& INode::EvalWorldState(TimeValue t, BOOL evalHidden) {
     static const ObjectState nothing;
@@ -51,7 +57,9 @@ void INode::InvalidateWorldState() {
     worldValid = NEVER;
 }
 
-void INode::NotifyTransformChanged() { NotifyDependents(FOREVER, PART_TM, REFMSG_CHANGE); }
+void INode::NotifyTransformChanged() {
+    NotifyDependents(FOREVER, PART_TM, REFMSG_CHANGE);
+}
 
 RefTargetHandle INode::GetReference(int i) {
     if (i == 0) return object;

@@ -2,7 +2,9 @@
 
 #include "host_array.h"
 
-Mesh::Mesh(const Mesh& other) { *this = other; }
+Mesh::Mesh(const Mesh& other) {
+    *this = other;
+}
 
 Mesh& Mesh::operator=(const Mesh& other) {
     if (this == &other) return *this;
@@ -20,9 +22,13 @@ Mesh& Mesh::operator=(const Mesh& other) {
     return *this;
 }
 
-Mesh::~Mesh() { FreeAll(); }
+Mesh::~Mesh() {
+    FreeAll();
+}
 
-BOOL Mesh::setNumVerts(int n, BOOL keep, BOOL) { return ResizeHostArray(verts, numVerts, n, keep); }
+BOOL Mesh::setNumVerts(int n, BOOL keep, BOOL) {
+    return ResizeHostArray(verts, numVerts, n, keep);
+}
 
 BOOL Mesh::setNumFaces(int n, BOOL keep, BOOL) {
     if (!ResizeHostArray(faces, numFaces, n, keep)) return FALSE;

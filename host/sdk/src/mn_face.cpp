@@ -4,7 +4,9 @@
 #include "hostsdk/heap.h"
 #include "hostsdk/mn_mesh.h"
 
-MNFace::MNFace(const MNFace& other) { *this = other; }
+MNFace::MNFace(const MNFace& other) {
+    *this = other;
+}
 
 MNFace::MNFace(MNFace&& other) noexcept
     : deg(other.deg),

@@ -1,9 +1,12 @@
+#include "hostsdk/mn_map.h"
+
 #include <cstring>
 
 #include "host_array.h"
-#include "hostsdk/mn_map.h"
 
-MNMapFace::MNMapFace(const MNMapFace& other) { *this = other; }
+MNMapFace::MNMapFace(const MNMapFace& other) {
+    *this = other;
+}
 
 MNMapFace::MNMapFace(MNMapFace&& other) noexcept
     : deg(other.deg), tv(other.tv), alloc(other.alloc) {
@@ -18,7 +21,9 @@ MNMapFace& MNMapFace::operator=(const MNMapFace& other) {
     return *this;
 }
 
-MNMapFace::~MNMapFace() { HostFree(tv); }
+MNMapFace::~MNMapFace() {
+    HostFree(tv);
+}
 
 bool MNMapFace::SetAlloc(int d) {
     if (d <= alloc) return true;
@@ -36,7 +41,9 @@ void MNMapFace::MakePoly(int fdeg, const int* tt) {
     if (fdeg > 0) std::memcpy(tv, tt, sizeof(int) * static_cast<size_t>(fdeg));
 }
 
-MNMap::MNMap(const MNMap& other) { *this = other; }
+MNMap::MNMap(const MNMap& other) {
+    *this = other;
+}
 
 MNMap::MNMap(MNMap&& other) noexcept
     : flags(other.flags), numv(other.numv), numf(other.numf), v(other.v), f(other.f) {
@@ -53,10 +60,16 @@ MNMap& MNMap::operator=(const MNMap& other) {
     return *this;
 }
 
-MNMap::~MNMap() { ClearAndFree(); }
+MNMap::~MNMap() {
+    ClearAndFree();
+}
 
-bool MNMap::setNumVerts(int n) { return ResizeHostArray(v, numv, n, true); }
-bool MNMap::setNumFaces(int n) { return ResizeHostArray(f, numf, n, true); }
+bool MNMap::setNumVerts(int n) {
+    return ResizeHostArray(v, numv, n, true);
+}
+bool MNMap::setNumFaces(int n) {
+    return ResizeHostArray(f, numf, n, true);
+}
 
 void MNMap::ClearAndFree() {
     FreeHostArray(v, numv);

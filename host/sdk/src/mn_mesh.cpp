@@ -1,7 +1,10 @@
-#include "host_array.h"
 #include "hostsdk/mn_mesh.h"
 
-MNMesh::MNMesh(const MNMesh& other) { *this = other; }
+#include "host_array.h"
+
+MNMesh::MNMesh(const MNMesh& other) {
+    *this = other;
+}
 
 MNMesh& MNMesh::operator=(const MNMesh& other) {
     if (this == &other) return *this;
@@ -15,10 +18,16 @@ MNMesh& MNMesh::operator=(const MNMesh& other) {
     return *this;
 }
 
-MNMesh::~MNMesh() { ClearAndFree(); }
+MNMesh::~MNMesh() {
+    ClearAndFree();
+}
 
-bool MNMesh::setNumVerts(int n) { return ResizeHostArray(v, numv, n, true); }
-bool MNMesh::setNumFaces(int n) { return ResizeHostArray(f, numf, n, true); }
+bool MNMesh::setNumVerts(int n) {
+    return ResizeHostArray(v, numv, n, true);
+}
+bool MNMesh::setNumFaces(int n) {
+    return ResizeHostArray(f, numf, n, true);
+}
 
 void MNMesh::SetMapNum(int n) {
     const int before = numm;
@@ -36,7 +45,9 @@ Box3 MNMesh::GetBoundingBox() {
     return box;
 }
 
-void MNMesh::InvalidateGeomCache() { boxValid = false; }
+void MNMesh::InvalidateGeomCache() {
+    boxValid = false;
+}
 
 void MNMesh::InvalidateTopoCache(bool clearCacheFlags) {
     FreeHostArray(edges, nume);

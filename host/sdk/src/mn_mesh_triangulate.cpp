@@ -50,7 +50,8 @@ void MNMesh::OutToTri(Mesh& out) const {
         for (int i = 0; i < numf; ++i) {
             if (f[i].GetFlag(MN_DEAD)) continue;
             const MNMapFace& mf = map.f[i];
-            for (int k = 1; k <= mf.deg - 2; ++k, ++mt) tf[mt].setTVerts(mf.tv[0], mf.tv[k], mf.tv[k + 1]);
+            for (int k = 1; k <= mf.deg - 2; ++k, ++mt)
+                tf[mt].setTVerts(mf.tv[0], mf.tv[k], mf.tv[k + 1]);
         }
     }
 }

@@ -1,7 +1,10 @@
-#include "host_array.h"
 #include "hostsdk/patch_mesh.h"
 
-PatchMesh::PatchMesh(const PatchMesh& other) { *this = other; }
+#include "host_array.h"
+
+PatchMesh::PatchMesh(const PatchMesh& other) {
+    *this = other;
+}
 
 PatchMesh& PatchMesh::operator=(const PatchMesh& other) {
     if (this == &other) return *this;
@@ -20,10 +23,16 @@ PatchMesh& PatchMesh::operator=(const PatchMesh& other) {
     return *this;
 }
 
-PatchMesh::~PatchMesh() { FreeAll(); }
+PatchMesh::~PatchMesh() {
+    FreeAll();
+}
 
-BOOL PatchMesh::setNumVerts(int n, BOOL keep) { return ResizeHostArray(verts, numVerts, n, keep); }
-BOOL PatchMesh::setNumVecs(int n, BOOL keep) { return ResizeHostArray(vecs, numVecs, n, keep); }
+BOOL PatchMesh::setNumVerts(int n, BOOL keep) {
+    return ResizeHostArray(verts, numVerts, n, keep);
+}
+BOOL PatchMesh::setNumVecs(int n, BOOL keep) {
+    return ResizeHostArray(vecs, numVecs, n, keep);
+}
 
 BOOL PatchMesh::setNumPatches(int n, BOOL keep) {
     if (!ResizeHostArray(patches, numPatches, n, keep)) return FALSE;

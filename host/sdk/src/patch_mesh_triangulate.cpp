@@ -9,7 +9,9 @@ void CornersOf(const int* corners, int k, int out[3]) {
     out[2] = corners[k + 2];
 }
 
-int TrianglesOf(const Patch& patch) { return patch.type == PATCH_QUAD ? 2 : 1; }
+int TrianglesOf(const Patch& patch) {
+    return patch.type == PATCH_QUAD ? 2 : 1;
+}
 
 }  // namespace
 

@@ -21,4 +21,6 @@ Object* PolyObject::ConvertToType(TimeValue t, Class_ID obtype) {
     return tri;
 }
 
-PolyObject* CreateEditablePolyObject() { return new PolyObject; }
+PolyObject* CreateEditablePolyObject() {
+    return new PolyObject;
+}

@@ -7,4 +7,6 @@ RefTargetHandle TriObject::Clone(RemapDir&) {
     return copy;
 }
 
-TriObject* CreateNewTriObject() { return new TriObject; }
+TriObject* CreateNewTriObject() {
+    return new TriObject;
+}

@@ -21,7 +21,7 @@ enum PatchType { PATCH_UNDEF = 0, PATCH_TRI = 3, PATCH_QUAD = 4 };
 // A triangular or quadrilateral Bezier patch. Corners index the mesh's vertices, handles and
 // interiors its vectors. New patches start zeroed; a triangular patch uses three of each slot
 // and leaves the rest as they were.
-class Patch {
+class HOSTSDK_API Patch {
 public:
     int type = PATCH_UNDEF;
     int v[4] = {0, 0, 0, 0};
@@ -31,11 +31,11 @@ public:
     DWORD flags = 0;  // the material id in the high 16 bits
 
     // Corners a, b, c; handles in edge order (ab, ba, bc, cb, ca, ac); interiors i1 to i3.
-    void setTri(int a, int b, int c, int ab, int ba, int bc, int cb, int ca, int ac, int i1,
-                int i2, int i3, DWORD sm = 1);
+    void setTri(int a, int b, int c, int ab, int ba, int bc, int cb, int ca, int ac, int i1, int i2,
+                int i3, DWORD sm = 1);
     // Corners a to d; handles in edge order (ab, ba, bc, cb, cd, dc, da, ad); interiors i1 to i4.
-    void setQuad(int a, int b, int c, int d, int ab, int ba, int bc, int cb, int cd, int dc,
-                 int da, int ad, int i1, int i2, int i3, int i4, DWORD sm = 1);
+    void setQuad(int a, int b, int c, int d, int ab, int ba, int bc, int cb, int cd, int dc, int da,
+                 int ad, int i1, int i2, int i3, int i4, DWORD sm = 1);
     int NumCorners() const { return type == PATCH_QUAD ? 4 : 3; }
     void setMatID(int id) {
         flags = (flags & ~(FACE_MATID_MASK << FACE_MATID_SHIFT)) |

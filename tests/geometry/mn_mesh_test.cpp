@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include "tests/support/mesh_builders.h"
+
+namespace {
+
+// Two unit quads side by side, sharing the edge 1-4:
+//   3---4---5
+//   | 0 | 1 |
+//   0---1---2
+PolyObject* NewTwoQuads() {
+    return NewPolyObject({Point3(0, 0, 0), Point3(1, 0, 0), Point3(2, 0, 0), Point3(0, 1, 0),
+                          Point3(1, 1, 0), Point3(2, 1, 0)},
+                         {{0, 1, 4, 3}, {1, 2, 5, 4}});
+}
+
+TEST(MNMesh, MakePolySetsCornersAndEdgeStates) {
+    MNFace face;
+    const int corners[5] = {4, 3, 2, 1, 0};
+    face.MakePoly(5, corners);
+    ASSERT_EQ(face.deg, 5);
+    for (int c = 0; c < 5; ++c) {
+        EXPECT_EQ(face.vtx[c], corners[c]);
+        EXPECT_TRUE(face.EdgeVisible(c));
+        EXPECT_FALSE(face.EdgeSmooth(c));
+    }
+    const bool smooth[3] = {true, false, false};
+    const bool visible[3] = {false, true, true};
+    face.MakePoly(3, corners, smooth, visible);
+    EXPECT_EQ(face.deg, 3);
+    EXPECT_FALSE(face.EdgeVisible(0));
+    EXPECT_TRUE(face.EdgeSmooth(0));
+    EXPECT_TRUE(face.EdgeVisible(2));
+    EXPECT_FALSE(face.EdgeSmooth(2));
+}
+
+TEST(MNMesh, SetCountsKeepWhatFits) {
+    PolyObject* obj = NewTwoQuads();
+    MNMesh& mm = obj->mm;
+    mm.setNumVerts(7);
+    mm.setNumFaces(3);
+    EXPECT_EQ(mm.P(5), Point3(2, 1, 0));
+    EXPECT_EQ(mm.P(6), Point3(0, 0, 0));
+    EXPECT_EQ(mm.F(1)->deg, 4);
+    EXPECT_EQ(mm.F(1)->vtx[3], 4);
+    EXPECT_EQ(mm.F(2)->deg, 0);
+    mm.setNumFaces(1);
+    EXPECT_EQ(mm.numf, 1);
+    EXPECT_EQ(mm.F(0)->vtx[2], 4);
+    obj->DeleteThis();
+}
+
+TEST(MNMesh, NewMapsAreDeadAndEmptyAndMapFacesKeepCornersAsTheyGrow) {
+    PolyObject* obj = NewTwoQuads();
+    MNMesh& mm = obj->mm;
+    EXPECT_EQ(mm.MNum(), 0);
+    EXPECT_EQ(mm.M(0), nullptr);
+    mm.SetMapNum(3);
+    ASSERT_EQ(mm.MNum(), 3);
+    for (int mp = 0; mp < 3; ++mp) {
+        EXPECT_TRUE(mm.M(mp)->GetFlag(MN_DEAD)) << mp;
+        EXPECT_EQ(mm.M(mp)->numv, 0) << mp;
+        EXPECT_EQ(mm.M(mp)->numf, 0) << mp;
+    }
+    MNMap* map = mm.M(2);
+    map->SetFlag(0x10);
+    map->ClearFlag(MN_DEAD);
+    EXPECT_EQ(map->flags, 0x10u);
+    map->setNumFaces(2);
+    MNMapFace* mf = map->F(0);
+    const int tv[3] = {7, 8, 9};
+    mf->MakePoly(3, tv);
+    mf->SetAlloc(6);
+    EXPECT_EQ(mf->deg, 3);
+    EXPECT_EQ(mf->tv[2], 9);
+    mm.SetMapNum(2);
+    EXPECT_EQ(mm.M(2), nullptr);
+    obj->DeleteThis();
+}
+
+TEST(MNMesh, FillInMeshFindsEachEdgeOnceWithTheFacesOnEitherSide) {
+    PolyObject* obj = NewTwoQuads();
+    MNMesh& mm = obj->mm;
+    EXPECT_FALSE(mm.GetFlag(MN_MESH_FILLED_IN));
+    mm.FillInMesh();
+    EXPECT_TRUE(mm.GetFlag(MN_MESH_FILLED_IN));
+    ASSERT_EQ(mm.ENum(), 7);
+    int shared = 0, border = 0;
+    for (int i = 0; i < mm.ENum(); ++i) {
+        const MNEdge& e = *mm.E(i);
+        const bool isShared = (e.v1 == 1 && e.v2 == 4) || (e.v1 == 4 && e.v2 == 1);
+        if (isShared) {
+            ++shared;
+            EXPECT_EQ(e.f1, 0);
+            EXPECT_EQ(e.f2, 1);
+        } else {
+            border += e.f2 == -1;
+        }
+    }
+    EXPECT_EQ(shared, 1);
+    EXPECT_EQ(border, 6);
+
+    mm.InvalidateTopoCache(false);
+    EXPECT_EQ(mm.ENum(), 0);
+    EXPECT_FALSE(mm.GetFlag(MN_MESH_FILLED_IN));
+    obj->DeleteThis();
+}
+
+TEST(MNMesh, BoundingBoxIsCachedUntilTheGeometryCacheIsInvalidated) {
+    PolyObject* obj = NewTwoQuads();
+    MNMesh& mm = obj->mm;
+    EXPECT_EQ(mm.GetBoundingBox().Max(), Point3(2, 1, 0));
+    mm.P(5) = Point3(3, 4, 5);
+    EXPECT_EQ(mm.GetBoundingBox().Max(), Point3(2, 1, 0));
+    mm.InvalidateGeomCache();
+    EXPECT_EQ(mm.GetBoundingBox().Max(), Point3(3, 4, 5));
+    mm.P(5) = Point3(2, 1, 0);
+    mm.InvalidateTopoCache(true);
+    EXPECT_EQ(mm.GetBoundingBox().Max(), Point3(2, 1, 0));
+    obj->DeleteThis();
+}
+
+TEST(MNMesh, PrepForPipelineCollapsesDeadPartsAndRenumbersFacesAndMaps) {
+    // Three quads in a row; the first face and vertex 0 die, and so does face 1 through a
+    // dead vertex of its own.
+    PolyObject* obj =
+        NewPolyObject({Point3(0, 0, 0), Point3(1, 0, 0), Point3(2, 0, 0), Point3(3, 0, 0),
+                       Point3(0, 1, 0), Point3(1, 1, 0), Point3(2, 1, 0), Point3(3, 1, 0)},
+                      {{0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}}, {10, 11, 12});
+    MNMesh& mm = obj->mm;
+    mm.SetMapNum(2);
+    MNMap* map = mm.M(1);
+    map->ClearFlag(MN_DEAD);
+    map->setNumFaces(3);
+    for (int j = 0; j < 3; ++j) {
+        const int tv[4] = {j, j + 1, j + 2, j + 3};
+        map->F(j)->MakePoly(4, tv);
+    }
+    mm.F(0)->SetFlag(MN_DEAD);
+    mm.V(0)->SetFlag(MN_DEAD);
+    mm.V(1)->SetFlag(MN_DEAD);
+
+    mm.PrepForPipeline();
+    EXPECT_TRUE(mm.GetFlag(MN_MESH_FILLED_IN));
+    ASSERT_EQ(mm.numv, 6);
+    ASSERT_EQ(mm.numf, 1);
+    EXPECT_EQ(mm.P(0), Point3(2, 0, 0));
+    EXPECT_EQ(mm.F(0)->material, 12);
+    const int expected[4] = {0, 1, 5, 4};  // 2, 3, 7, 6 renumbered past the two dead vertices
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(mm.F(0)->vtx[c], expected[c]) << c;
+    ASSERT_EQ(map->numf, 1);
+    EXPECT_EQ(map->F(0)->tv[0], 2);
+    EXPECT_EQ(mm.ENum(), 4);
+    EXPECT_FALSE(mm.CollapseDeadStructs());
+    obj->DeleteThis();
+}
+
+TEST(MNMesh, CopiesAreDeepAndFreeEveryBlock) {
+    const size_t before = HostHeapLiveBlocks();
+    PolyObject* obj = NewTwoQuads();
+    obj->mm.SetMapNum(1);
+    obj->mm.M(0)->setNumFaces(2);
+    const int tv[4] = {0, 1, 2, 3};
+    obj->mm.M(0)->F(1)->MakePoly(4, tv);
+    {
+        MNMesh copy = obj->mm;
+        obj->mm.F(0)->vtx[0] = 5;
+        obj->mm.M(0)->F(1)->tv[0] = 9;
+        EXPECT_EQ(copy.F(0)->vtx[0], 0);
+        EXPECT_EQ(copy.M(0)->F(1)->tv[0], 0);
+        EXPECT_EQ(copy.F(1)->deg, 4);
+    }
+    obj->DeleteThis();
+    EXPECT_EQ(HostHeapLiveBlocks(), before);
+}
+
+}  // namespace
