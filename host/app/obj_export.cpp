@@ -15,6 +15,7 @@ bool FromTri(Mesh& mesh, int channel, ObjData& data, std::string& why) {
     data.positions.assign(mesh.verts, mesh.verts + mesh.numVerts);
     for (int j = 0; j < mesh.numFaces; ++j) {
         data.degrees.push_back(3);
+        data.materials.push_back(mesh.faces[j].getMatID());
         for (int c = 0; c < 3; ++c) data.corners.push_back(static_cast<int>(mesh.faces[j].v[c]));
     }
     if (channel < 0) return true;
@@ -37,6 +38,7 @@ bool FromPoly(MNMesh& mm, int channel, ObjData& data, std::string& why) {
         const MNFace& face = *mm.F(j);
         if (face.GetFlag(MN_DEAD)) continue;
         data.degrees.push_back(face.deg);
+        data.materials.push_back(face.material);
         data.corners.insert(data.corners.end(), face.vtx, face.vtx + face.deg);
     }
     if (channel < 0) return true;
@@ -75,13 +77,17 @@ bool FromObject(Object* obj, TimeValue t, int channel, ObjData& data, std::strin
     return ok;
 }
 
-// Floats with nine significant digits read back as the same floats.
+// Floats with nine significant digits read back as the same floats. Each run of faces with one
+// material id is a usemtl group named after the id.
 bool Write(const ObjData& data, std::FILE* file) {
     std::fprintf(file, "# written by the Tavrin host\n");
     for (const Point3& p : data.positions) std::fprintf(file, "v %.9g %.9g %.9g\n", p.x, p.y, p.z);
     for (const Point3& p : data.texcoords) std::fprintf(file, "vt %.9g %.9g %.9g\n", p.x, p.y, p.z);
     size_t at = 0;
-    for (int degree : data.degrees) {
+    for (size_t j = 0; j < data.degrees.size(); ++j) {
+        const int degree = data.degrees[j];
+        if (j == 0 || data.materials[j] != data.materials[j - 1])
+            std::fprintf(file, "usemtl mat%d\n", data.materials[j]);
         std::fputc('f', file);
         for (int c = 0; c < degree; ++c, ++at) {
             if (data.texCorners.empty())

@@ -32,6 +32,7 @@ TEST_F(ObjExport, WritesPositionsOneChannelAndPerCornerIndices) {
               "v 0 0.100000001 -2\n"
               "vt 0 0 0\n"
               "vt 0.25 1 0.5\n"
+              "usemtl mat0\n"
               "f 1/1 2/2 3/2\n"
               "f 3/2 2/1 1/1\n");
 
@@ -39,7 +40,16 @@ TEST_F(ObjExport, WritesPositionsOneChannelAndPerCornerIndices) {
     EXPECT_EQ(ReadText(path),
               "# written by the Tavrin host\n"
               "v 0 0 0\nv 1.5 0 0\nv 0 0.100000001 -2\n"
+              "usemtl mat0\n"
               "f 1 2 3\nf 3 2 1\n");
+
+    // Each run of one material id is a group of its own.
+    mesh.faces[1].setMatID(7);
+    ASSERT_TRUE(ExportObj(node, 0, path).ok);
+    EXPECT_EQ(ReadText(path),
+              "# written by the Tavrin host\n"
+              "v 0 0 0\nv 1.5 0 0\nv 0 0.100000001 -2\n"
+              "usemtl mat0\nf 1 2 3\nusemtl mat7\nf 3 2 1\n");
 }
 
 TEST_F(ObjExport, APolygonMeshRoundTripsWithItsVertexColours) {
