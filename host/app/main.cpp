@@ -1,9 +1,11 @@
 #include <CLI/CLI.hpp>
-#include <cstdio>
 #include <string>
+#include <vector>
 
+#include "host/app/map_command.h"
 #include "host/app/plugins_command.h"
 #include "host/app/uvw_info_command.h"
+#include "host/app/uvw_mesh_command.h"
 #include "host/testkit/plugins.h"
 
 int main(int argc, char** argv) {
@@ -14,14 +16,37 @@ int main(int argc, char** argv) {
     CLI::App* plugins = app.add_subcommand("plugins", "list the plug-in libraries and their classes");
     plugins->add_option("--dir", pluginDir, "plug-in folder (default: plugins beside host.exe)");
 
-    CLI::App* uvw = app.add_subcommand("uvw", "inspect and rebuild UVW files");
-    uvw->require_subcommand(1);
-    std::string uvwPath;
-    CLI::App* info = uvw->add_subcommand("info", "print what a UVW file holds");
+    MapOptions map;
+    std::vector<float> size, framePos;
+    CLI::App* mapping = app.add_subcommand("map", "map a model from its unwrapped copy in a frame");
+    mapping->add_option("--model", map.model, "the model to map (OBJ)")->required()->check(CLI::ExistingFile);
+    CLI::Option* unwrapped = mapping->add_option("--unwrapped", map.unwrapped, "its unwrapped copy (OBJ)");
+    CLI::Option* fromUV = mapping->add_flag("--from-uv", map.fromUV, "build the copy from the model's texture coordinates");
+    CLI::Option* uvw = mapping->add_option("--uvw", map.uvw, "load the copy from a UVW file");
+    unwrapped->excludes(fromUV)->excludes(uvw);
+    fromUV->excludes(uvw);
+    mapping->add_option("--size", size, "the frame's width, length and height")->required()->expected(3);
+    CLI::Option* channel = mapping->add_option("--channel", map.channel, "the map channel (default 1)")->check(CLI::Range(1, 99));
+    mapping->add_flag("--vertex-color", map.vertexColor, "write the vertex colour channel")->excludes(channel);
+    mapping->add_option("--frame-pos", framePos, "where the frame sits (default the origin)")->expected(3);
+    mapping->add_option("--out", map.out, "the mapped model (OBJ)")->required();
+    mapping->add_option("--save-uvw", map.saveUVW, "also save the mapping through the frame");
+
+    CLI::App* uvwCommands = app.add_subcommand("uvw", "inspect and rebuild UVW files");
+    uvwCommands->require_subcommand(1);
+    std::string uvwPath, meshOut;
+    std::vector<float> meshSize;
+    CLI::App* info = uvwCommands->add_subcommand("info", "print what a UVW file holds");
     info->add_option("FILE", uvwPath, "the UVW file")->required();
+    CLI::App* mesh = uvwCommands->add_subcommand("mesh", "rebuild a UVW file's mesh in a frame");
+    mesh->add_option("FILE", uvwPath, "the UVW file")->required();
+    mesh->add_option("--size", meshSize, "the frame's width, length and height")->required()->expected(3);
+    mesh->add_option("--out", meshOut, "the rebuilt mesh (OBJ)")->required();
 
     try {
         app.parse(argc, argv);
+        if (*mapping && map.unwrapped.empty() && map.uvw.empty() && !map.fromUV)
+            throw CLI::RequiredError("one of --unwrapped, --from-uv or --uvw");
     } catch (const CLI::ParseError& e) {
         // CLI11 answers --help with exit code 0 and usage errors with a non-zero one.
         const int status = app.exit(e);
@@ -29,6 +54,14 @@ int main(int argc, char** argv) {
     }
 
     if (*plugins) return RunPluginsCommand(pluginDir);
+    if (*mapping) {
+        map.width = size[0];
+        map.length = size[1];
+        map.height = size[2];
+        if (!framePos.empty()) map.framePos = Point3(framePos[0], framePos[1], framePos[2]);
+        return RunMapCommand(map);
+    }
     if (*info) return RunUVWInfoCommand(uvwPath);
+    if (*mesh) return RunUVWMeshCommand(uvwPath, meshSize[0], meshSize[1], meshSize[2], meshOut);
     return 2;
 }

@@ -103,6 +103,9 @@ LRESULT CALLBACK ResponderWindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         HWND dialog = reinterpret_cast<HWND>(wp);
         ThreadState& s = State();
         if (IsWindow(dialog) && !s.stack.empty()) s.stack.back()->Answer(dialog);
+        // Answered: should the window come back (its own message refused the answer), it is
+        // answered again rather than left waiting.
+        s.handled.erase(dialog);
         return 0;
     }
     return DefWindowProcA(w, msg, wp, lp);
@@ -112,6 +115,7 @@ LRESULT CALLBACK CbtHook(int code, WPARAM wp, LPARAM lp) {
     ThreadState& s = State();
     if (code == HCBT_ACTIVATE) {
         HWND w = reinterpret_cast<HWND>(wp);
+        // A window is handled from its activation until its answer has been given.
         if (ClassOf(w) == "#32770" && s.handled.insert(w).second)
             PostMessageA(s.window, kAnswerMessage, wp, 0);
     } else if (code == HCBT_DESTROYWND) {
