@@ -58,11 +58,26 @@ build() {
     cmake --build --preset windows
 }
 
+# The example cylinder mapped from its unwrapped copy in a frame; the mapping saved to a UVW file
+# through the frame, loaded back into a second frame and used again; the results in out/.
+main_job() {
+    local host=(cmake/wine-run.sh build/windows/bin/host.exe)
+    mkdir -p out
+    "${host[@]}" plugins
+    "${host[@]}" map --model examples/cylinder.obj --unwrapped examples/cylinder_unwrapped.obj \
+        --size 1 1 1 --frame-pos 0.5 0.5 0 --out out/cylinder_mapped.obj --save-uvw out/cylinder.uvw
+    "${host[@]}" uvw info out/cylinder.uvw
+    "${host[@]}" map --model examples/cylinder.obj --uvw out/cylinder.uvw --size 2 2 1 \
+        --out out/cylinder_from_uvw.obj
+    "${host[@]}" uvw mesh out/cylinder.uvw --size 2 2 1 --out out/cylinder_layout.obj
+    echo "results in out/: cylinder_mapped.obj, cylinder.uvw, cylinder_from_uvw.obj, cylinder_layout.obj"
+}
+
 case "${1:-}" in
     main)
         install_missing
         build
-        exec cmake/wine-run.sh build/windows/bin/host.exe plugins
+        main_job
         ;;
     test)
         install_missing

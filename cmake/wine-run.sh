@@ -37,4 +37,6 @@ mkdir -p "$WINEPREFIX"
     fi
 ) 9>"$WINEPREFIX.lock"
 
+# Wine's common file dialogs report the unix root's missing volume label on every use.
+exec 2> >(grep --line-buffered -v 'FS volume label and serial are not available' >&2)
 exec "$wine" "$exe" "$@"
