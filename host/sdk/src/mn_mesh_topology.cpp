@@ -1,31 +1,75 @@
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "host_array.h"
 #include "hostsdk/mn_mesh.h"
 
+// Edges are numbered in the order faces first meet them. The corners are bucketed by the lower
+// vertex of their edge (linear in the corner count, no hashing): within a bucket, in face order,
+// the first corner with a given upper vertex stands for its edge.
 void MNMesh::FillInMesh() {
     FreeHostArray(edges, nume);
-    std::vector<MNEdge> found;
-    // An edge is met once from each side; the second face to meet it is its f2.
-    std::unordered_map<uint64_t, int> byEnds;
+    auto usable = [this](const MNFace& face) { return !face.GetFlag(MN_DEAD) && face.deg >= 2; };
+    auto valid = [this](int a, int b) { return a >= 0 && a < numv && b >= 0 && b < numv; };
+
+    std::vector<int> bucketStart(static_cast<size_t>(numv) + 1, 0);
+    size_t corners = 0;
     for (int fi = 0; fi < numf; ++fi) {
         const MNFace& face = f[fi];
-        if (face.GetFlag(MN_DEAD) || face.deg < 2) continue;
-        for (int c = 0; c < face.deg; ++c) {
+        if (!usable(face)) continue;
+        for (int c = 0; c < face.deg; ++c, ++corners) {
             const int a = face.vtx[c], b = face.vtx[(c + 1) % face.deg];
-            const uint32_t lo = static_cast<uint32_t>(a < b ? a : b);
-            const uint32_t hi = static_cast<uint32_t>(a < b ? b : a);
-            const auto inserted = byEnds.emplace((uint64_t(hi) << 32) | lo, int(found.size()));
-            if (inserted.second) {
+            if (valid(a, b)) ++bucketStart[static_cast<size_t>(a < b ? a : b) + 1];
+        }
+    }
+    for (int i = 0; i < numv; ++i) bucketStart[i + 1] += bucketStart[i];
+
+    // For each corner, its place in its bucket (or -1), and for each bucket place, the upper
+    // vertex and the place of the first corner met with that edge.
+    std::vector<int> placeOf(corners, -1);
+    std::vector<int> upper(static_cast<size_t>(bucketStart[numv]));
+    std::vector<int> firstPlace(upper.size());
+    std::vector<int> fill(bucketStart.begin(), bucketStart.end() - 1);
+    corners = 0;
+    for (int fi = 0; fi < numf; ++fi) {
+        const MNFace& face = f[fi];
+        if (!usable(face)) continue;
+        for (int c = 0; c < face.deg; ++c, ++corners) {
+            const int a = face.vtx[c], b = face.vtx[(c + 1) % face.deg];
+            if (!valid(a, b)) continue;
+            const int lo = a < b ? a : b, hi = a < b ? b : a;
+            const int place = fill[lo]++;
+            upper[place] = hi;
+            firstPlace[place] = place;
+            for (int q = bucketStart[lo]; q < place; ++q) {
+                if (upper[q] == hi) {
+                    firstPlace[place] = firstPlace[q];
+                    break;
+                }
+            }
+            placeOf[corners] = place;
+        }
+    }
+
+    std::vector<int> edgeAt(upper.size(), -1);
+    std::vector<MNEdge> found;
+    corners = 0;
+    for (int fi = 0; fi < numf; ++fi) {
+        const MNFace& face = f[fi];
+        if (!usable(face)) continue;
+        for (int c = 0; c < face.deg; ++c, ++corners) {
+            const int place = placeOf[corners];
+            if (place < 0) continue;
+            int& edge = edgeAt[firstPlace[place]];
+            if (edge < 0) {
+                edge = static_cast<int>(found.size());
                 MNEdge e;
-                e.v1 = a;
-                e.v2 = b;
+                e.v1 = face.vtx[c];
+                e.v2 = face.vtx[(c + 1) % face.deg];
                 e.f1 = fi;
                 found.push_back(e);
-            } else if (found[inserted.first->second].f2 < 0) {
-                found[inserted.first->second].f2 = fi;
+            } else if (found[edge].f2 < 0) {
+                found[edge].f2 = fi;
             }
         }
     }
