@@ -54,7 +54,9 @@ void WritePoly(MNMesh& mesh, int channel, const Tab<Point3>& uvws, const Tab<UVW
     }
     MNMap* map = mesh.M(channel);
     map->ClearFlag(MN_DEAD);
-    if (!inUse) map->setNumFaces(nf);
+    // A map in use keeps its face count, but one short of faces grows: every record is written
+    // into a face of its own, never past the map's end.
+    if (!inUse || map->FNum() < nf) map->setNumFaces(nf);
     map->setNumVerts(nv);
     for (int i = 0; i < nv; ++i) map->v[i] = uvws[i];
     for (int j = 0; j < nf; ++j) {
@@ -99,12 +101,14 @@ void TavrinModifier::ModifyObject(TimeValue t, ModContext&, ObjectState* os, INo
     bool updateValidity = true;
     if (obj->IsSubClassOf(triObjectClassID)) {
         Mesh& mesh = static_cast<TriObject*>(obj)->GetMesh();
-        if (nf == mesh.getNumFaces() && EveryFaceHas(faces, 3)) WriteMesh(mesh, channel, uvws, faces);
+        if (nf == mesh.getNumFaces() && EveryFaceHas(faces, 3))
+            WriteMesh(mesh, channel, uvws, faces);
     } else if (obj->IsSubClassOf(polyObjectClassID)) {
         MNMesh& mesh = static_cast<PolyObject*>(obj)->GetMesh();
         if (nf == mesh.numf) {
             if (FirstCornerMismatch(mesh, faces) >= 0) {
-                MessageBoxA(GetCOREInterface()->GetMAXHWnd(), "Poly Objects Mismatch", "REMOVE", MB_OK);
+                MessageBoxA(GetCOREInterface()->GetMAXHWnd(), "Poly Objects Mismatch", "REMOVE",
+                            MB_OK);
                 updateValidity = false;
             } else {
                 WritePoly(mesh, channel, uvws, faces);

@@ -8,3 +8,8 @@
 inline TavrinModifier* NewModifier() {
     return static_cast<TavrinModifier*>(CreateInstance(OSM_CLASS_ID, TAVRIN_MOD_CLASS_ID));
 }
+
+// A frame made through its class descriptor, as the host makes one.
+inline TavrinObject* NewFrame() {
+    return static_cast<TavrinObject*>(CreateInstance(HELPER_CLASS_ID, TAVRIN_CLASS_ID));
+}

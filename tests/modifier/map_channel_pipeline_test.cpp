@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "map_channel_fixture.h"
+
+// The modifier on a node's stack, evaluated by the host through both plug-ins.
+
+namespace {
+
+using testkit::ModalAnswer;
+using testkit::ModalResponder;
+
+class MapChannelPipeline : public MapChannelTest {
+protected:
+    // A mapped node whose stack holds the modifier, picking a frame whose picked mesh is `picked`.
+    INode* MapNode(Object* picked, Object* base) {
+        pickedNode = PickMesh(picked);
+        UseMapChannel(1);
+        INode* node = core()->CreateObjectNode(base);
+        node->AddModifier(mod);
+        EXPECT_EQ(node->GetModifier(0), mod);
+        return node;
+    }
+
+    INode* pickedNode = nullptr;
+};
+
+struct KindCase {
+    const char* name;
+    Object* (*picked)();
+    Object* (*base)();
+    const std::vector<Corners>& (*corners)();
+};
+
+// Map channel 1 of an evaluated object: its UVWs and each face's corners.
+void ReadChannelOne(Object* obj, std::vector<Point3>& uvws, std::vector<Corners>& faces) {
+    if (obj->IsSubClassOf(triObjectClassID)) {
+        Mesh& m = static_cast<TriObject*>(obj)->mesh;
+        if (!m.mapSupport(1)) return;
+        uvws.assign(m.mapVerts(1), m.mapVerts(1) + m.getNumMapVerts(1));
+        for (int j = 0; j < m.getNumMapFaces(1); ++j)
+            faces.push_back(TVFaceCorners(m.mapFaces(1)[j]));
+    } else if (obj->IsSubClassOf(polyObjectClassID)) {
+        MNMesh& m = static_cast<PolyObject*>(obj)->mm;
+        if (m.MNum() < 2 || m.M(1)->GetFlag(MN_DEAD)) return;
+        uvws.assign(m.M(1)->v, m.M(1)->v + m.M(1)->VNum());
+        for (int j = 0; j < m.M(1)->FNum(); ++j) faces.push_back(MapFaceCorners(*m.M(1)->F(j)));
+    } else if (obj->IsSubClassOf(patchObjectClassID)) {
+        PatchMesh& m = static_cast<PatchObject*>(obj)->patch;
+        for (int i = 0; i < m.getNumMapVerts(1); ++i) uvws.push_back(m.mapVerts(1)[i].p);
+        for (int j = 0; j < m.getNumPatches() && m.getMapSupport(1); ++j)
+            faces.push_back(Corners(m.mapPatches(1)[j].tv, m.mapPatches(1)[j].tv + 4));
+    }
+}
+
+const KindCase kKinds[] = {
+    {"triangle mesh", [] { return static_cast<Object*>(PickedTriangles()); },
+     [] { return static_cast<Object*>(TargetTriangles()); }, TriangleCorners},
+    {"polygon mesh", [] { return static_cast<Object*>(PickedPolygons()); },
+     [] { return static_cast<Object*>(TargetPolygons()); }, PolygonCorners},
+    {"patch object", [] { return static_cast<Object*>(PickedPatches()); },
+     [] { return static_cast<Object*>(TargetPatches()); }, PatchCorners},
+};
+
+TEST_F(MapChannelPipeline, EvaluationMapsACopyAndLeavesTheBaseObjectAlone) {
+    for (const KindCase& kind : kKinds) {
+        SCOPED_TRACE(kind.name);
+        Object* base = kind.base();
+        const std::string baseBefore = DumpChannels(base);
+        INode* node = MapNode(kind.picked(), base);
+
+        Object* evaluated = node->EvalWorldState(0).obj;
+
+        ASSERT_NE(evaluated, nullptr);
+        EXPECT_NE(evaluated, base);
+        EXPECT_EQ(evaluated->ClassID(), base->ClassID());
+        std::vector<Point3> uvws;
+        std::vector<Corners> faces;
+        ReadChannelOne(evaluated, uvws, faces);
+        ExpectUVWs(uvws.data(), static_cast<int>(uvws.size()), UnitFrameUVWs(PickedPositions()));
+        std::vector<Corners> expected;
+        for (const Corners& c : kind.corners())
+            expected.push_back(base->IsSubClassOf(triObjectClassID) ? FirstThree(c) : c);
+        EXPECT_EQ(faces, expected);
+        EXPECT_EQ(DumpChannels(base), baseBefore);
+
+        // Take the modifier off the node again before the next kind.
+        node->ReplaceReference(1, nullptr, FALSE);
+        core()->DeleteNode(node);
+    }
+}
+
+struct EditCase {
+    const char* name;
+    std::function<void(TavrinObject* frame, INode* frameNode, INode* pickedNode)> edit;
+    std::function<Point3(const Point3& p)> uvw;
+};
+
+class MapChannelEdit : public MapChannelPipeline, public testing::WithParamInterface<EditCase> {};
+
+// Each edit reaches the mapped node through the change notifications of what its modifier
+// depends on: the next evaluation maps again.
+TEST_P(MapChannelEdit, ChangesTheChannelAtTheNextEvaluation) {
+    INode* node = MapNode(PickedTriangles(), TargetTriangles());
+    std::vector<Point3> before, after;
+    std::vector<Corners> faces;
+    ReadChannelOne(node->EvalWorldState(0).obj, before, faces);
+    ExpectUVWs(before.data(), static_cast<int>(before.size()), UnitFrameUVWs(PickedPositions()));
+
+    GetParam().edit(frame, frameNode, pickedNode);
+    faces.clear();
+    ReadChannelOne(node->EvalWorldState(0).obj, after, faces);
+
+    std::vector<Point3> expected;
+    for (const Point3& p : PickedPositions()) expected.push_back(GetParam().uvw(p));
+    ExpectUVWs(after.data(), static_cast<int>(after.size()), expected);
+    EXPECT_EQ(faces, TriangleCorners());
+}
+
+const EditCase kEdits[] = {
+    {"FrameWidth", [](TavrinObject* f, INode*, INode*) { f->SetWidth(0, 2.0f); },
+     [](const Point3& p) { return Point3(p.x / 2 + 0.5f, p.y + 0.5f, p.z); }},
+    {"FrameLength", [](TavrinObject* f, INode*, INode*) { f->SetLength(0, 4.0f); },
+     [](const Point3& p) { return Point3(p.x + 0.5f, p.y / 4 + 0.5f, p.z); }},
+    {"FrameHeight", [](TavrinObject* f, INode*, INode*) { f->SetHeight(0, 2.0f); },
+     [](const Point3& p) { return Point3(p.x + 0.5f, p.y + 0.5f, p.z / 2); }},
+    {"PickedMeshNodeMoved",
+     [](TavrinObject*, INode*, INode* picked) {
+         picked->SetNodeTM(0, TransMatrix(Point3(0.25f, 0, 0)));
+     },
+     [](const Point3& p) { return Point3(p.x + 0.75f, p.y + 0.5f, p.z); }},
+    {"FrameNodeMoved",
+     [](TavrinObject*, INode* frameNode, INode*) {
+         frameNode->SetNodeTM(0, TransMatrix(Point3(0, 0.25f, 0)));
+     },
+     [](const Point3& p) { return Point3(p.x + 0.5f, p.y + 0.25f, p.z); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Edits, MapChannelEdit, testing::ValuesIn(kEdits),
+                         [](const testing::TestParamInfo<EditCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(MapChannelPipeline, CornerMismatchShowsTheMessageOncePerEvaluation) {
+    INode* node =
+        MapNode(PickedPolygons(), TargetPolygons({{1, 2, 3, 0}, {4, 2, 1, 0}, {6, 5, 4, 3, 0}}));
+    ModalResponder responder;
+    responder.Expect(ModalAnswer::Press(IDOK));
+
+    Object* evaluated = node->EvalWorldState(0).obj;
+    node->EvalWorldState(0);
+
+    ASSERT_EQ(responder.Seen().size(), 1u)
+        << "a second look at an unchanged node does not evaluate";
+    ExpectMismatchBox(responder.Seen()[0]);
+    EXPECT_EQ(DumpChannels(evaluated), DumpChannels(node->GetObjectRef()));
+
+    responder.Expect(ModalAnswer::Press(IDOK));
+    frame->SetWidth(0, 2.0f);
+    node->EvalWorldState(0);
+    ASSERT_EQ(responder.Seen().size(), 2u);
+    ExpectMismatchBox(responder.Seen()[1]);
+}
+
+}  // namespace
