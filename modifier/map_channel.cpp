@@ -67,6 +67,20 @@ void WritePoly(MNMesh& mesh, int channel, const Tab<Point3>& uvws, const Tab<UVW
     }
 }
 
+// Handles and interiors keep the texture vertices that turning the channel on gave them, but
+// the channel now holds only the frame's vertices: one that would point past its end takes the
+// texture vertex of the corner it belongs to instead (handle 2k and interior k go with corner
+// k, handle 2k + 1 with the next corner).
+void KeepHandlesInTheChannel(TVPatch& tp, int corners, int nv) {
+    auto outside = [nv](int index) { return index < 0 || index >= nv; };
+    for (int k = 0; k < 8; ++k) {
+        const int owner = k < 2 * corners ? (k / 2 + k % 2) % corners : 0;
+        if (outside(tp.handles[k])) tp.handles[k] = tp.tv[owner];
+    }
+    for (int k = 0; k < 4; ++k)
+        if (outside(tp.interiors[k])) tp.interiors[k] = tp.tv[k < corners ? k : 0];
+}
+
 void WritePatch(PatchMesh& patch, int channel, const Tab<Point3>& uvws, const Tab<UVWFace>& faces) {
     const int nv = uvws.Count(), nf = faces.Count();
     patch.setMapSupport(channel, TRUE);
@@ -74,8 +88,11 @@ void WritePatch(PatchMesh& patch, int channel, const Tab<Point3>& uvws, const Ta
     PatchTVert* verts = patch.mapVerts(channel);
     for (int i = 0; i < nv; ++i) verts[i].p = uvws[i];
     TVPatch* tvPatches = patch.mapPatches(channel);
-    for (int j = 0; j < nf; ++j)
-        for (int k = 0; k < 4; ++k) tvPatches[j].tv[k] = faces[j].indices[k];
+    for (int j = 0; j < nf; ++j) {
+        TVPatch& tp = tvPatches[j];
+        for (int k = 0; k < 4; ++k) tp.tv[k] = faces[j].indices[k];
+        KeepHandlesInTheChannel(tp, patch.patches[j].NumCorners(), nv);
+    }
 }
 
 }  // namespace

@@ -174,10 +174,20 @@ TEST_F(MapChannelTest, PatchObjectTurnsTheChannelOnAndWritesCornersOnly) {
         const TVPatch& tp = pm.mapPatches(3)[j];
         const Patch& patch = pm.patches[j];
         EXPECT_EQ(Corners(tp.tv, tp.tv + 4), PatchCorners()[j]) << "patch " << j;
-        // What turning the channel on gave them: the geometry's own vectors, after its corners.
-        for (int k = 0; k < 8; ++k) EXPECT_EQ(tp.handles[k], 5 + patch.vec[k]) << j << " " << k;
-        for (int k = 0; k < 4; ++k)
-            EXPECT_EQ(tp.interiors[k], 5 + patch.interior[k]) << j << " " << k;
+        // What turning the channel on gave them (the geometry's own vectors, after its five
+        // corners) where that lies in the six written vertices; the vertex of their corner
+        // where it would lie past them.
+        const int n = patch.NumCorners();
+        for (int k = 0; k < 8; ++k) {
+            const int given = 5 + patch.vec[k];
+            const int corner = k < 2 * n ? (k / 2 + k % 2) % n : 0;
+            EXPECT_EQ(tp.handles[k], given < 6 ? given : PatchCorners()[j][corner]) << j << " " << k;
+        }
+        for (int k = 0; k < 4; ++k) {
+            const int given = 5 + patch.interior[k];
+            EXPECT_EQ(tp.interiors[k], given < 6 ? given : PatchCorners()[j][k < n ? k : 0])
+                << j << " " << k;
+        }
     }
     EXPECT_TRUE(TexmapValidityIs(object, kUpdatedTexmap));
 }
@@ -196,8 +206,8 @@ TEST_F(MapChannelTest, PatchChannelAlreadyOnKeepsTextureVertsHandlesAndInteriors
             pm.mapVerts(1)[i].aux1 = 100 + i;
         }
         for (int j = 0; j < 2; ++j) {
-            for (int& h : pm.mapPatches(1)[j].handles) h = 70 + j;
-            for (int& in : pm.mapPatches(1)[j].interiors) in = 80 + j;
+            for (int& h : pm.mapPatches(1)[j].handles) h = 4 + j;
+            for (int& in : pm.mapPatches(1)[j].interiors) in = 3 + j;
         }
 
         Apply(object);
@@ -211,8 +221,8 @@ TEST_F(MapChannelTest, PatchChannelAlreadyOnKeepsTextureVertsHandlesAndInteriors
         for (int j = 0; j < 2; ++j) {
             const TVPatch& tp = pm.mapPatches(1)[j];
             EXPECT_EQ(Corners(tp.tv, tp.tv + 4), PatchCorners()[j]) << "patch " << j;
-            for (int h : tp.handles) EXPECT_EQ(h, 70 + j);
-            for (int in : tp.interiors) EXPECT_EQ(in, 80 + j);
+            for (int h : tp.handles) EXPECT_EQ(h, 4 + j);
+            for (int in : tp.interiors) EXPECT_EQ(in, 3 + j);
         }
         core()->DeleteNode(targetNode);
     }
