@@ -45,6 +45,37 @@ TEST(HostHeap, FreedSmallBlocksAreReused) {
     HostFree(b);
 }
 
+// A mesh evaluated again asks for the same big arrays: a freed one serves the next request it
+// holds without wasting more than half of it.
+TEST(HostHeap, FreedLargeBlocksServeRequestsTheyFit) {
+    void* a = HostMalloc(1 << 20);
+    HostFree(a);
+    void* b = HostMalloc((1 << 20) - 100);
+    EXPECT_EQ(a, b);
+    void* c = HostMalloc(1 << 20);
+    EXPECT_NE(c, b) << "b is live";
+    HostFree(c);
+    void* small = HostMalloc(1000);
+    EXPECT_NE(small, c) << "too big a block for 1000 bytes";
+    HostFree(small);
+    HostFree(b);
+}
+
+TEST(HostHeap, LargeBlocksGrowAndShrinkKeepingTheirContent) {
+    const size_t blocks = HostHeapLiveBlocks(), bytes = HostHeapLiveBytes();
+    int* p = static_cast<int*>(HostMalloc(1000 * sizeof(int)));
+    for (int i = 0; i < 1000; ++i) p[i] = i;
+    for (size_t n : {1001u, 1500u, 3000u, 600u, 150u, 20u}) {
+        p = static_cast<int*>(HostRealloc(p, n * sizeof(int)));
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(HostHeapLiveBytes(), bytes + n * sizeof(int)) << n;
+        for (int i = 0; i < 20; ++i) ASSERT_EQ(p[i], i) << n;
+    }
+    HostFree(p);
+    EXPECT_EQ(HostHeapLiveBlocks(), blocks);
+    EXPECT_EQ(HostHeapLiveBytes(), bytes);
+}
+
 TEST(HostHeap, CallocZeroesAndRefusesOverflowingCounts) {
     int* p = static_cast<int*>(HostCalloc(100, sizeof(int)));
     for (int i = 0; i < 100; ++i) ASSERT_EQ(p[i], 0);

@@ -4,10 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
-// Small blocks come from per-size-class free lists carved out of large slabs; bigger ones go
-// straight to the C run-time. Every block carries a 16-byte header (keeping payloads 16-byte
-// aligned) that names its class, so a block can be freed or resized by any module. The host
-// runs on one thread, so the pools take no lock.
+// Small blocks come from per-size-class free lists carved out of large slabs; bigger ones come
+// from the C run-time and, once freed, wait in a small cache for the next request that fits.
+// Every block carries a 16-byte header (keeping payloads 16-byte aligned) that names its class,
+// so a block can be freed or resized by any module. The host runs on one thread, so the pools
+// take no lock.
 namespace {
 
 constexpr size_t kHeaderSize = 16;
@@ -28,12 +29,31 @@ struct FreeBlock {
     FreeBlock* next;
 };
 
+// A large block has this in front of its header: how many payload bytes it can hold.
+struct LargePrefix {
+    size_t capacity;
+    size_t unused;
+};
+static_assert(sizeof(LargePrefix) % 16 == 0, "the prefix keeps payloads aligned");
+
+// A mesh evaluated again and again asks for the same big arrays each time; handing back a
+// freed one spares the system a fresh page, and a page fault, for every 4 KiB of it.
+constexpr int kLargeCacheSlots = 16;
+constexpr size_t kLargeCacheBytes = size_t(512) << 20;
+
+struct LargeCache {
+    LargePrefix* blocks[kLargeCacheSlots] = {};
+    int count = 0;
+    size_t bytes = 0;
+};
+
 struct Pools {
     FreeBlock* freeList[kClassCount + 1] = {};
     char* bump = nullptr;
     char* bumpEnd = nullptr;
     size_t liveBlocks = 0;
     size_t liveBytes = 0;
+    LargeCache large;
 };
 
 Pools pools;
@@ -67,6 +87,78 @@ void* TakePooled(int sizeClass) {
     return b;
 }
 
+Header* HeaderOfLarge(LargePrefix* prefix) {
+    return reinterpret_cast<Header*>(prefix + 1);
+}
+LargePrefix* PrefixOf(Header* h) {
+    return reinterpret_cast<LargePrefix*>(h) - 1;
+}
+
+// The smallest cached block that holds size bytes without wasting more than half of it.
+LargePrefix* TakeCached(size_t size) {
+    LargeCache& cache = pools.large;
+    int best = -1;
+    for (int i = 0; i < cache.count; ++i) {
+        const size_t capacity = cache.blocks[i]->capacity;
+        if (capacity >= size && capacity / 2 <= size &&
+            (best < 0 || capacity < cache.blocks[best]->capacity))
+            best = i;
+    }
+    if (best < 0) return nullptr;
+    LargePrefix* prefix = cache.blocks[best];
+    cache.bytes -= prefix->capacity;
+    cache.blocks[best] = cache.blocks[--cache.count];
+    return prefix;
+}
+
+// Keeps a freed large block, giving the oldest back to the C run-time when the cache is full.
+void CacheLarge(LargePrefix* prefix) {
+    LargeCache& cache = pools.large;
+    if (prefix->capacity > kLargeCacheBytes) {
+        std::free(prefix);
+        return;
+    }
+    while (cache.count == kLargeCacheSlots || cache.bytes + prefix->capacity > kLargeCacheBytes) {
+        LargePrefix* oldest = cache.blocks[0];
+        cache.bytes -= oldest->capacity;
+        for (int i = 1; i < cache.count; ++i) cache.blocks[i - 1] = cache.blocks[i];
+        --cache.count;
+        std::free(oldest);
+    }
+    cache.blocks[cache.count++] = prefix;
+    cache.bytes += prefix->capacity;
+}
+
+// A large block's header, from the cache or new with room for capacity bytes.
+Header* NewLarge(size_t size, size_t capacity) {
+    LargePrefix* prefix = TakeCached(size);
+    if (!prefix) {
+        if (capacity > SIZE_MAX - sizeof(LargePrefix) - kHeaderSize) return nullptr;
+        prefix =
+            static_cast<LargePrefix*>(std::malloc(sizeof(LargePrefix) + kHeaderSize + capacity));
+        if (!prefix) return nullptr;
+        prefix->capacity = capacity;
+    }
+    Header* h = HeaderOfLarge(prefix);
+    h->sizeClass = 0;
+    return h;
+}
+
+// True when a large block can take size bytes in place without wasting more than half of it.
+bool FitsLarge(Header* h, size_t size) {
+    const size_t capacity = PrefixOf(h)->capacity;
+    return size > kSmallLimit && size <= capacity && capacity / 2 <= size;
+}
+
+// The payload of a block being handed out, counted as live.
+void* Live(Header* h, size_t size) {
+    h->magic = kMagic;
+    h->requested = size;
+    ++pools.liveBlocks;
+    pools.liveBytes += size;
+    return reinterpret_cast<char*>(h) + kHeaderSize;
+}
+
 }  // namespace
 
 extern "C" {
@@ -79,16 +171,10 @@ void* HostMalloc(size_t size) {
         if (!h) return nullptr;
         h->sizeClass = static_cast<uint32_t>(sizeClass);
     } else {
-        if (size > SIZE_MAX - kHeaderSize) return nullptr;
-        h = static_cast<Header*>(std::malloc(kHeaderSize + size));
+        h = NewLarge(size, size);
         if (!h) return nullptr;
-        h->sizeClass = 0;
     }
-    h->magic = kMagic;
-    h->requested = size;
-    ++pools.liveBlocks;
-    pools.liveBytes += size;
-    return reinterpret_cast<char*>(h) + kHeaderSize;
+    return Live(h, size);
 }
 
 void* HostCalloc(size_t count, size_t size) {
@@ -105,7 +191,7 @@ void HostFree(void* block) {
     pools.liveBytes -= h->requested;
     h->magic = 0;
     if (h->sizeClass == 0) {
-        std::free(h);
+        CacheLarge(PrefixOf(h));
         return;
     }
     FreeBlock* b = reinterpret_cast<FreeBlock*>(h);
@@ -123,22 +209,31 @@ void* HostRealloc(void* block, size_t size) {
         h->requested = size;
         return block;
     }
-    if (h->sizeClass == 0 && size > kSmallLimit) {
-        if (size > SIZE_MAX - kHeaderSize) return nullptr;
-        Header* grown = static_cast<Header*>(std::realloc(h, kHeaderSize + size));
-        if (!grown) return nullptr;
+    if (h->sizeClass == 0 && FitsLarge(h, size)) {
         pools.liveBytes = pools.liveBytes - old + size;
-        grown->requested = size;
-        return reinterpret_cast<char*>(grown) + kHeaderSize;
+        h->requested = size;
+        return block;
     }
-    void* moved = HostMalloc(size);
+    void* moved;
+    if (h->sizeClass == 0 && size > old) {
+        // Growth by half again at least, so that a block grown step by step is copied rarely.
+        const size_t roomy = old + old / 2;
+        Header* grown = NewLarge(size, roomy > size ? roomy : size);
+        moved = grown ? Live(grown, size) : nullptr;
+    } else {
+        moved = HostMalloc(size);
+    }
     if (!moved) return nullptr;
     std::memcpy(moved, block, old < size ? old : size);
     HostFree(block);
     return moved;
 }
 
-size_t HostHeapLiveBlocks() { return pools.liveBlocks; }
-size_t HostHeapLiveBytes() { return pools.liveBytes; }
+size_t HostHeapLiveBlocks() {
+    return pools.liveBlocks;
+}
+size_t HostHeapLiveBytes() {
+    return pools.liveBytes;
+}
 
 }  // extern "C"

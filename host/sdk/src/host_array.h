@@ -55,10 +55,19 @@ void FreeHostArray(T*& data, int& count) {
 // Makes `data` an element-by-element copy of `from`.
 template <class T>
 bool CopyHostArray(T*& data, int& count, const T* from, int fromCount) {
-    if (!ResizeHostArray(data, count, fromCount, false)) return false;
     if constexpr (std::is_trivially_copyable<T>::value) {
-        if (fromCount > 0) std::memcpy(data, from, sizeof(T) * static_cast<size_t>(fromCount));
+        // Plain records are copied straight into new storage: zeroing it first would write every
+        // byte twice.
+        if (fromCount <= 0) return ResizeHostArray(data, count, 0, false);
+        const size_t bytes = sizeof(T) * static_cast<size_t>(fromCount);
+        T* copy = static_cast<T*>(HostMalloc(bytes));
+        if (!copy) return false;
+        std::memcpy(copy, from, bytes);
+        HostFree(data);
+        data = copy;
+        count = fromCount;
     } else {
+        if (!ResizeHostArray(data, count, fromCount, false)) return false;
         for (int i = 0; i < fromCount; ++i) data[i] = from[i];
     }
     return true;
