@@ -2,19 +2,11 @@
 
 #include <cstring>
 
+#include "hostsdk/plugin_loader.h"
+
 #include "frame_support.h"
 
 namespace {
-
-typedef const char* (*LibDescriptionFn)();
-typedef int (*LibNumberClassesFn)();
-typedef ClassDesc* (*LibClassDescFn)(int);
-typedef ULONG (*LibVersionFn)();
-
-template <class Fn>
-Fn Export(HMODULE module, const char* name) {
-    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
 
 class ObjectPluginEntry : public SceneTest {
 protected:
@@ -22,7 +14,7 @@ protected:
         SceneTest::SetUp();
         module = GetModuleHandleA("tavrin.dlo");
         ASSERT_NE(module, nullptr);
-        desc = Export<LibClassDescFn>(module, "LibClassDesc")(0);
+        desc = PluginExport<LibClassDescFn>(module, "LibClassDesc")(0);
         ASSERT_NE(desc, nullptr);
     }
     HMODULE module = nullptr;
@@ -30,12 +22,12 @@ protected:
 };
 
 TEST_F(ObjectPluginEntry, ExportsOneClassAndItsVersion) {
-    EXPECT_EQ(Export<LibNumberClassesFn>(module, "LibNumberClasses")(), 1);
-    EXPECT_EQ(Export<LibClassDescFn>(module, "LibClassDesc")(1), nullptr);
-    EXPECT_EQ(Export<LibClassDescFn>(module, "LibClassDesc")(-1), nullptr);
-    EXPECT_EQ(Export<LibVersionFn>(module, "LibVersion")(), 0x2EE02100u);
-    EXPECT_EQ(Export<LibVersionFn>(module, "LibVersion")(), 786440448u);
-    const char* description = Export<LibDescriptionFn>(module, "LibDescription")();
+    EXPECT_EQ(PluginExport<LibNumberClassesFn>(module, "LibNumberClasses")(), 1);
+    EXPECT_EQ(PluginExport<LibClassDescFn>(module, "LibClassDesc")(1), nullptr);
+    EXPECT_EQ(PluginExport<LibClassDescFn>(module, "LibClassDesc")(-1), nullptr);
+    EXPECT_EQ(PluginExport<LibVersionFn>(module, "LibVersion")(), 0x2EE02100u);
+    EXPECT_EQ(PluginExport<LibVersionFn>(module, "LibVersion")(), 786440448u);
+    const char* description = PluginExport<LibDescriptionFn>(module, "LibDescription")();
     ASSERT_NE(description, nullptr);
     EXPECT_GT(std::strlen(description), 0u);
 }
@@ -89,7 +81,7 @@ TEST_F(ObjectPluginEntry, TheParameterBlockDescriptorIsRegisteredWithTheClass) {
 
 TEST_F(ObjectPluginEntry, StringsShareOneBufferThatHoldsTheLatestText) {
     const char* name = desc->ClassName();
-    const char* description = Export<LibDescriptionFn>(module, "LibDescription")();
+    const char* description = PluginExport<LibDescriptionFn>(module, "LibDescription")();
     EXPECT_EQ(name, description);
     EXPECT_STRNE(name, "Tavrin");
     EXPECT_STREQ(desc->ClassName(), "Tavrin");

@@ -2,19 +2,11 @@
 
 #include <cstring>
 
+#include "hostsdk/plugin_loader.h"
+
 #include "modifier_support.h"
 
 namespace {
-
-typedef const char* (*LibDescriptionFn)();
-typedef int (*LibNumberClassesFn)();
-typedef ClassDesc* (*LibClassDescFn)(int);
-typedef ULONG (*LibVersionFn)();
-
-template <class Fn>
-Fn Export(HMODULE module, const char* name) {
-    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
 
 class ModifierObject : public SceneTest {
 protected:
@@ -128,15 +120,15 @@ TEST(ModifierPluginEntry, ExportsOneClassAtTheOlderInterfaceLevel) {
     testkit::ProjectPlugins();
     HMODULE module = GetModuleHandleA("tavrinmod.dlm");
     ASSERT_NE(module, nullptr);
-    EXPECT_EQ(Export<LibNumberClassesFn>(module, "LibNumberClasses")(), 1);
-    EXPECT_EQ(Export<LibClassDescFn>(module, "LibClassDesc")(1), nullptr);
-    EXPECT_EQ(Export<LibVersionFn>(module, "LibVersion")(), 0x2AF81900u);
-    EXPECT_EQ(Export<LibVersionFn>(module, "LibVersion")(), 720902400u);
-    const char* description = Export<LibDescriptionFn>(module, "LibDescription")();
+    EXPECT_EQ(PluginExport<LibNumberClassesFn>(module, "LibNumberClasses")(), 1);
+    EXPECT_EQ(PluginExport<LibClassDescFn>(module, "LibClassDesc")(1), nullptr);
+    EXPECT_EQ(PluginExport<LibVersionFn>(module, "LibVersion")(), 0x2AF81900u);
+    EXPECT_EQ(PluginExport<LibVersionFn>(module, "LibVersion")(), 720902400u);
+    const char* description = PluginExport<LibDescriptionFn>(module, "LibDescription")();
     ASSERT_NE(description, nullptr);
     EXPECT_GT(std::strlen(description), 0u);
 
-    ClassDesc* desc = Export<LibClassDescFn>(module, "LibClassDesc")(0);
+    ClassDesc* desc = PluginExport<LibClassDescFn>(module, "LibClassDesc")(0);
     ASSERT_NE(desc, nullptr);
     EXPECT_EQ(desc->IsPublic(), 1);
     EXPECT_STREQ(desc->ClassName(), "Tavrin");

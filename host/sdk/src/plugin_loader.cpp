@@ -10,18 +10,6 @@
 
 namespace {
 
-typedef const char* (*LibDescriptionFn)();
-typedef int (*LibNumberClassesFn)();
-typedef ClassDesc* (*LibClassDescFn)(int);
-typedef ULONG (*LibVersionFn)();
-
-// GetProcAddress gives a generic function pointer; going through void (*)() says the cast to
-// the export's real type is meant.
-template <class Fn>
-Fn Export(HMODULE module, const char* name) {
-    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
-
 bool HasPluginExtension(const std::string& name) {
     const size_t dot = name.rfind('.');
     if (dot == std::string::npos) return false;
@@ -54,10 +42,10 @@ void Load(PluginLibrary& lib) {
         FreeLibrary(module);
     };
 
-    auto description = Export<LibDescriptionFn>(module, "LibDescription");
-    auto count = Export<LibNumberClassesFn>(module, "LibNumberClasses");
-    auto classDesc = Export<LibClassDescFn>(module, "LibClassDesc");
-    auto version = Export<LibVersionFn>(module, "LibVersion");
+    auto description = PluginExport<LibDescriptionFn>(module, "LibDescription");
+    auto count = PluginExport<LibNumberClassesFn>(module, "LibNumberClasses");
+    auto classDesc = PluginExport<LibClassDescFn>(module, "LibClassDesc");
+    auto version = PluginExport<LibVersionFn>(module, "LibVersion");
     std::string missing;
     if (!description) missing += " LibDescription";
     if (!count) missing += " LibNumberClasses";

@@ -2,6 +2,19 @@
 
 #include "hostsdk/class_desc.h"
 
+// The four exports of a plug-in library.
+typedef const char* (*LibDescriptionFn)();
+typedef int (*LibNumberClassesFn)();
+typedef ClassDesc* (*LibClassDescFn)(int);
+typedef ULONG (*LibVersionFn)();
+
+// A library's export of that name as the function type it has, or null. GetProcAddress gives a
+// generic function pointer; going through void (*)() says the cast is meant.
+template <class Fn>
+Fn PluginExport(HMODULE module, const char* name) {
+    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
 // The host interface levels a plug-in may declare in bits 8 to 15 of its LibVersion.
 HOSTSDK_API bool IsKnownInterfaceNumber(int interfaceNumber);
 
