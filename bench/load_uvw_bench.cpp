@@ -16,15 +16,16 @@ namespace {
 std::string WriteQuadFile(int quads) {
     char dir[MAX_PATH];
     GetTempPathA(sizeof dir, dir);
-    const std::string path = std::string(dir) + "tavrin_bench_load_" + std::to_string(quads) + ".uvw";
+    const std::string path =
+        std::string(dir) + "tavrin_bench_load_" + std::to_string(quads) + ".uvw";
     UVWVertTable verts;
     UVWFaceTable faces;
     verts.SetCount(quads);
     for (int i = 0; i < quads; ++i) verts[i] = {Point3(i * 1e-6f, 1.0f - i * 1e-6f, 0.0f), 0.0f, 0};
     faces.SetCount(quads);
     for (int f = 0; f < quads; ++f) {
-        faces[f] = {4, static_cast<int*>(HostMalloc(4 * sizeof(int))), f, f % 7, 0,
-                    static_cast<int*>(HostCalloc(4, sizeof(int)))};
+        faces[f] = {4, static_cast<int*>(HostMalloc(4 * sizeof(int))), f, f % 7,
+                    0, static_cast<int*>(HostCalloc(4, sizeof(int)))};
         for (int c = 0; c < 4; ++c) faces[f].tvIndices[c] = (f + c) % quads;
     }
     FILE* out = std::fopen(path.c_str(), "wb");
@@ -57,8 +58,12 @@ void LoadThroughTheRollout(benchmark::State& state, int quads) {
     std::remove(path.c_str());
 }
 
-void BM_LoadUVW_MillionQuads(benchmark::State& state) { LoadThroughTheRollout(state, 1000000); }
-void BM_LoadUVW_EmptyFile(benchmark::State& state) { LoadThroughTheRollout(state, 0); }
+void BM_LoadUVW_MillionQuads(benchmark::State& state) {
+    LoadThroughTheRollout(state, 1000000);
+}
+void BM_LoadUVW_EmptyFile(benchmark::State& state) {
+    LoadThroughTheRollout(state, 0);
+}
 
 BENCHMARK(BM_LoadUVW_MillionQuads)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadUVW_EmptyFile)->Unit(benchmark::kMillisecond)->UseRealTime();

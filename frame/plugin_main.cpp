@@ -19,13 +19,20 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
 
 extern "C" {
 
-const char* LibDescription() { return GetString(IDS_LIBDESCRIPTION); }
+const char* LibDescription() {
+    return GetString(IDS_LIBDESCRIPTION);
+}
 
-int LibNumberClasses() { return 1; }
+int LibNumberClasses() {
+    return 1;
+}
 
-ClassDesc* LibClassDesc(int i) { return i == 0 ? GetTavrinDesc() : nullptr; }
+ClassDesc* LibClassDesc(int i) {
+    return i == 0 ? GetTavrinDesc() : nullptr;
+}
 
 // Host release 12000, interface 33, revision 0.
-ULONG LibVersion() { return 0x2EE02100; }
-
+ULONG LibVersion() {
+    return 0x2EE02100;
+}
 }

@@ -6,12 +6,19 @@
 INT_PTR TavrinDlgProc::DlgProc(TimeValue, IParamMap2*, HWND hWnd, UINT msg, WPARAM wParam, LPARAM) {
     if (msg == WM_COMMAND) {
         switch (LOWORD(wParam)) {
-            case IDC_SAVE: frame->SaveUVW(hWnd); break;
-            case IDC_LOAD: frame->LoadUVW(hWnd); break;
-            default: break;
+            case IDC_SAVE:
+                frame->SaveUVW(hWnd);
+                break;
+            case IDC_LOAD:
+                frame->LoadUVW(hWnd);
+                break;
+            default:
+                break;
         }
     }
     return 0;
 }
 
-void TavrinDlgProc::SetThing(ReferenceTarget* m) { frame = static_cast<TavrinObject*>(m); }
+void TavrinDlgProc::SetThing(ReferenceTarget* m) {
+    frame = static_cast<TavrinObject*>(m);
+}

@@ -20,6 +20,7 @@ public:
 // block descriptor registers itself with the class descriptor.
 static TavrinClassDesc tavrinDesc;
 
+// clang-format off
 static ParamBlockDesc2 tavrinParams(
     tavrin_params, "TavrinParams", 0, &tavrinDesc, P_AUTO_CONSTRUCT | P_AUTO_UI,
     // reference number
@@ -48,8 +49,11 @@ static ParamBlockDesc2 tavrinParams(
         p_refno, 1,
         p_end,
     p_end);
+// clang-format on
 
-ClassDesc2* GetTavrinDesc() { return &tavrinDesc; }
+ClassDesc2* GetTavrinDesc() {
+    return &tavrinDesc;
+}
 
 IObjParam* editInterface = nullptr;
 
@@ -62,11 +66,17 @@ TavrinObject::~TavrinObject() = default;
 
 // from Animatable
 
-void TavrinObject::GetClassName(CStr& s) { s = GetString(IDS_CLASS_NAME); }
+void TavrinObject::GetClassName(CStr& s) {
+    s = GetString(IDS_CLASS_NAME);
+}
 
-Animatable* TavrinObject::SubAnim(int i) { return i == 0 ? pblock : nullptr; }
+Animatable* TavrinObject::SubAnim(int i) {
+    return i == 0 ? pblock : nullptr;
+}
 
-CStr TavrinObject::SubAnimName(int i) { return i == 0 ? CStr(GetString(IDS_PARAMETERS)) : CStr(); }
+CStr TavrinObject::SubAnimName(int i) {
+    return i == 0 ? CStr(GetString(IDS_PARAMETERS)) : CStr();
+}
 
 IParamBlock2* TavrinObject::GetParamBlockByID(BlockID id) {
     return pblock && static_cast<short>(pblock->ID()) == static_cast<short>(id) ? pblock : nullptr;
@@ -87,17 +97,25 @@ void TavrinObject::EndEditParams(IObjParam* ip, ULONG flags, Animatable* next) {
 
 RefTargetHandle TavrinObject::GetReference(int i) {
     switch (i) {
-        case 0: return pblock;
-        case 1: return uvwMeshNode;
-        default: return nullptr;
+        case 0:
+            return pblock;
+        case 1:
+            return uvwMeshNode;
+        default:
+            return nullptr;
     }
 }
 
 void TavrinObject::SetReference(int i, RefTargetHandle target) {
     switch (i) {
-        case 0: pblock = static_cast<IParamBlock2*>(target); break;
-        case 1: uvwMeshNode = static_cast<INode*>(target); break;
-        default: break;
+        case 0:
+            pblock = static_cast<IParamBlock2*>(target);
+            break;
+        case 1:
+            uvwMeshNode = static_cast<INode*>(target);
+            break;
+        default:
+            break;
     }
 }
 
@@ -109,8 +127,11 @@ RefResult TavrinObject::NotifyRefChanged(const Interval&, RefTargetHandle hTarge
             if (hTarget == uvwMeshNode) uvwMeshNode = nullptr;
             NotifyChanged();
             break;
-        case REFMSG_CHANGE: tavrinParams.InvalidateUI(); break;
-        default: break;
+        case REFMSG_CHANGE:
+            tavrinParams.InvalidateUI();
+            break;
+        default:
+            break;
     }
     return REF_SUCCEED;
 }
@@ -127,11 +148,15 @@ RefTargetHandle TavrinObject::Clone(RemapDir& remap) {
 
 // from BaseObject
 
-const char* TavrinObject::GetObjectName() { return GetString(IDS_CLASS_NAME); }
+const char* TavrinObject::GetObjectName() {
+    return GetString(IDS_CLASS_NAME);
+}
 
 // from Object
 
-void TavrinObject::InitNodeName(CStr& s) { s = GetString(IDS_CLASS_NAME); }
+void TavrinObject::InitNodeName(CStr& s) {
+    s = GetString(IDS_CLASS_NAME);
+}
 
 Interval TavrinObject::ObjectValidity(TimeValue t) {
     Interval valid = FOREVER;
@@ -165,10 +190,18 @@ float TavrinObject::GetHeight(TimeValue t) {
     return value;
 }
 
-void TavrinObject::SetLength(TimeValue t, float value) { pblock->SetValue(pb_length, t, value); }
-void TavrinObject::SetWidth(TimeValue t, float value) { pblock->SetValue(pb_width, t, value); }
-void TavrinObject::SetHeight(TimeValue t, float value) { pblock->SetValue(pb_height, t, value); }
-void TavrinObject::SetUVWMesh(TimeValue t, INode* node) { pblock->SetValue(pb_uvwmesh, t, node); }
+void TavrinObject::SetLength(TimeValue t, float value) {
+    pblock->SetValue(pb_length, t, value);
+}
+void TavrinObject::SetWidth(TimeValue t, float value) {
+    pblock->SetValue(pb_width, t, value);
+}
+void TavrinObject::SetHeight(TimeValue t, float value) {
+    pblock->SetValue(pb_height, t, value);
+}
+void TavrinObject::SetUVWMesh(TimeValue t, INode* node) {
+    pblock->SetValue(pb_uvwmesh, t, node);
+}
 
 void TavrinObject::SetHighlight(int on) {
     highlight = on;

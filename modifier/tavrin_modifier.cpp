@@ -20,6 +20,7 @@ public:
 // block descriptor registers itself with the class descriptor.
 static TavrinModClassDesc tavrinModDesc;
 
+// clang-format off
 static ParamBlockDesc2 skeletonPureModParams(
     tavrinmod_params, "SkeletonPureModParams", 0, &tavrinModDesc, P_AUTO_CONSTRUCT | P_AUTO_UI,
     // reference number
@@ -43,16 +44,23 @@ static ParamBlockDesc2 skeletonPureModParams(
         p_classID, TAVRIN_CLASS_ID,
         p_end,
     p_end);
+// clang-format on
 
-ClassDesc2* GetTavrinModDesc() { return &tavrinModDesc; }
+ClassDesc2* GetTavrinModDesc() {
+    return &tavrinModDesc;
+}
 
-TavrinModifier::TavrinModifier() : pblock(nullptr) { tavrinModDesc.MakeAutoParamBlocks(this); }
+TavrinModifier::TavrinModifier() : pblock(nullptr) {
+    tavrinModDesc.MakeAutoParamBlocks(this);
+}
 
 TavrinModifier::~TavrinModifier() = default;
 
 // from Animatable
 
-void TavrinModifier::GetClassName(CStr& s) { s = GetString(IDS_CLASS_NAME); }
+void TavrinModifier::GetClassName(CStr& s) {
+    s = GetString(IDS_CLASS_NAME);
+}
 
 CStr TavrinModifier::SubAnimName(int i) {
     return i == 0 ? CStr(GetString(IDS_PARAMETERS)) : CStr();
@@ -85,7 +93,9 @@ RefTargetHandle TavrinModifier::Clone(RemapDir& remap) {
 
 // from BaseObject
 
-const char* TavrinModifier::GetObjectName() { return GetString(IDS_CLASS_NAME); }
+const char* TavrinModifier::GetObjectName() {
+    return GetString(IDS_CLASS_NAME);
+}
 
 // from Modifier
 

@@ -22,7 +22,9 @@ Point3 PositionInFrame(const Point3& uvw, const Point3& size) {
     return Point3(x - halfX, y - halfY, uvw.z * size.z);
 }
 
-int LowMaterialID(int matID) { return matID & 0xFFFF; }
+int LowMaterialID(int matID) {
+    return matID & 0xFFFF;
+}
 
 Object* BuildPolyObject(const UVWVertTable& verts, const UVWFaceTable& faces, const Point3& size) {
     PolyObject* obj = CreateEditablePolyObject();
@@ -105,7 +107,8 @@ void TavrinObject::LoadUVW(HWND owner) {
 
     const Point3 size(GetWidth(t), GetLength(t), GetHeight(t));
     const Matrix3 frameTM = editInterface->GetSelNode(0)->GetNodeTM(t);
-    Object* obj = polygons ? BuildPolyObject(verts, faces, size) : BuildTriObject(verts, faces, size);
+    Object* obj =
+        polygons ? BuildPolyObject(verts, faces, size) : BuildTriObject(verts, faces, size);
     INode* node = editInterface->CreateObjectNode(obj);
     node->SetNodeTM(t, frameTM);
     SetUVWMesh(t, node);

@@ -71,12 +71,14 @@ void TavrinObject::SaveUVW(HWND owner) {
     // failed Save leaves neither a damaged file nor a lost one.
     char temporary[MAX_PATH];
     if (!GetTempFileNameA(FolderOf(savePath).c_str(), "uvw", 0, temporary))
-        return TellSaveFailed(owner, savePath, "its folder cannot be written to (" + LastError() + ")");
+        return TellSaveFailed(owner, savePath,
+                              "its folder cannot be written to (" + LastError() + ")");
     FILE* stream = std::fopen(temporary, "wb");
     if (!stream) {
         const std::string why = std::strerror(errno);
         DeleteFileA(temporary);
-        return TellSaveFailed(owner, savePath, "a file cannot be created in its folder (" + why + ")");
+        return TellSaveFailed(owner, savePath,
+                              "a file cannot be created in its folder (" + why + ")");
     }
 
     const TimeValue t = editInterface->GetTime();

@@ -30,14 +30,16 @@ bool BatchSession::Ready() {
         ready = false;
     }
     if (!classes.FindClass(OSM_CLASS_ID, TAVRIN_MOD_CLASS_ID)) {
-        std::fprintf(stderr, "the modifier plug-in tavrinmod.dlm is not loaded from %s\n", dir.c_str());
+        std::fprintf(stderr, "the modifier plug-in tavrinmod.dlm is not loaded from %s\n",
+                     dir.c_str());
         ready = false;
     }
     return ready;
 }
 
 INode* BatchSession::CreateFrame(float width, float length, float height, const Point3& position) {
-    TavrinObject* frame = static_cast<TavrinObject*>(CreateInstance(HELPER_CLASS_ID, TAVRIN_CLASS_ID));
+    TavrinObject* frame =
+        static_cast<TavrinObject*>(CreateInstance(HELPER_CLASS_ID, TAVRIN_CLASS_ID));
     if (!frame) return nullptr;
     frame->SetWidth(0, width);
     frame->SetLength(0, length);
@@ -67,7 +69,9 @@ FrameEditing::FrameEditing(INode* frameNode) : frame(FrameOf(frameNode)) {
     if (IParamMap2* map = frame->GetParamBlock(0)->GetMap()) rollout = map->GetHWnd();
 }
 
-FrameEditing::~FrameEditing() { frame->EndEditParams(GetCOREInterface(), 0, nullptr); }
+FrameEditing::~FrameEditing() {
+    frame->EndEditParams(GetCOREInterface(), 0, nullptr);
+}
 
 void FrameEditing::Press(int controlID) {
     SendMessageA(rollout, WM_COMMAND, MAKEWPARAM(controlID, BN_CLICKED), 0);

@@ -13,22 +13,33 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
 
     std::string pluginDir = testkit::ExecutableDir() + "\\plugins";
-    CLI::App* plugins = app.add_subcommand("plugins", "list the plug-in libraries and their classes");
+    CLI::App* plugins =
+        app.add_subcommand("plugins", "list the plug-in libraries and their classes");
     plugins->add_option("--dir", pluginDir, "plug-in folder (default: plugins beside host.exe)");
 
     MapOptions map;
     std::vector<float> size, framePos;
     CLI::App* mapping = app.add_subcommand("map", "map a model from its unwrapped copy in a frame");
-    mapping->add_option("--model", map.model, "the model to map (OBJ)")->required()->check(CLI::ExistingFile);
-    CLI::Option* unwrapped = mapping->add_option("--unwrapped", map.unwrapped, "its unwrapped copy (OBJ)");
-    CLI::Option* fromUV = mapping->add_flag("--from-uv", map.fromUV, "build the copy from the model's texture coordinates");
+    mapping->add_option("--model", map.model, "the model to map (OBJ)")
+        ->required()
+        ->check(CLI::ExistingFile);
+    CLI::Option* unwrapped =
+        mapping->add_option("--unwrapped", map.unwrapped, "its unwrapped copy (OBJ)");
+    CLI::Option* fromUV = mapping->add_flag("--from-uv", map.fromUV,
+                                            "build the copy from the model's texture coordinates");
     CLI::Option* uvw = mapping->add_option("--uvw", map.uvw, "load the copy from a UVW file");
     unwrapped->excludes(fromUV)->excludes(uvw);
     fromUV->excludes(uvw);
-    mapping->add_option("--size", size, "the frame's width, length and height")->required()->expected(3);
-    CLI::Option* channel = mapping->add_option("--channel", map.channel, "the map channel (default 1)")->check(CLI::Range(1, 99));
-    mapping->add_flag("--vertex-color", map.vertexColor, "write the vertex colour channel")->excludes(channel);
-    mapping->add_option("--frame-pos", framePos, "where the frame sits (default the origin)")->expected(3);
+    mapping->add_option("--size", size, "the frame's width, length and height")
+        ->required()
+        ->expected(3);
+    CLI::Option* channel =
+        mapping->add_option("--channel", map.channel, "the map channel (default 1)")
+            ->check(CLI::Range(1, 99));
+    mapping->add_flag("--vertex-color", map.vertexColor, "write the vertex colour channel")
+        ->excludes(channel);
+    mapping->add_option("--frame-pos", framePos, "where the frame sits (default the origin)")
+        ->expected(3);
     mapping->add_option("--out", map.out, "the mapped model (OBJ)")->required();
     mapping->add_option("--save-uvw", map.saveUVW, "also save the mapping through the frame");
 
@@ -40,7 +51,9 @@ int main(int argc, char** argv) {
     info->add_option("FILE", uvwPath, "the UVW file")->required();
     CLI::App* mesh = uvwCommands->add_subcommand("mesh", "rebuild a UVW file's mesh in a frame");
     mesh->add_option("FILE", uvwPath, "the UVW file")->required();
-    mesh->add_option("--size", meshSize, "the frame's width, length and height")->required()->expected(3);
+    mesh->add_option("--size", meshSize, "the frame's width, length and height")
+        ->required()
+        ->expected(3);
     mesh->add_option("--out", meshOut, "the rebuilt mesh (OBJ)")->required();
 
     try {

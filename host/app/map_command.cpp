@@ -13,9 +13,11 @@ namespace {
 constexpr int kProgressFaces = 100000;
 
 int FaceCount(Object* obj) {
-    if (obj->IsSubClassOf(triObjectClassID)) return static_cast<TriObject*>(obj)->GetMesh().getNumFaces();
+    if (obj->IsSubClassOf(triObjectClassID))
+        return static_cast<TriObject*>(obj)->GetMesh().getNumFaces();
     if (obj->IsSubClassOf(polyObjectClassID)) return static_cast<PolyObject*>(obj)->GetMesh().numf;
-    if (obj->IsSubClassOf(patchObjectClassID)) return static_cast<PatchObject*>(obj)->patch.getNumPatches();
+    if (obj->IsSubClassOf(patchObjectClassID))
+        return static_cast<PatchObject*>(obj)->patch.getNumPatches();
     return 0;
 }
 
@@ -138,7 +140,8 @@ bool Map(const MapOptions& o) {
         frame->SetUVWMesh(0, unwrapped.node);
     } else if (o.fromUV) {
         Object* copy = UnwrappedFromTextureCoordinates(modelObject, o.width, o.length, o.height);
-        if (!copy) return Fail(o.model + ": has no texture coordinates to build the unwrapped copy from");
+        if (!copy)
+            return Fail(o.model + ": has no texture coordinates to build the unwrapped copy from");
         INode* node = ip->CreateObjectNode(copy);
         node->SetNodeTM(0, frameNode->GetNodeTM(0));
         frame->SetUVWMesh(0, node);
@@ -150,7 +153,8 @@ bool Map(const MapOptions& o) {
         if (!frame->uvwMeshNode) return Fail(o.uvw + ": the frame did not load it");
     }
 
-    TavrinModifier* mod = static_cast<TavrinModifier*>(CreateInstance(OSM_CLASS_ID, TAVRIN_MOD_CLASS_ID));
+    TavrinModifier* mod =
+        static_cast<TavrinModifier*>(CreateInstance(OSM_CLASS_ID, TAVRIN_MOD_CLASS_ID));
     mod->pblock->SetValue(uvw_type, 0, o.vertexColor ? 1 : 0);
     mod->pblock->SetValue(uvw_channel, 0, o.channel);
     mod->pblock->SetValue(uvw_frame, 0, frameNode);
@@ -170,4 +174,6 @@ bool Map(const MapOptions& o) {
 
 }  // namespace
 
-int RunMapCommand(const MapOptions& options) { return Map(options) ? 0 : 1; }
+int RunMapCommand(const MapOptions& options) {
+    return Map(options) ? 0 : 1;
+}

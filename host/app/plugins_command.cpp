@@ -6,15 +6,18 @@
 
 namespace {
 
-const char* OrEmpty(const char* s) { return s ? s : ""; }
+const char* OrEmpty(const char* s) {
+    return s ? s : "";
+}
 
 void PrintClass(ClassDesc* cd) {
     const Class_ID id = cd->ClassID();
-    std::printf("  class \"%s\" superclass 0x%lX class_id (0x%08lx, 0x%08lx) internal \"%s\" "
-                "category \"%s\" public %d\n",
-                OrEmpty(cd->ClassName()), static_cast<unsigned long>(cd->SuperClassID()),
-                static_cast<unsigned long>(id.PartA()), static_cast<unsigned long>(id.PartB()),
-                OrEmpty(cd->InternalName()), OrEmpty(cd->Category()), cd->IsPublic());
+    std::printf(
+        "  class \"%s\" superclass 0x%lX class_id (0x%08lx, 0x%08lx) internal \"%s\" "
+        "category \"%s\" public %d\n",
+        OrEmpty(cd->ClassName()), static_cast<unsigned long>(cd->SuperClassID()),
+        static_cast<unsigned long>(id.PartA()), static_cast<unsigned long>(id.PartB()),
+        OrEmpty(cd->InternalName()), OrEmpty(cd->Category()), cd->IsPublic());
 }
 
 }  // namespace
@@ -33,9 +36,9 @@ int RunPluginsCommand(const std::string& folder) {
             continue;
         }
         std::printf("%s: \"%s\" version 0x%08lX (release %d, interface %d, revision %d)\n",
-                    lib.file.data(), lib.description.data(), static_cast<unsigned long>(lib.version),
-                    LibVersionRelease(lib.version), LibVersionInterface(lib.version),
-                    LibVersionRevision(lib.version));
+                    lib.file.data(), lib.description.data(),
+                    static_cast<unsigned long>(lib.version), LibVersionRelease(lib.version),
+                    LibVersionInterface(lib.version), LibVersionRevision(lib.version));
         for (int c = 0; c < lib.classes.Count(); ++c) PrintClass(lib.classes[c]);
     }
     return 0;

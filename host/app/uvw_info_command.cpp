@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cfloat>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>

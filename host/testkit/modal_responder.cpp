@@ -48,7 +48,8 @@ std::string IconOf(HWND dialog) {
                            {IDI_ERROR, "error"},
                            {IDI_INFORMATION, "information"}};
     for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        if (ClassOf(child) != "Static" || (GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) != SS_ICON)
+        if (ClassOf(child) != "Static" ||
+            (GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) != SS_ICON)
             continue;
         HICON shown = reinterpret_cast<HICON>(SendMessageA(child, STM_GETICON, 0, 0));
         if (!shown) continue;
@@ -176,7 +177,9 @@ void ModalResponder::Answer(HWND dialog) {
         script.pop_front();
         record.scripted = true;
         switch (answer.action) {
-            case ModalAnswer::Action::Press: Press(dialog, answer.button); break;
+            case ModalAnswer::Action::Press:
+                Press(dialog, answer.button);
+                break;
             case ModalAnswer::Action::TypePath: {
                 HWND name = GetDlgItem(dialog, kFileNameComboId);
                 if (!name) name = GetDlgItem(dialog, kFileNameEditId);
@@ -184,7 +187,9 @@ void ModalResponder::Answer(HWND dialog) {
                 Press(dialog, IDOK);
                 break;
             }
-            case ModalAnswer::Action::Cancel: Press(dialog, IDCANCEL); break;
+            case ModalAnswer::Action::Cancel:
+                Press(dialog, IDCANCEL);
+                break;
         }
     } else if (acknowledge && record.kind == ModalKind::MessageBox) {
         record.scripted = true;

@@ -18,7 +18,7 @@ struct ModalRecord {
     // The message of a message box; the file-name field of a file dialog.
     std::string text;
     std::vector<std::string> buttons;  // push buttons, in window order
-    std::string icon;  // "question", "warning", "error", "information" or ""
+    std::string icon;                  // "question", "warning", "error", "information" or ""
     HWND owner = nullptr;
     bool scripted = false;  // answered from the script
 };

@@ -25,7 +25,8 @@ PluginFolder& ProjectPlugins() {
         }
         for (int i = 0; i < f->Count(); ++i) {
             if (!f->Library(i).loaded) {
-                std::fprintf(stderr, "%s: %s\n", f->Library(i).file.data(), f->Library(i).refusal.data());
+                std::fprintf(stderr, "%s: %s\n", f->Library(i).file.data(),
+                             f->Library(i).refusal.data());
                 std::exit(3);
             }
         }

@@ -1,9 +1,10 @@
+#include "host/app/map_command.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "app_support.h"
-#include "host/app/map_command.h"
 
 namespace {
 
@@ -24,7 +25,8 @@ protected:
     std::string errors;
 };
 
-void ExpectSameCorners(const std::vector<Point3>& got, const std::vector<Point3>& want, float tolerance) {
+void ExpectSameCorners(const std::vector<Point3>& got, const std::vector<Point3>& want,
+                       float tolerance) {
     ASSERT_EQ(got.size(), want.size());
     for (size_t i = 0; i < got.size(); ++i) {
         ASSERT_NEAR(got[i].x, want[i].x, tolerance) << "corner " << i;
@@ -105,19 +107,20 @@ TEST_P(MapMismatch, SaysWhyWritesNothingAndFails) {
     WriteText(o.unwrapped, GetParam().unwrapped);
     EXPECT_EQ(Run(o), 1);
     EXPECT_NE(errors.find(GetParam().reason), std::string::npos) << errors;
-    EXPECT_EQ(errors.find("REMOVE: Poly Objects Mismatch") != std::string::npos, GetParam().polyMessage)
+    EXPECT_EQ(errors.find("REMOVE: Poly Objects Mismatch") != std::string::npos,
+              GetParam().polyMessage)
         << errors;
     EXPECT_FALSE(DoesFileExist(o.out.c_str()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Copies, MapMismatch,
-    testing::Values(
-        Mismatch{"face_count", "v 0 0 0\nv 1 0 0\nv 1 1 0\nf 1 2 3\n",
-                 "the model has 2 faces but the unwrapped copy has 1", false},
-        Mismatch{"corner_count",
-                 "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 2 0 0\nf 1 2 3\nf 2 5 3 4\n",
-                 "face 0 has 4 corners in the model but 3 in the unwrapped copy", true}),
+    testing::Values(Mismatch{"face_count", "v 0 0 0\nv 1 0 0\nv 1 1 0\nf 1 2 3\n",
+                             "the model has 2 faces but the unwrapped copy has 1", false},
+                    Mismatch{"corner_count",
+                             "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 2 0 0\nf 1 2 3\nf 2 5 3 4\n",
+                             "face 0 has 4 corners in the model but 3 in the unwrapped copy",
+                             true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MapCommand, AnUnreadableModelIsNamed) {

@@ -15,7 +15,8 @@ protected:
 
 TEST_F(UVWCommands, InfoTellsCountsDegreesMaterialsAndBounds) {
     const std::string path = folder.File("info.uvw");
-    WriteUVWFileAt(path, {Point3(0, 0.5f, 0), Point3(1, 0.25f, 2), Point3(0.5f, 1, -1), Point3(0, 0, 0)},
+    WriteUVWFileAt(path,
+                   {Point3(0, 0.5f, 0), Point3(1, 0.25f, 2), Point3(0.5f, 1, -1), Point3(0, 0, 0)},
                    {{{0, 1, 2}, 3}, {{0, 1, 2, 3}, 65536 + 9}, {{3, 2, 1}, 5}});
     testing::internal::CaptureStdout();
     EXPECT_EQ(RunUVWInfoCommand(path), 0);
@@ -41,10 +42,12 @@ TEST_F(UVWCommands, ARefusedFileIsNamedWithItsReason) {
 
 TEST_F(UVWCommands, MeshRebuildsTheFileInAFrameOfTheGivenSize) {
     const std::string path = folder.File("mesh.uvw");
-    WriteUVWFileAt(path, {Point3(0, 0, 0), Point3(1, 0, 0), Point3(1, 1, 1), Point3(0.25f, 0.75f, 2)},
+    WriteUVWFileAt(path,
+                   {Point3(0, 0, 0), Point3(1, 0, 0), Point3(1, 1, 1), Point3(0.25f, 0.75f, 2)},
                    {{{0, 1, 2}, 0}, {{2, 3, 0}, 2}});
     const std::string out = folder.File("mesh.obj");
-    ASSERT_EQ(RunCapturingErrors([&] { return RunUVWMeshCommand(path, 10, 20, 5, out); }, errors), 0)
+    ASSERT_EQ(RunCapturingErrors([&] { return RunUVWMeshCommand(path, 10, 20, 5, out); }, errors),
+              0)
         << errors;
     ObjImportResult r = ImportObj(out);
     ASSERT_NE(r.node, nullptr) << r.error;

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "frame/tavrin_object.h"
-#include "resources/tavrin_resource.h"
 #include "host/testkit/modal_responder.h"
+#include "resources/tavrin_resource.h"
 #include "tests/support/scene_fixture.h"
 #include "tests/support/scratch_folder.h"
 #include "uvwfile/uvw_file.h"
@@ -18,7 +18,8 @@ inline std::vector<unsigned char> ReadBytes(const std::string& path) {
     if (FILE* f = std::fopen(path.c_str(), "rb")) {
         unsigned char buffer[4096];
         size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+            bytes.insert(bytes.end(), buffer, buffer + n);
         std::fclose(f);
     }
     return bytes;

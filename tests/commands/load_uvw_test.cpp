@@ -92,7 +92,8 @@ std::vector<unsigned char> Ints(std::initializer_list<int> values) {
     return bytes;
 }
 
-std::vector<unsigned char> Joined(std::vector<unsigned char> a, const std::vector<unsigned char>& b) {
+std::vector<unsigned char> Joined(std::vector<unsigned char> a,
+                                  const std::vector<unsigned char>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
@@ -101,16 +102,16 @@ const std::vector<unsigned char> kOneVertex = Ints({-1, 4, 1, 0, 0, 0, 0, 0});
 
 INSTANTIATE_TEST_SUITE_P(
     Files, LoadRefused,
-    testing::Values(
-        RefusedFile{"short", {0xFF, 0xFF, 0xFF, 0xFF, 4, 0}, "file ends inside"},
-        RefusedFile{"corner_out_of_range",
-                    Joined(kOneVertex, Ints({1, 3, 0, 0, 1, 0, 0, 0, 0, 0, 0})),
-                    "is not below the vertex count 1"},
-        RefusedFile{"two_corner_polygon",
-                    // two faces: a quad (degree, 4 corners, 3 fields, 4 spares), then 2 corners
-                    Joined(kOneVertex, Ints({2, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                             2, 0, 0, 1, 0, 0, 0, 0})),
-                    "face 1 has 2 corners; a polygon needs at least 3"}),
+    testing::Values(RefusedFile{"short", {0xFF, 0xFF, 0xFF, 0xFF, 4, 0}, "file ends inside"},
+                    RefusedFile{"corner_out_of_range",
+                                Joined(kOneVertex, Ints({1, 3, 0, 0, 1, 0, 0, 0, 0, 0, 0})),
+                                "is not below the vertex count 1"},
+                    RefusedFile{
+                        "two_corner_polygon",
+                        // two faces: a quad (degree, 4 corners, 3 fields, 4 spares), then 2 corners
+                        Joined(kOneVertex, Ints({2, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                 0, 0, 2, 0, 0, 1, 0, 0, 0, 0})),
+                        "face 1 has 2 corners; a polygon needs at least 3"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LoadUVW, AFileThatCannotBeOpenedIsToldAndCreatesNothing) {
@@ -129,9 +130,9 @@ TEST_F(LoadUVW, AFileThatCannotBeOpenedIsToldAndCreatesNothing) {
 
 TEST_F(LoadUVW, TrianglesBuildATriangleMeshLaidOutInTheFrame) {
     const std::string path = folder.File("tris.uvw");
-    WriteUVWFileAt(path,
-                   {Point3(0.5f, 0.5f, 0), Point3(0, 0, 0), Point3(1, 1, 1), Point3(0.25f, 0.75f, 2)},
-                   {{{0, 1, 2}, 65536}, {{3, 2, 1}, 65535}, {{1, 3, 0}, 70000}});
+    WriteUVWFileAt(
+        path, {Point3(0.5f, 0.5f, 0), Point3(0, 0, 0), Point3(1, 1, 1), Point3(0.25f, 0.75f, 2)},
+        {{{0, 1, 2}, 65536}, {{3, 2, 1}, 65535}, {{1, 3, 0}, 70000}});
     Load(path);
     ASSERT_NE(Picked(), nullptr);
     Object* obj = Picked()->GetObjectRef();
@@ -186,7 +187,8 @@ TEST_F(LoadUVW, FilesWithoutFacesBuildATriangleMeshThatIsStillPicked) {
         const char* name;
         std::vector<Point3> verts;
     };
-    for (const Case& c : {Case{"empty.uvw", {}}, Case{"points.uvw", {Point3(1, 1, 0), Point3(0, 0, 1)}}}) {
+    for (const Case& c :
+         {Case{"empty.uvw", {}}, Case{"points.uvw", {Point3(1, 1, 0), Point3(0, 0, 1)}}}) {
         const std::string path = folder.File(c.name);
         WriteUVWFileAt(path, c.verts, {});
         Load(path);
@@ -230,7 +232,8 @@ TEST_F(LoadUVW, TheFramesUVWsAfterALoadAreTheFilesUVWs) {
                                       Point3(0.5f, 0.75f, 0), Point3(0.33f, 0.66f, 0.2f)};
     const std::string path = folder.File("round.uvw");
     WriteUVWFileAt(path, uvws, {{{0, 1, 2}, 4}, {{2, 3, 0}, 5}});
-    frameNode->SetNodeTM(0, Matrix3(Point3(0, 1, 0), Point3(-1, 0, 0), Point3(0, 0, 1), Point3(2, -3, 4)));
+    frameNode->SetNodeTM(
+        0, Matrix3(Point3(0, 1, 0), Point3(-1, 0, 0), Point3(0, 0, 1), Point3(2, -3, 4)));
     Load(path);
 
     Tab<Point3> got;

@@ -204,7 +204,8 @@ TEST_F(SaveMesh, ATriangleMeshGivesNumberedFacesWithZeroSpareFields) {
     Mesh& m = tri->GetMesh();
     m.setNumVerts(4);
     m.setNumFaces(3);
-    const Point3 positions[4] = {Point3(-1, -1, 0), Point3(1, -1, 0), Point3(1, 1, 0.5f), Point3(-1, 1, 1)};
+    const Point3 positions[4] = {Point3(-1, -1, 0), Point3(1, -1, 0), Point3(1, 1, 0.5f),
+                                 Point3(-1, 1, 1)};
     for (int i = 0; i < 4; ++i) m.setVert(i, positions[i]);
     const int corners[3][3] = {{0, 1, 2}, {2, 3, 0}, {1, 2, 3}};
     const int matIDs[3] = {0, 65535, 12};
@@ -245,7 +246,8 @@ TEST_F(SaveMesh, APolygonMeshOfQuadsGivesRecordsOfFourCorners) {
     MNMesh& m = poly->GetMesh();
     m.setNumVerts(6);
     m.setNumFaces(2);
-    for (int i = 0; i < 6; ++i) m.P(i) = Point3(static_cast<float>(i % 3) - 1, static_cast<float>(i / 3), 0);
+    for (int i = 0; i < 6; ++i)
+        m.P(i) = Point3(static_cast<float>(i % 3) - 1, static_cast<float>(i / 3), 0);
     const int a[4] = {0, 1, 4, 3}, b[4] = {1, 2, 5, 4};
     m.F(0)->MakePoly(4, a);
     m.F(1)->MakePoly(4, b);

@@ -16,7 +16,8 @@ inline void WriteUVWFileAt(const std::string& path, const std::vector<Point3>& u
                            const std::vector<FaceSpec>& faces) {
     UVWVertTable verts;
     verts.SetCount(static_cast<int>(uvws.size()));
-    for (size_t i = 0; i < uvws.size(); ++i) verts[static_cast<int>(i)] = UVW_TVVertClass{uvws[i], 0.0f, 0};
+    for (size_t i = 0; i < uvws.size(); ++i)
+        verts[static_cast<int>(i)] = UVW_TVVertClass{uvws[i], 0.0f, 0};
     UVWFaceTable table;
     table.SetCount(static_cast<int>(faces.size()));
     for (size_t j = 0; j < faces.size(); ++j) {

@@ -19,9 +19,11 @@ public:
     int NumRefs() override { return 1; }
     RefTargetHandle GetReference(int) override { return watched; }
     void SetReference(int, RefTargetHandle t) override { watched = t; }
-    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID& part, RefMessage m) override {
+    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID& part,
+                               RefMessage m) override {
         TavrinObject* frame = static_cast<TavrinObject*>(watched);
-        seen.push_back({m, part, frame ? frame->pblock : nullptr, frame ? frame->uvwMeshNode : nullptr});
+        seen.push_back(
+            {m, part, frame ? frame->pblock : nullptr, frame ? frame->uvwMeshNode : nullptr});
         return REF_SUCCEED;
     }
     int Changes() const {

@@ -2,9 +2,8 @@
 
 #include <cstring>
 
-#include "hostsdk/plugin_loader.h"
-
 #include "frame_support.h"
+#include "hostsdk/plugin_loader.h"
 
 namespace {
 

@@ -181,7 +181,8 @@ TEST_F(MapChannelTest, PatchObjectTurnsTheChannelOnAndWritesCornersOnly) {
         for (int k = 0; k < 8; ++k) {
             const int given = 5 + patch.vec[k];
             const int corner = k < 2 * n ? (k / 2 + k % 2) % n : 0;
-            EXPECT_EQ(tp.handles[k], given < 6 ? given : PatchCorners()[j][corner]) << j << " " << k;
+            EXPECT_EQ(tp.handles[k], given < 6 ? given : PatchCorners()[j][corner])
+                << j << " " << k;
         }
         for (int k = 0; k < 4; ++k) {
             const int given = 5 + patch.interior[k];

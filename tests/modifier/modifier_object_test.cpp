@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "hostsdk/plugin_loader.h"
-
 #include "modifier_support.h"
 
 namespace {

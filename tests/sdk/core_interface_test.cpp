@@ -1,8 +1,8 @@
+#include "hostsdk/core_interface.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "hostsdk/core_interface.h"
 
 namespace {
 
@@ -72,7 +72,8 @@ TEST_F(CoreInterfaceTest, DeletingANodeFreesItsObjectAndDropsEveryReferenceToIt)
         int NumRefs() override { return 1; }
         RefTargetHandle GetReference(int) override { return picked; }
         void SetReference(int, RefTargetHandle t) override { picked = static_cast<INode*>(t); }
-        RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage m) override {
+        RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&,
+                                   RefMessage m) override {
             deleted += m == REFMSG_TARGET_DELETED;
             return REF_SUCCEED;
         }

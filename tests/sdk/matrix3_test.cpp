@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "hostsdk/matrix3.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -16,6 +16,7 @@ struct MalformedCase {
     const char* message;
 };
 
+// clang-format off
 const MalformedCase kMalformed[] = {
     {"owner's reference without a number",
      [](ClassDesc2* cd) {
@@ -90,6 +91,7 @@ const MalformedCase kMalformed[] = {
      },
      "parameter \"odd\" (id 0): has a parameter type this host does not know"},
 };
+// clang-format on
 
 class MalformedDefinition : public testing::TestWithParam<MalformedCase> {};
 
@@ -114,6 +116,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, MalformedDefinition, testing::ValuesIn(kMalforme
 TEST(ParamBlockDescTest, ASoundDefinitionIsReadInFull) {
     TestClassDesc cd("Sound", 2);
     PBAccessor accessor;
+    // clang-format off
     ParamBlockDesc2 desc(7, "SoundParams", 2, &cd, P_AUTO_CONSTRUCT | P_AUTO_UI, 4,
         180, 2, 0, 0, nullptr,
         0, "pb_len", TYPE_FLOAT, P_ANIMATABLE, 11,
@@ -124,6 +127,7 @@ TEST(ParamBlockDescTest, ASoundDefinitionIsReadInFull) {
             p_sclassID, GEOMOBJECT_CLASS_ID, p_classID, Class_ID(1, 2), p_refno, 1, p_accessor, &accessor,
             p_end,
         p_end);
+    // clang-format on
     ASSERT_EQ(desc.ValidationError(), nullptr) << desc.ValidationError();
     EXPECT_EQ(desc.ref_no, 4);
     EXPECT_EQ(desc.dlg_template, 180);

@@ -28,12 +28,14 @@ public:
 
 RecordingAccessor accessor;
 TestClassDesc blockClass("Blocks", 10);
+// clang-format off
 ParamBlockDesc2 blockParams(3, "TestParams", 0, &blockClass, P_AUTO_CONSTRUCT, 0,
     p_size, "size", TYPE_FLOAT, P_ANIMATABLE, 0, p_default, 1.5f, p_accessor, &accessor, p_end,
     p_count, "count", TYPE_INT, 0, 0, p_default, 7, p_accessor, &accessor, p_end,
     p_owned_node, "owned_node", TYPE_INODE, P_OWNERS_REF, 0, p_refno, 1, p_accessor, &accessor, p_end,
     p_own_node, "own_node", TYPE_INODE, 0, 0, p_end,
     p_end);
+// clang-format on
 
 class ParamBlockTest : public testing::Test {
 protected:

@@ -1,11 +1,12 @@
+#include "hostsdk/plugin_loader.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 
-#include "hostsdk/class_directory.h"
-#include "hostsdk/plugin_loader.h"
 #include "host/testkit/plugins.h"
+#include "hostsdk/class_directory.h"
 
 namespace {
 
@@ -13,7 +14,8 @@ std::map<std::string, PluginLibrary*> ScanFixtures(PluginFolder& folder) {
     const std::string dir = testkit::ExecutableDir() + "\\fixture_plugins";
     EXPECT_TRUE(folder.Scan(dir.c_str())) << folder.Error();
     std::map<std::string, PluginLibrary*> byName;
-    for (int i = 0; i < folder.Count(); ++i) byName[folder.Library(i).file.data()] = &folder.Library(i);
+    for (int i = 0; i < folder.Count(); ++i)
+        byName[folder.Library(i).file.data()] = &folder.Library(i);
     return byName;
 }
 
@@ -27,11 +29,14 @@ TEST(PluginLoader, RefusesEachBadLibraryWithItsReasonAndGoesOn) {
         const char* refusal;
     };
     const Expected refused[] = {
-        {"no_exports.dlo", "does not export LibDescription LibNumberClasses LibClassDesc LibVersion"},
+        {"no_exports.dlo",
+         "does not export LibDescription LibNumberClasses LibClassDesc LibVersion"},
         {"unknown_interface.dlo",
-         "declares host interface number 17 (LibVersion 0x2EE01100), which this host does not know"},
+         "declares host interface number 17 (LibVersion 0x2EE01100), which this host does not "
+         "know"},
         {"malformed_block.dlo",
-         "class \"Fixture\": parameter block \"FixtureParams\" (id 0), parameter \"fx_node\" (id 1): "
+         "class \"Fixture\": parameter block \"FixtureParams\" (id 0), parameter \"fx_node\" (id "
+         "1): "
          "has P_OWNERS_REF but no p_refno"},
     };
     for (const Expected& e : refused) {
@@ -41,7 +46,8 @@ TEST(PluginLoader, RefusesEachBadLibraryWithItsReasonAndGoesOn) {
         EXPECT_EQ(libs[e.file]->classes.Count(), 0) << e.file;
     }
     // The malformed library's class never reached the directory.
-    EXPECT_EQ(ClassDirectory::Get().FindClass(HELPER_CLASS_ID, Class_ID(0x51ce0004, 0x7e57)), nullptr);
+    EXPECT_EQ(ClassDirectory::Get().FindClass(HELPER_CLASS_ID, Class_ID(0x51ce0004, 0x7e57)),
+              nullptr);
 
     PluginLibrary* sound = libs["sound.dlo"];
     ASSERT_TRUE(sound->loaded) << sound->refusal.data();
@@ -74,7 +80,8 @@ TEST(PluginLoader, AFolderThatCannotBeReadIsAnErrorNamingIt) {
     PluginFolder folder;
     const std::string dir = testkit::ExecutableDir() + "\\no-such-folder";
     EXPECT_FALSE(folder.Scan(dir.c_str()));
-    EXPECT_NE(std::string(folder.Error()).find("no-such-folder"), std::string::npos) << folder.Error();
+    EXPECT_NE(std::string(folder.Error()).find("no-such-folder"), std::string::npos)
+        << folder.Error();
     EXPECT_EQ(folder.Count(), 0);
 }
 

@@ -1,10 +1,11 @@
+#include "hostsdk/utilities.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 #include "hostsdk/core_interface.h"
-#include "hostsdk/utilities.h"
 
 namespace {
 

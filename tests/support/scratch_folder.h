@@ -25,11 +25,11 @@ public:
         HANDLE h = FindFirstFileA((path + "\\*").c_str(), &found);
         if (h == INVALID_HANDLE_VALUE) return names;
         do {
-            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                names.push_back(found.cFileName);
         } while (FindNextFileA(h, &found));
         FindClose(h);
         return names;
     }
     std::string path;
 };
-

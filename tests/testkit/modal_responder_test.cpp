@@ -1,11 +1,10 @@
-#include <gtest/gtest.h>
+#include "host/testkit/modal_responder.h"
 
-#include <windows.h>
 #include <commdlg.h>
+#include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
-
-#include "host/testkit/modal_responder.h"
 
 namespace {
 
@@ -28,8 +27,8 @@ TEST(ModalResponderTest, AnswersAMessageBoxFromTheScriptAndRecordsIt) {
     OwnerWindow owner;
     ModalResponder responder;
     responder.Expect(ModalAnswer::Press(IDNO));
-    const int result = MessageBoxA(owner.hwnd, "line one\nline two", "Caption",
-                                   MB_YESNO | MB_ICONQUESTION);
+    const int result =
+        MessageBoxA(owner.hwnd, "line one\nline two", "Caption", MB_YESNO | MB_ICONQUESTION);
     EXPECT_EQ(result, IDNO);
     ASSERT_EQ(responder.Seen().size(), 1u);
     const ModalRecord& r = responder.Seen()[0];
@@ -133,7 +132,8 @@ TEST_P(FileDialogs, CancelReturnsZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SaveAndOpen, FileDialogs,
-                         testing::Values(FileDialogCase{"Save", true}, FileDialogCase{"Open", false}),
+                         testing::Values(FileDialogCase{"Save", true},
+                                         FileDialogCase{"Open", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

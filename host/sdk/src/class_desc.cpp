@@ -8,7 +8,9 @@ ParamBlockDesc2* ClassDesc2::GetParamBlockDescByID(BlockID id) {
     return nullptr;
 }
 
-void ClassDesc2::AddParamBlockDesc(ParamBlockDesc2* pbd) { pbDescs.Append(1, &pbd, 2); }
+void ClassDesc2::AddParamBlockDesc(ParamBlockDesc2* pbd) {
+    pbDescs.Append(1, &pbd, 2);
+}
 
 void ClassDesc2::RemoveParamBlockDesc(ParamBlockDesc2* pbd) {
     for (int i = 0; i < pbDescs.Count(); ++i) {

@@ -26,7 +26,8 @@ bool ClassDirectory::AddClass(ClassDesc* cd, CStr* whyNot) {
     const char* name = cd->ClassName() ? cd->ClassName() : "";
     for (int i = 0; i < cd->NumParamBlockDescs(); ++i) {
         ParamBlockDesc2* pbd = cd->GetParamBlockDesc(i);
-        if (const char* error = pbd ? pbd->ValidationError() : "a null parameter block descriptor") {
+        if (const char* error =
+                pbd ? pbd->ValidationError() : "a null parameter block descriptor") {
             std::snprintf(text, sizeof text, "class \"%s\": %s", name, error);
             return refuse(text);
         }

@@ -151,8 +151,9 @@ private:
         wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
         wc.lpszClassName = "TavrinHostMainWindow";
         RegisterClassA(&wc);
-        return CreateWindowExA(0, wc.lpszClassName, "Tavrin Host", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                               CW_USEDEFAULT, 1024, 768, nullptr, nullptr, wc.hInstance, nullptr);
+        return CreateWindowExA(0, wc.lpszClassName, "Tavrin Host", WS_OVERLAPPEDWINDOW,
+                               CW_USEDEFAULT, CW_USEDEFAULT, 1024, 768, nullptr, nullptr,
+                               wc.hInstance, nullptr);
     }
 
     // New nodes are named after their object with the first free three-digit number.
@@ -182,6 +183,12 @@ CoreInterface& Core() {
 
 }  // namespace
 
-IObjParam* GetCOREInterface() { return &Core(); }
-BOOL Animating() { return Core().IsAnimating(); }
-void ResetScene() { Core().Reset(); }
+IObjParam* GetCOREInterface() {
+    return &Core();
+}
+BOOL Animating() {
+    return Core().IsAnimating();
+}
+void ResetScene() {
+    Core().Reset();
+}

@@ -13,7 +13,9 @@ void Matrix3::Zero() {
     for (Point3& row : m) row = Point3(0, 0, 0);
 }
 
-bool Matrix3::IsIdentity() const { return *this == Matrix3(); }
+bool Matrix3::IsIdentity() const {
+    return *this == Matrix3();
+}
 
 bool Matrix3::operator==(const Matrix3& b) const {
     return m[0] == b.m[0] && m[1] == b.m[1] && m[2] == b.m[2] && m[3] == b.m[3];
@@ -26,11 +28,21 @@ Matrix3 Matrix3::operator*(const Matrix3& b) const {
     return r;
 }
 
-void Matrix3::Translate(const Point3& p) { m[3] += p; }
-void Matrix3::RotateX(float angle) { *this = *this * RotateXMatrix(angle); }
-void Matrix3::RotateY(float angle) { *this = *this * RotateYMatrix(angle); }
-void Matrix3::RotateZ(float angle) { *this = *this * RotateZMatrix(angle); }
-void Matrix3::Scale(const Point3& s) { *this = *this * ScaleMatrix(s); }
+void Matrix3::Translate(const Point3& p) {
+    m[3] += p;
+}
+void Matrix3::RotateX(float angle) {
+    *this = *this * RotateXMatrix(angle);
+}
+void Matrix3::RotateY(float angle) {
+    *this = *this * RotateYMatrix(angle);
+}
+void Matrix3::RotateZ(float angle) {
+    *this = *this * RotateZMatrix(angle);
+}
+void Matrix3::Scale(const Point3& s) {
+    *this = *this * ScaleMatrix(s);
+}
 
 Point3 VectorTransform(const Matrix3& a, const Point3& v) {
     return Point3(v.x * a[0].x + v.y * a[1].x + v.z * a[2].x,
@@ -48,7 +60,8 @@ Matrix3 Inverse(const Matrix3& a) {
     const Point3 c1 = CrossProd(r2, r0);
     const Point3 c2 = CrossProd(r0, r1);
     const float inv = 1.0f / det;
-    Matrix3 r(Point3(c0.x * inv, c1.x * inv, c2.x * inv), Point3(c0.y * inv, c1.y * inv, c2.y * inv),
+    Matrix3 r(Point3(c0.x * inv, c1.x * inv, c2.x * inv),
+              Point3(c0.y * inv, c1.y * inv, c2.y * inv),
               Point3(c0.z * inv, c1.z * inv, c2.z * inv), Point3(0, 0, 0));
     r.SetTrans(-VectorTransform(r, a[3]));
     return r;

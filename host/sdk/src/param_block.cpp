@@ -1,9 +1,10 @@
+#include "hostsdk/param_block.h"
+
 #include <algorithm>
 #include <vector>
 
 #include "hostsdk/core_interface.h"
 #include "hostsdk/inode.h"
-#include "hostsdk/param_block.h"
 #include "hostsdk/param_map.h"
 
 namespace {
@@ -189,7 +190,8 @@ private:
     // An animated value set outside animate mode changes the key at t, or else shifts the
     // whole curve by the difference.
     static void SetKeyed(Slot& s, TimeValue t, float v) {
-        auto at = std::find_if(s.keys.begin(), s.keys.end(), [t](const Key& k) { return k.t == t; });
+        auto at =
+            std::find_if(s.keys.begin(), s.keys.end(), [t](const Key& k) { return k.t == t; });
         if (at != s.keys.end()) {
             at->v = v;
             return;

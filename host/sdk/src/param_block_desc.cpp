@@ -6,18 +6,25 @@
 
 namespace {
 
-bool IsFloatType(ParamType2 t) { return t == TYPE_FLOAT || t == TYPE_WORLD; }
-bool IsIntType(ParamType2 t) { return t == TYPE_INT || t == TYPE_BOOL; }
+bool IsFloatType(ParamType2 t) {
+    return t == TYPE_FLOAT || t == TYPE_WORLD;
+}
+bool IsIntType(ParamType2 t) {
+    return t == TYPE_INT || t == TYPE_BOOL;
+}
 bool IsKnownType(int t) {
     return t == TYPE_FLOAT || t == TYPE_WORLD || t == TYPE_INT || t == TYPE_BOOL || t == TYPE_INODE;
 }
 
 bool ControlFits(ControlType2 c, ParamType2 t) {
     switch (c) {
-        case TYPE_SPINNER: return IsFloatType(t) || IsIntType(t);
+        case TYPE_SPINNER:
+            return IsFloatType(t) || IsIntType(t);
         case TYPE_RADIO:
-        case TYPE_SINGLECHEKBOX: return IsIntType(t);
-        case TYPE_PICKNODEBUTTON: return t == TYPE_INODE;
+        case TYPE_SINGLECHEKBOX:
+            return IsIntType(t);
+        case TYPE_PICKNODEBUTTON:
+            return t == TYPE_INODE;
     }
     return false;
 }
@@ -65,7 +72,8 @@ bool ParamBlockDesc2::Fail(const ParamDef* p, const char* what) {
     if (error.Length()) return false;  // the first fault is the one worth telling
     char text[512];
     if (p)
-        std::snprintf(text, sizeof text, "parameter block \"%s\" (id %d), parameter \"%s\" (id %d): %s",
+        std::snprintf(text, sizeof text,
+                      "parameter block \"%s\" (id %d), parameter \"%s\" (id %d): %s",
                       int_name ? int_name : "", ID, p->int_name ? p->int_name : "", p->id, what);
     else
         std::snprintf(text, sizeof text, "parameter block \"%s\" (id %d): %s",
@@ -155,7 +163,8 @@ bool ParamBlockDesc2::ReadParameter(ParamDef& p, va_list* ap) {
     for (;;) {
         const int tag = va_arg(*ap, int);
         switch (tag) {
-            case p_end: return true;
+            case p_end:
+                return true;
             case p_default:
                 if (IsFloatType(p.type))
                     p.def.f = static_cast<float>(va_arg(*ap, double));
@@ -199,18 +208,25 @@ bool ParamBlockDesc2::ReadParameter(ParamDef& p, va_list* ap) {
                         p.ctrl_ids[0] = va_arg(*ap, int);
                         p.ctrl_count = 1;
                         break;
-                    default: return Fail(&p, "has a p_ui control type this host does not know");
+                    default:
+                        return Fail(&p, "has a p_ui control type this host does not know");
                 }
                 p.ctrl_type = static_cast<ControlType2>(ctrl);
                 break;
             }
-            case p_sclassID: p.sclassID = va_arg(*ap, SClass_ID); break;
+            case p_sclassID:
+                p.sclassID = va_arg(*ap, SClass_ID);
+                break;
             case p_classID:
                 p.classID = va_arg(*ap, Class_ID);
                 p.has_classID = true;
                 break;
-            case p_refno: p.refno = va_arg(*ap, int); break;
-            case p_accessor: p.accessor = va_arg(*ap, PBAccessor*); break;
+            case p_refno:
+                p.refno = va_arg(*ap, int);
+                break;
+            case p_accessor:
+                p.accessor = va_arg(*ap, PBAccessor*);
+                break;
             default: {
                 char what[80];
                 std::snprintf(what, sizeof what, "has an unknown tag %d (0x%X); is p_end missing?",

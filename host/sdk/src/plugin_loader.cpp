@@ -22,8 +22,10 @@ std::string SystemMessage(DWORD code) {
     char text[256] = "";
     DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
                              code, 0, text, sizeof text, nullptr);
-    while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r' || text[n - 1] == '.')) text[--n] = 0;
-    if (n == 0) std::snprintf(text, sizeof text, "system error %lu", static_cast<unsigned long>(code));
+    while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r' || text[n - 1] == '.'))
+        text[--n] = 0;
+    if (n == 0)
+        std::snprintf(text, sizeof text, "system error %lu", static_cast<unsigned long>(code));
     return text;
 }
 
@@ -36,7 +38,8 @@ void Load(PluginLibrary& lib) {
         return;
     }
     auto refuse = [&](const std::string& why) {
-        for (int i = 0; i < lib.classes.Count(); ++i) ClassDirectory::Get().RemoveClass(lib.classes[i]);
+        for (int i = 0; i < lib.classes.Count(); ++i)
+            ClassDirectory::Get().RemoveClass(lib.classes[i]);
         lib.classes.Init();
         lib.refusal = why.c_str();
         FreeLibrary(module);
@@ -94,7 +97,8 @@ bool PluginFolder::Scan(const char* folder) {
     const std::string dir = folder ? folder : "";
     const DWORD attributes = GetFileAttributesA(dir.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
-        error = ("cannot read plug-in folder " + dir + ": " + SystemMessage(GetLastError())).c_str();
+        error =
+            ("cannot read plug-in folder " + dir + ": " + SystemMessage(GetLastError())).c_str();
         return false;
     }
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
@@ -106,11 +110,13 @@ bool PluginFolder::Scan(const char* folder) {
     WIN32_FIND_DATAA found;
     HANDLE find = FindFirstFileA((dir + "\\*").c_str(), &found);
     if (find == INVALID_HANDLE_VALUE) {
-        error = ("cannot read plug-in folder " + dir + ": " + SystemMessage(GetLastError())).c_str();
+        error =
+            ("cannot read plug-in folder " + dir + ": " + SystemMessage(GetLastError())).c_str();
         return false;
     }
     do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && HasPluginExtension(found.cFileName))
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+            HasPluginExtension(found.cFileName))
             names.push_back(found.cFileName);
     } while (FindNextFileA(find, &found));
     FindClose(find);

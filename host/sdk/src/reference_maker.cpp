@@ -49,7 +49,9 @@ RefResult ReferenceMaker::ReplaceReference(int which, RefTargetHandle target, BO
     return REF_SUCCEED;
 }
 
-RefResult ReferenceMaker::DeleteReference(int which) { return ReplaceReference(which, nullptr); }
+RefResult ReferenceMaker::DeleteReference(int which) {
+    return ReplaceReference(which, nullptr);
+}
 
 void ReferenceMaker::DeleteAllRefsFromMe() {
     for (int i = 0; i < NumRefs(); ++i) DeleteReference(i);

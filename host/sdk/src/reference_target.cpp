@@ -8,9 +8,13 @@ ReferenceTarget::~ReferenceTarget() {
     }
 }
 
-RefTargetHandle ReferenceTarget::Clone(RemapDir&) { return nullptr; }
+RefTargetHandle ReferenceTarget::Clone(RemapDir&) {
+    return nullptr;
+}
 
-void ReferenceTarget::AddDependent(ReferenceMaker* maker) { dependents.Append(1, &maker, 4); }
+void ReferenceTarget::AddDependent(ReferenceMaker* maker) {
+    dependents.Append(1, &maker, 4);
+}
 
 void ReferenceTarget::RemoveDependent(ReferenceMaker* maker) {
     for (int i = 0; i < dependents.Count(); ++i) {

@@ -31,7 +31,9 @@ private:
 
 }  // namespace
 
-RemapDir* NewRemapDir() { return new RemapTable; }
+RemapDir* NewRemapDir() {
+    return new RemapTable;
+}
 
 RefTargetHandle CloneRefHierarchy(RefTargetHandle root) {
     RemapDir* remap = NewRemapDir();

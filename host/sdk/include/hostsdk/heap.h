@@ -27,7 +27,9 @@ public:
         if (void* p = HostMalloc(size)) return p;
         throw std::bad_alloc();
     }
-    static void* operator new(size_t size, const std::nothrow_t&) noexcept { return HostMalloc(size); }
+    static void* operator new(size_t size, const std::nothrow_t&) noexcept {
+        return HostMalloc(size);
+    }
     static void* operator new[](size_t size) {
         if (void* p = HostMalloc(size)) return p;
         throw std::bad_alloc();

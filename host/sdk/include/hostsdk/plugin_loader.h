@@ -18,18 +18,24 @@ Fn PluginExport(HMODULE module, const char* name) {
 // The host interface levels a plug-in may declare in bits 8 to 15 of its LibVersion.
 HOSTSDK_API bool IsKnownInterfaceNumber(int interfaceNumber);
 
-inline int LibVersionRelease(ULONG v) { return static_cast<int>(v >> 16); }
-inline int LibVersionInterface(ULONG v) { return static_cast<int>((v >> 8) & 0xFF); }
-inline int LibVersionRevision(ULONG v) { return static_cast<int>(v & 0xFF); }
+inline int LibVersionRelease(ULONG v) {
+    return static_cast<int>(v >> 16);
+}
+inline int LibVersionInterface(ULONG v) {
+    return static_cast<int>((v >> 8) & 0xFF);
+}
+inline int LibVersionRevision(ULONG v) {
+    return static_cast<int>(v & 0xFF);
+}
 
 // One plug-in library met by a folder scan.
 struct PluginLibrary : public MaxHeapOperators {
-    CStr file;         // file name, without the folder
-    CStr path;         // full path
+    CStr file;  // file name, without the folder
+    CStr path;  // full path
     BOOL loaded = FALSE;
-    CStr refusal;      // why it was not loaded
-    CStr description;  // LibDescription
-    ULONG version = 0; // LibVersion
+    CStr refusal;       // why it was not loaded
+    CStr description;   // LibDescription
+    ULONG version = 0;  // LibVersion
     Tab<ClassDesc*> classes;
     HMODULE module = nullptr;
 };

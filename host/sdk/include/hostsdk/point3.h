@@ -28,8 +28,12 @@ public:
     float Length() const { return std::sqrt(x * x + y * y + z * z); }
 };
 
-inline Point3 operator*(float f, const Point3& p) { return p * f; }
-inline float DotProd(const Point3& a, const Point3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline Point3 operator*(float f, const Point3& p) {
+    return p * f;
+}
+inline float DotProd(const Point3& a, const Point3& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 inline Point3 CrossProd(const Point3& a, const Point3& b) {
     return Point3(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
 }
