@@ -1,5 +1,6 @@
 #include "frame/tavrin_object.h"
 
+#include "frame/mesh_pb_accessor.h"
 #include "frame/tavrin_dlg_proc.h"
 #include "frame/tavrin_plugin.h"
 #include "resources/tavrin_resource.h"
@@ -19,6 +20,7 @@ public:
 // The static objects of the plug-in, in the order they must come into being: the parameter
 // block descriptor registers itself with the class descriptor.
 static TavrinClassDesc tavrinDesc;
+static MeshPBAccessor meshPBAccessor;
 
 // clang-format off
 static ParamBlockDesc2 tavrinParams(
@@ -47,6 +49,7 @@ static ParamBlockDesc2 tavrinParams(
         p_ui, TYPE_PICKNODEBUTTON, IDC_PICK_MESH,
         p_sclassID, GEOMOBJECT_CLASS_ID,
         p_refno, 1,
+        p_accessor, &meshPBAccessor,
         p_end,
     p_end);
 // clang-format on

@@ -88,6 +88,23 @@ TEST_F(FrameObject, SetUVWMeshKeepsTheNodeAsReferenceOneAndNullClearsIt) {
     EXPECT_EQ(core()->NumSceneNodes(), 2) << "the old node stays in the scene";
 }
 
+TEST_F(FrameObject, SettingThePickedMeshRelabelsAnOpenRolloutsPickButton) {
+    INode* mesh = NewMeshNode();
+    frame->SetUVWMesh(0, mesh);  // no rollout open: nothing to relabel, nothing fails
+    frame->BeginEditParams(core(), 0, nullptr);
+    HWND rollout = frame->pblock->GetMap()->GetHWnd();
+    HWND button = CreateWindowExA(0, "BUTTON", "None", WS_CHILD, 0, 0, 80, 20, rollout,
+                                  reinterpret_cast<HMENU>(1001), nullptr, nullptr);
+    char text[64];
+    frame->SetUVWMesh(0, mesh);
+    GetWindowTextA(button, text, sizeof text);
+    EXPECT_STREQ(text, mesh->GetName());
+    frame->SetUVWMesh(0, nullptr);
+    GetWindowTextA(button, text, sizeof text);
+    EXPECT_STREQ(text, "Pick Mesh Node");
+    frame->EndEditParams(core(), 0, nullptr);
+}
+
 TEST_F(FrameObject, SetHighlightStoresTheFlagAndNotifiesDependentsOnce) {
     Watcher watcher(frame);
     frame->SetHighlight(1);
