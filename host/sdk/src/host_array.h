@@ -67,8 +67,17 @@ bool CopyHostArray(T*& data, int& count, const T* from, int fromCount) {
         data = copy;
         count = fromCount;
     } else {
-        if (!ResizeHostArray(data, count, fromCount, false)) return false;
-        for (int i = 0; i < fromCount; ++i) data[i] = from[i];
+        // Each element is copied into place in one step, not made empty and then assigned.
+        T* copy = nullptr;
+        if (fromCount > 0) {
+            copy = static_cast<T*>(HostMalloc(sizeof(T) * static_cast<size_t>(fromCount)));
+            if (!copy) return false;
+            for (int i = 0; i < fromCount; ++i) new (copy + i) T(from[i]);
+        }
+        for (int i = 0; i < count; ++i) data[i].~T();
+        HostFree(data);
+        data = copy;
+        count = fromCount < 0 ? 0 : fromCount;
     }
     return true;
 }

@@ -16,6 +16,12 @@ MNFace::MNFace(MNFace&& other) noexcept
       flags(other.flags),
       edges(other.edges),
       alloc(other.alloc) {
+    if (other.IsInline()) {
+        std::memcpy(inlineVtx, other.inlineVtx, sizeof inlineVtx);
+        std::memcpy(inlineEdges, other.inlineEdges, sizeof inlineEdges);
+        vtx = inlineVtx;
+        edges = inlineEdges;
+    }
     other.deg = other.alloc = 0;
     other.vtx = nullptr;
     other.edges = nullptr;
@@ -35,22 +41,45 @@ MNFace& MNFace::operator=(const MNFace& other) {
 }
 
 MNFace::~MNFace() {
+    if (IsInline()) return;
     HostFree(vtx);
     HostFree(edges);
 }
 
 bool MNFace::SetAlloc(int d) {
     if (d <= alloc) return true;
-    int* grownVtx = static_cast<int*>(HostRealloc(vtx, sizeof(int) * static_cast<size_t>(d)));
-    if (!grownVtx) return false;
-    vtx = grownVtx;
-    BYTE* grownEdges = static_cast<BYTE*>(HostRealloc(edges, static_cast<size_t>(d)));
-    if (!grownEdges) return false;
-    edges = grownEdges;
-    for (int i = alloc; i < d; ++i) {
-        vtx[i] = 0;
-        edges[i] = MN_EDGE_VISIBLE;
+    if (d <= kInlineCorners) {
+        // Only a face without corners yet is below the inline room.
+        vtx = inlineVtx;
+        edges = inlineEdges;
+        for (int i = 0; i < kInlineCorners; ++i) {
+            inlineVtx[i] = 0;
+            inlineEdges[i] = MN_EDGE_VISIBLE;
+        }
+        alloc = kInlineCorners;
+        return true;
     }
+    int* grownVtx = static_cast<int*>(HostMalloc(sizeof(int) * static_cast<size_t>(d)));
+    BYTE* grownEdges = static_cast<BYTE*>(HostMalloc(static_cast<size_t>(d)));
+    if (!grownVtx || !grownEdges) {
+        HostFree(grownVtx);
+        HostFree(grownEdges);
+        return false;
+    }
+    if (alloc > 0) {
+        std::memcpy(grownVtx, vtx, sizeof(int) * static_cast<size_t>(alloc));
+        std::memcpy(grownEdges, edges, static_cast<size_t>(alloc));
+    }
+    for (int i = alloc; i < d; ++i) {
+        grownVtx[i] = 0;
+        grownEdges[i] = MN_EDGE_VISIBLE;
+    }
+    if (!IsInline()) {
+        HostFree(vtx);
+        HostFree(edges);
+    }
+    vtx = grownVtx;
+    edges = grownEdges;
     alloc = d;
     return true;
 }

@@ -8,8 +8,13 @@ MNMapFace::MNMapFace(const MNMapFace& other) {
     *this = other;
 }
 
-MNMapFace::MNMapFace(MNMapFace&& other) noexcept
-    : deg(other.deg), tv(other.tv), alloc(other.alloc) {
+MNMapFace::MNMapFace(MNMapFace&& other) noexcept : deg(other.deg), alloc(other.alloc) {
+    if (other.IsInline()) {
+        std::memcpy(inlineTV, other.inlineTV, sizeof inlineTV);
+        tv = inlineTV;
+    } else {
+        tv = other.tv;
+    }
     other.deg = other.alloc = 0;
     other.tv = nullptr;
 }
@@ -22,14 +27,23 @@ MNMapFace& MNMapFace::operator=(const MNMapFace& other) {
 }
 
 MNMapFace::~MNMapFace() {
-    HostFree(tv);
+    if (!IsInline()) HostFree(tv);
 }
 
 bool MNMapFace::SetAlloc(int d) {
     if (d <= alloc) return true;
-    int* grown = static_cast<int*>(HostRealloc(tv, sizeof(int) * static_cast<size_t>(d)));
+    if (d <= kInlineCorners) {
+        // Only a face without corners yet is below the inline room.
+        tv = inlineTV;
+        for (int i = 0; i < kInlineCorners; ++i) inlineTV[i] = 0;
+        alloc = kInlineCorners;
+        return true;
+    }
+    int* grown = static_cast<int*>(HostMalloc(sizeof(int) * static_cast<size_t>(d)));
     if (!grown) return false;
+    if (alloc > 0) std::memcpy(grown, tv, sizeof(int) * static_cast<size_t>(alloc));
     for (int i = alloc; i < d; ++i) grown[i] = 0;
+    if (!IsInline()) HostFree(tv);
     tv = grown;
     alloc = d;
     return true;

@@ -22,7 +22,13 @@ public:
     void MakePoly(int fdeg, const int* tt);
 
 private:
+    // Faces of up to four corners keep them in the face itself: a dense mesh would otherwise
+    // make a heap block for each.
+    static constexpr int kInlineCorners = 4;
+    bool IsInline() const { return tv == inlineTV; }
+
     int alloc = 0;
+    int inlineTV[kInlineCorners];
 };
 
 // One map channel of a polygon mesh: its own vertices and, while in use, one map face per face.

@@ -49,8 +49,15 @@ public:
     void ClearFlag(DWORD fl) { flags &= ~fl; }
 
 private:
+    // Polygons of up to four corners keep them, and their edges' state, in the face itself: a
+    // dense mesh would otherwise make two heap blocks for each.
+    static constexpr int kInlineCorners = 4;
+    bool IsInline() const { return vtx == inlineVtx; }
+
     BYTE* edges = nullptr;
     int alloc = 0;
+    int inlineVtx[kInlineCorners];
+    BYTE inlineEdges[kInlineCorners];
 };
 
 // An edge of the derived topology: its two ends and the faces on either side (f2 is -1 on a
