@@ -174,4 +174,34 @@ TEST(MNMesh, CopiesAreDeepAndFreeEveryBlock) {
     EXPECT_EQ(HostHeapLiveBlocks(), before);
 }
 
+TEST(MNMesh, FacesKeepTheirCornersThroughGrowthMovesAndCopies) {
+    MNMesh mm;
+    mm.setNumVerts(8);
+    mm.setNumFaces(2);
+    const int quad[4] = {0, 1, 2, 3}, hexagon[6] = {7, 6, 5, 4, 3, 2};
+    const size_t blocks = HostHeapLiveBlocks();
+    mm.F(0)->MakePoly(4, quad);
+    EXPECT_EQ(HostHeapLiveBlocks(), blocks) << "a quad needs no block of its own";
+    mm.F(1)->MakePoly(4, quad);
+    mm.F(1)->MakePoly(6, hexagon);  // grows past the room in the face
+    const bool hidden[6] = {true, false, true, true, true, true};
+    mm.F(1)->MakePoly(6, hexagon, nullptr, hidden);
+    mm.setNumFaces(40);  // the faces move to new storage
+    ASSERT_EQ(mm.F(0)->deg, 4);
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(mm.F(0)->vtx[c], quad[c]);
+    ASSERT_EQ(mm.F(1)->deg, 6);
+    for (int c = 0; c < 6; ++c) EXPECT_EQ(mm.F(1)->vtx[c], hexagon[c]);
+    EXPECT_FALSE(mm.F(1)->EdgeVisible(1));
+    EXPECT_TRUE(mm.F(1)->EdgeVisible(2));
+
+    MNFace copy = *mm.F(0);
+    copy.vtx[0] = 9;
+    EXPECT_EQ(mm.F(0)->vtx[0], 0) << "a copy has corners of its own";
+    MNMapFace mapFace;
+    mapFace.MakePoly(4, quad);
+    MNMapFace moved(std::move(mapFace));
+    EXPECT_EQ(moved.tv[3], 3);
+    EXPECT_EQ(mapFace.tv, nullptr);
+}
+
 }  // namespace
