@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "frame_support.h"
+#include "tests/support/recording_dlg_proc.h"
 
 namespace {
 
@@ -103,6 +104,19 @@ TEST_F(FrameObject, SettingThePickedMeshRelabelsAnOpenRolloutsPickButton) {
     GetWindowTextA(button, text, sizeof text);
     EXPECT_STREQ(text, "Pick Mesh Node");
     frame->EndEditParams(core(), 0, nullptr);
+}
+
+TEST_F(FrameObject, AChangeOfItsBlockRefreshesTheOpenRollout) {
+    frame->BeginEditParams(core(), 0, nullptr);
+    int refreshes = 0;
+    frame->pblock->GetDesc()->SetUserDlgProc(0, new RecordingDlgProc(&refreshes));
+    frame->SetWidth(0, 3.0f);
+    EXPECT_EQ(refreshes, 1);
+    frame->SetUVWMesh(0, NewMeshNode());
+    EXPECT_EQ(refreshes, 2);
+    frame->EndEditParams(core(), 0, nullptr);
+    frame->SetWidth(0, 4.0f);
+    EXPECT_EQ(refreshes, 2) << "no rollout, nothing to refresh";
 }
 
 TEST_F(FrameObject, SetHighlightStoresTheFlagAndNotifiesDependentsOnce) {

@@ -4,6 +4,7 @@
 
 #include "hostsdk/plugin_loader.h"
 #include "modifier_support.h"
+#include "tests/support/recording_dlg_proc.h"
 
 namespace {
 
@@ -69,6 +70,22 @@ TEST_F(ModifierObject, SucceedsForEveryMessage) {
     PartID part = PART_ALL;
     for (RefMessage m : {REFMSG_CHANGE, REFMSG_TARGET_DELETED, RefMessage(0x1234)})
         EXPECT_EQ(mod->NotifyRefChanged(any, mod->pblock, part, m), REF_SUCCEED) << m;
+}
+
+TEST_F(ModifierObject, OnlyTheChangeMessageRefreshesAnOpenRollout) {
+    ClassDesc2* desc = static_cast<ClassDesc2*>(
+        ClassDirectory::Get().FindClass(OSM_CLASS_ID, TAVRIN_MOD_CLASS_ID));
+    desc->BeginEditParams(core(), mod, 0, nullptr);
+    int refreshes = 0;
+    mod->pblock->GetDesc()->SetUserDlgProc(0, new RecordingDlgProc(&refreshes));
+    Interval any = FOREVER;
+    PartID part = PART_ALL;
+    mod->NotifyRefChanged(any, mod->pblock, part, REFMSG_TARGET_DELETED);
+    mod->NotifyRefChanged(any, mod->pblock, part, 0x1234);
+    EXPECT_EQ(refreshes, 0);
+    mod->NotifyRefChanged(any, mod->pblock, part, REFMSG_CHANGE);
+    EXPECT_EQ(refreshes, 1);
+    desc->EndEditParams(core(), mod, 0, nullptr);
 }
 
 TEST_F(ModifierObject, CloneHasItsOwnBlockWithEqualValuesAndTheSameFrame) {

@@ -63,11 +63,6 @@ int ParamBlockDesc2::IDtoIndex(ParamID id) const {
     return -1;
 }
 
-void ParamBlockDesc2::InvalidateUI() {
-    // Parameter maps come with the command panel; until a rollout is open there is nothing
-    // to refresh.
-}
-
 bool ParamBlockDesc2::Fail(const ParamDef* p, const char* what) {
     if (error.Length()) return false;  // the first fault is the one worth telling
     char text[512];

@@ -66,6 +66,15 @@ public:
         SendMessageA(hwnd, WM_INITDIALOG, 0, 0);
     }
 
+    // Shows the block's current values: the user procedure hears of it and the window redraws.
+    void Refresh() {
+        if (proc) {
+            Interval valid = FOREVER;
+            proc->Update(GetCOREInterface()->GetTime(), valid, this);
+        }
+        InvalidateRect(hwnd, nullptr, TRUE);
+    }
+
     LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp) {
         if (proc) proc->DlgProc(GetCOREInterface()->GetTime(), this, hwnd, msg, wp, lp);
         return msg == WM_INITDIALOG ? TRUE : DefWindowProcA(hwnd, msg, wp, lp);
@@ -105,6 +114,10 @@ void ClassDesc2::EndEditParams(IObjParam*, ReferenceMaker* obj, ULONG, Animatabl
         pbd->SetMap(nullptr);
         delete static_cast<Rollout*>(map);
     }
+}
+
+void ParamBlockDesc2::InvalidateUI() {
+    if (map) static_cast<Rollout*>(map)->Refresh();
 }
 
 void ParamBlockDesc2::SetUserDlgProc(int mapID, ParamMap2UserDlgProc* proc) {
