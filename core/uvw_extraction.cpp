@@ -48,11 +48,16 @@ public:
           length(length),
           height(height) {}
 
-    Point3 UVW(const Point3& p) const {
-        // Through world space, in two products: a combined matrix would round differently.
-        const Point3 q = (p * objectTM) * frameInverse;
-        return Point3(Quotient(q.x, width) + 0.5f, Quotient(q.y, length) + 0.5f,
-                      Quotient(q.z, height));
+    // The UVWs of n positions that lie stride bytes apart. One loop over them all lets the
+    // arithmetic stay in registers instead of a call for every vertex.
+    void UVWs(const void* first, size_t stride, int n, Point3* out) const {
+        const char* at = static_cast<const char*>(first);
+        for (int i = 0; i < n; ++i, at += stride) {
+            // Through world space, in two products: a combined matrix would round differently.
+            const Point3 q = (*reinterpret_cast<const Point3*>(at) * objectTM) * frameInverse;
+            out[i] = Point3(Quotient(q.x, width) + 0.5f, Quotient(q.y, length) + 0.5f,
+                            Quotient(q.z, height));
+        }
     }
 
 private:
@@ -60,21 +65,29 @@ private:
     float width, length, height;
 };
 
-// Fills both lists from a source of nv vertices and nf faces. position(i) gives vertex i;
+// Fills both lists from a source of nv vertices, stride bytes apart from first, and nf faces;
 // face(j, record, indices) gives face j's degree and material id in record and, once its
 // index array is allocated, its corners. On a failed allocation both lists end empty.
-template <class Position, class DescribeFace, class CopyCorners>
+// When every face has the same degree (always for triangles and patches, usually for polygons)
+// the records' arrays come from the host heap in one call.
+template <class DescribeFace, class CopyCorners>
 void FillLists(Tab<Point3>& uvws, Tab<UVWFace>& faces, const FrameSpace& space, int nv, int nf,
-               Position position, DescribeFace describe, CopyCorners corners) {
+               int uniformDegree, const void* first, size_t stride, DescribeFace describe,
+               CopyCorners corners) {
     if (uvws.SetCount(nv) < 0 || faces.SetCount(nf) < 0) {
         ReleaseUVWLists(uvws, faces);
         return;
     }
-    for (int i = 0; i < nv; ++i) uvws[i] = space.UVW(position(i));
+    if (nv > 0) space.UVWs(first, stride, nv, uvws.Addr(0));
+    const bool together =
+        uniformDegree > 0 && nf > 0 &&
+        HostMallocEach(sizeof(int) * static_cast<size_t>(uniformDegree), static_cast<size_t>(nf),
+                       &faces[0].indices, sizeof(UVWFace));
     for (int j = 0; j < nf; ++j) {
         UVWFace& record = faces[j];
+        int* indices = together ? record.indices : nullptr;
         describe(j, record);
-        record.indices = AllocUVWIndices(record.degree);
+        record.indices = together ? indices : AllocUVWIndices(record.degree);
         if (!record.indices && record.degree > 0) {
             // Only the records before this one hold arrays.
             faces.SetCount(j, FALSE);
@@ -85,9 +98,19 @@ void FillLists(Tab<Point3>& uvws, Tab<UVWFace>& faces, const FrameSpace& space, 
     }
 }
 
+// The degree every polygon has, or 0 when they differ.
+int UniformDegree(const MNMesh& mm) {
+    if (mm.numf == 0) return 0;
+    const int degree = mm.f[0].deg;
+    for (int j = 1; j < mm.numf; ++j)
+        if (mm.f[j].deg != degree) return 0;
+    return degree;
+}
+
 void FillFromPoly(MNMesh& mm, const FrameSpace& space, Tab<Point3>& uvws, Tab<UVWFace>& faces) {
     FillLists(
-        uvws, faces, space, mm.numv, mm.numf, [&](int i) { return mm.P(i); },
+        uvws, faces, space, mm.numv, mm.numf, UniformDegree(mm), mm.v ? &mm.v->p : nullptr,
+        sizeof(MNVert),
         [&](int j, UVWFace& r) {
             r.degree = mm.F(j)->deg;
             r.matID = mm.F(j)->material;
@@ -101,7 +124,8 @@ void FillFromPoly(MNMesh& mm, const FrameSpace& space, Tab<Point3>& uvws, Tab<UV
 // Every patch gives four corners: a triangular one gives whatever its fourth slot holds.
 void FillFromPatch(PatchMesh& pm, const FrameSpace& space, Tab<Point3>& uvws, Tab<UVWFace>& faces) {
     FillLists(
-        uvws, faces, space, pm.numVerts, pm.numPatches, [&](int i) { return pm.verts[i].p; },
+        uvws, faces, space, pm.numVerts, pm.numPatches, 4, pm.verts ? &pm.verts->p : nullptr,
+        sizeof(PatchVert),
         [&](int j, UVWFace& r) {
             r.degree = 4;
             r.matID = pm.patches[j].getMatID();
@@ -113,7 +137,7 @@ void FillFromPatch(PatchMesh& pm, const FrameSpace& space, Tab<Point3>& uvws, Ta
 
 void FillFromTri(Mesh& mesh, const FrameSpace& space, Tab<Point3>& uvws, Tab<UVWFace>& faces) {
     FillLists(
-        uvws, faces, space, mesh.numVerts, mesh.numFaces, [&](int i) { return mesh.verts[i]; },
+        uvws, faces, space, mesh.numVerts, mesh.numFaces, 3, mesh.verts, sizeof(Point3),
         [&](int j, UVWFace& r) {
             r.degree = 3;
             r.matID = mesh.faces[j].getMatID();

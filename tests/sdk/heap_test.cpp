@@ -131,3 +131,44 @@ TEST(TabTest, RefusesANegativeCount) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Record {
+    int degree;
+    int matID;
+    int* indices;
+};
+
+TEST(HostHeapEach, BlocksMadeTogetherAreFreedAndResizedOneByOne) {
+    const size_t blocks = HostHeapLiveBlocks(), bytes = HostHeapLiveBytes();
+    Record records[100];
+    ASSERT_TRUE(HostMallocEach(3 * sizeof(int), 100, &records[0].indices, sizeof(Record)));
+    EXPECT_EQ(HostHeapLiveBlocks(), blocks + 100);
+    EXPECT_EQ(HostHeapLiveBytes(), bytes + 100 * 3 * sizeof(int));
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(records[i].indices) % 8, 0u);
+        for (int c = 0; c < 3; ++c) records[i].indices[c] = 3 * i + c;
+    }
+    for (int i = 1; i < 100; ++i) EXPECT_NE(records[i].indices, records[i - 1].indices);
+    // One grows out of the group, keeping its content; the others are untouched by it.
+    records[7].indices = static_cast<int*>(HostRealloc(records[7].indices, 40 * sizeof(int)));
+    EXPECT_EQ(records[7].indices[2], 23);
+    EXPECT_EQ(records[8].indices[0], 24);
+    EXPECT_EQ(HostHeapLiveBlocks(), blocks + 100);
+    for (int i = 99; i >= 0; --i) HostFree(records[i].indices);
+    EXPECT_EQ(HostHeapLiveBlocks(), blocks) << "the group's storage goes with its last block";
+    EXPECT_EQ(HostHeapLiveBytes(), bytes);
+}
+
+TEST(HostHeapEach, NothingIsMadeForNoneOrForACountTooLargeToHold) {
+    Record r{0, 0, nullptr};
+    EXPECT_TRUE(HostMallocEach(12, 0, &r.indices, sizeof r));
+    EXPECT_EQ(r.indices, nullptr);
+    const size_t blocks = HostHeapLiveBlocks();
+    EXPECT_FALSE(HostMallocEach(16, SIZE_MAX / 8, &r.indices, sizeof r));
+    EXPECT_EQ(r.indices, nullptr);
+    EXPECT_EQ(HostHeapLiveBlocks(), blocks);
+}
+
+}  // namespace

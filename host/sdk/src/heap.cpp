@@ -159,6 +159,34 @@ void* Live(Header* h, size_t size) {
     return reinterpret_cast<char*>(h) + kHeaderSize;
 }
 
+// Blocks made together by HostMallocEach share one large block, an arena: each has only an
+// 8-byte tag in front (where a normal block's header ends with the high half of its size, which
+// is 0), naming the arena; the arena goes back to the heap with its last block.
+constexpr uint32_t kArenaTag = 0xA7E4A7E4u;
+
+struct Arena {
+    uint64_t live;       // blocks not yet freed
+    uint64_t blockSize;  // bytes requested for each
+};
+static_assert(sizeof(Arena) == 16, "arena blocks stay 8-byte aligned");
+
+struct ArenaTag {
+    uint32_t arenaOffset;  // from the arena's start to this tag, in 8-byte units
+    uint32_t tag;
+};
+
+ArenaTag* ArenaTagOf(void* block) {
+    return reinterpret_cast<ArenaTag*>(static_cast<char*>(block) - sizeof(ArenaTag));
+}
+
+bool InArena(void* block) {
+    return ArenaTagOf(block)->tag == kArenaTag;
+}
+
+Arena* ArenaOf(ArenaTag* t) {
+    return reinterpret_cast<Arena*>(reinterpret_cast<char*>(t) - size_t(t->arenaOffset) * 8);
+}
+
 }  // namespace
 
 extern "C" {
@@ -177,6 +205,30 @@ void* HostMalloc(size_t size) {
     return Live(h, size);
 }
 
+bool HostMallocEach(size_t size, size_t count, void* first, size_t stride) {
+    if (count == 0) return true;
+    const size_t step = sizeof(ArenaTag) + ((size + 7) & ~size_t(7));
+    if (count > (SIZE_MAX - sizeof(Arena)) / step || (count * step) / 8 > UINT32_MAX) return false;
+    Arena* arena = static_cast<Arena*>(HostMalloc(sizeof(Arena) + count * step));
+    if (!arena) return false;
+    // The arena itself is not one of the caller's blocks; its blocks are.
+    --pools.liveBlocks;
+    pools.liveBytes -= sizeof(Arena) + count * step;
+    arena->live = count;
+    arena->blockSize = size;
+    char* at = reinterpret_cast<char*>(arena + 1);
+    char* out = static_cast<char*>(first);
+    for (size_t i = 0; i < count; ++i, at += step, out += stride) {
+        ArenaTag* t = reinterpret_cast<ArenaTag*>(at);
+        t->arenaOffset = static_cast<uint32_t>((at - reinterpret_cast<char*>(arena)) / 8);
+        t->tag = kArenaTag;
+        *reinterpret_cast<void**>(out) = t + 1;
+    }
+    pools.liveBlocks += count;
+    pools.liveBytes += count * size;
+    return true;
+}
+
 void* HostCalloc(size_t count, size_t size) {
     if (size != 0 && count > SIZE_MAX / size) return nullptr;
     void* p = HostMalloc(count * size);
@@ -186,6 +238,20 @@ void* HostCalloc(size_t count, size_t size) {
 
 void HostFree(void* block) {
     if (!block) return;
+    if (InArena(block)) {
+        ArenaTag* t = ArenaTagOf(block);
+        Arena* arena = ArenaOf(t);
+        t->tag = 0;
+        --pools.liveBlocks;
+        pools.liveBytes -= arena->blockSize;
+        if (--arena->live == 0) {
+            // Counted back in so that freeing it balances its allocation.
+            ++pools.liveBlocks;
+            pools.liveBytes += HeaderOf(arena)->requested;
+            HostFree(arena);
+        }
+        return;
+    }
     Header* h = HeaderOf(block);
     --pools.liveBlocks;
     pools.liveBytes -= h->requested;
@@ -201,6 +267,14 @@ void HostFree(void* block) {
 
 void* HostRealloc(void* block, size_t size) {
     if (!block) return HostMalloc(size);
+    if (InArena(block)) {
+        const size_t old = ArenaOf(ArenaTagOf(block))->blockSize;
+        void* moved = HostMalloc(size);
+        if (!moved) return nullptr;
+        std::memcpy(moved, block, old < size ? old : size);
+        HostFree(block);
+        return moved;
+    }
     Header* h = HeaderOf(block);
     const size_t old = h->requested;
     if (h->sizeClass != 0 && size <= kSmallLimit &&

@@ -14,6 +14,11 @@ HOSTSDK_API void* HostMalloc(size_t size);
 HOSTSDK_API void* HostCalloc(size_t count, size_t size);
 HOSTSDK_API void* HostRealloc(void* block, size_t size);
 HOSTSDK_API void HostFree(void* block);
+// Many blocks of one size at once, for a list whose every record owns a small array: block i is
+// stored as a pointer at first + i * stride bytes (a field of the i-th record). Each block is
+// freed alone with HostFree (or resized with HostRealloc) like any other; they are 8-byte
+// aligned. Returns false, storing nothing, when the heap cannot hold them.
+HOSTSDK_API bool HostMallocEach(size_t size, size_t count, void* first, size_t stride);
 // Number of blocks allocated and not yet freed; tests use it to check ownership rules.
 HOSTSDK_API size_t HostHeapLiveBlocks();
 // Bytes requested by the blocks that are still live.
