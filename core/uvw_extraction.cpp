@@ -85,9 +85,8 @@ void FillLists(Tab<Point3>& uvws, Tab<UVWFace>& faces, const FrameSpace& space, 
                        &faces[0].indices, sizeof(UVWFace));
     for (int j = 0; j < nf; ++j) {
         UVWFace& record = faces[j];
-        int* indices = together ? record.indices : nullptr;
         describe(j, record);
-        record.indices = together ? indices : AllocUVWIndices(record.degree);
+        if (!together) record.indices = AllocUVWIndices(record.degree);
         if (!record.indices && record.degree > 0) {
             // Only the records before this one hold arrays.
             faces.SetCount(j, FALSE);

@@ -56,6 +56,15 @@ protected:
         return root;
     }
 
+    // Selects no node (count 0), or the frame's node and another one (count 2).
+    void SelectNodes(int count, INode* other) {
+        core()->ClearNodeSelection();
+        if (count == 2) {
+            core()->SelectNode(frameNode, 0);
+            core()->SelectNode(other, 0);
+        }
+    }
+
     // Presses a button of the frame's rollout, as the user does.
     void Press(int id) { SendMessageA(rollout, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
 

@@ -31,11 +31,7 @@ protected:
 TEST_F(LoadUVW, AsksForExactlyOneSelectedNode) {
     INode* other = core()->CreateObjectNode(CreateNewTriObject());
     for (int selected : {0, 2}) {
-        core()->ClearNodeSelection();
-        if (selected == 2) {
-            core()->SelectNode(frameNode, 0);
-            core()->SelectNode(other, 0);
-        }
+        SelectNodes(selected, other);
         const size_t before = responder.Seen().size();
         responder.Expect(ModalAnswer::Press(IDOK));
         Press(IDC_LOAD);

@@ -38,11 +38,7 @@ TEST_F(SaveUVW, AsksForExactlyOneSelectedNode) {
     PickNonMesh();
     INode* other = core()->GetSceneNode(1);
     for (int selected : {0, 2}) {
-        core()->ClearNodeSelection();
-        if (selected == 2) {
-            core()->SelectNode(frameNode, 0);
-            core()->SelectNode(other, 0);
-        }
+        SelectNodes(selected, other);
         const size_t before = responder.Seen().size();
         responder.Expect(ModalAnswer::Press(IDOK));
         Press(IDC_SAVE);

@@ -12,7 +12,7 @@ void INode::AddModifier(Modifier* mod) {
         modifiers.SetCount(NumModifiers() - 1, FALSE);
         return;
     }
-    InvalidateWorldState();
+    // Setting the reference dropped the cached state; those who depend on the node hear of it.
     NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
 }
 
