@@ -1,3 +1,5 @@
+#include <emmintrin.h>
+
 #include <cmath>
 
 #include "frame/tavrin_object.h"
@@ -33,8 +35,33 @@ TriObject* TriangleForm(Object* obj, TimeValue t, bool& newObject) {
 // not be.
 constexpr float kMinSize = 0.0001f;
 
-float Quotient(float q, float size) {
-    return std::fabs(size) > kMinSize ? q / size : 0.0f;
+bool Divides(float size) {
+    return std::fabs(size) > kMinSize;
+}
+
+// The four lanes x, y, z, 0 of a point.
+__m128 Lanes(const Point3& p) {
+    return _mm_setr_ps(p.x, p.y, p.z, 0.0f);
+}
+
+// The rows of a matrix, as lanes.
+struct MatrixLanes {
+    __m128 row[4];
+    explicit MatrixLanes(const Matrix3& m)
+        : row{Lanes(m[0]), Lanes(m[1]), Lanes(m[2]), Lanes(m[3])} {}
+
+    // The point (x, y, z in every lane of each) times the matrix: lane by lane the host's own
+    // product, x * m0 + y * m1 + z * m2 + m3 summed in that order, so rounded alike.
+    __m128 Times(__m128 x, __m128 y, __m128 z) const {
+        return _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, row[0]), _mm_mul_ps(y, row[1])),
+                                     _mm_mul_ps(z, row[2])),
+                          row[3]);
+    }
+};
+
+template <int lane>
+__m128 Broadcast(__m128 v) {
+    return _mm_shuffle_ps(v, v, _MM_SHUFFLE(lane, lane, lane, lane));
 }
 
 // Carries positions of the evaluated object into the frame's space and its size.
@@ -44,72 +71,82 @@ public:
                float height)
         : objectTM(objectTM),
           frameInverse(Inverse(frameTM)),
-          width(width),
-          length(length),
-          height(height) {}
+          divisor(_mm_setr_ps(Divides(width) ? width : 1.0f, Divides(length) ? length : 1.0f,
+                              Divides(height) ? height : 1.0f, 1.0f)),
+          divides(_mm_castsi128_ps(_mm_setr_epi32(Divides(width) ? -1 : 0, Divides(length) ? -1 : 0,
+                                                  Divides(height) ? -1 : 0, 0))),
+          // W is the quotient alone: adding -0 leaves every value, -0 included, as it is.
+          offset(_mm_setr_ps(0.5f, 0.5f, -0.0f, 0.0f)) {}
 
-    // The UVWs of n positions that lie stride bytes apart. One loop over them all lets the
-    // arithmetic stay in registers instead of a call for every vertex.
+    // The UVWs of n positions that lie stride bytes apart: U = x / width + 0.5,
+    // V = y / length + 0.5, W = z / height, of the position through world space into the
+    // frame's (in two products: a combined matrix would round differently). The three lanes
+    // go together, each with the same operations a point at a time would take.
     void UVWs(const void* first, size_t stride, int n, Point3* out) const {
         const char* at = static_cast<const char*>(first);
         for (int i = 0; i < n; ++i, at += stride) {
-            // Through world space, in two products: a combined matrix would round differently.
-            const Point3 q = (*reinterpret_cast<const Point3*>(at) * objectTM) * frameInverse;
-            out[i] = Point3(Quotient(q.x, width) + 0.5f, Quotient(q.y, length) + 0.5f,
-                            Quotient(q.z, height));
+            const Point3& p = *reinterpret_cast<const Point3*>(at);
+            const __m128 world =
+                objectTM.Times(_mm_set1_ps(p.x), _mm_set1_ps(p.y), _mm_set1_ps(p.z));
+            const __m128 q =
+                frameInverse.Times(Broadcast<0>(world), Broadcast<1>(world), Broadcast<2>(world));
+            const __m128 uvw = _mm_add_ps(_mm_and_ps(_mm_div_ps(q, divisor), divides), offset);
+            _mm_storel_pi(reinterpret_cast<__m64*>(&out[i].x), uvw);
+            _mm_store_ss(&out[i].z, _mm_movehl_ps(uvw, uvw));
         }
     }
 
 private:
-    Matrix3 objectTM, frameInverse;
-    float width, length, height;
+    MatrixLanes objectTM, frameInverse;
+    __m128 divisor, divides, offset;
 };
 
 // Fills both lists from a source of nv vertices, stride bytes apart from first, and nf faces;
-// face(j, record, indices) gives face j's degree and material id in record and, once its
-// index array is allocated, its corners. On a failed allocation both lists end empty.
-// When every face has the same degree (always for triangles and patches, usually for polygons)
-// the records' arrays come from the host heap in one call.
+// describe(j, record) gives face j's degree and material id, and corners(j, indices) its
+// corners once its index array is allocated. On a failed allocation both lists end empty.
+// The arrays come from the host heap in one call, sized for the first face's degree (that of
+// every face of a triangle mesh or patch object, and of most polygon meshes); a record of
+// another degree gives its block back and takes one of its own.
 template <class DescribeFace, class CopyCorners>
 void FillLists(Tab<Point3>& uvws, Tab<UVWFace>& faces, const FrameSpace& space, int nv, int nf,
-               int uniformDegree, const void* first, size_t stride, DescribeFace describe,
+               int firstDegree, const void* first, size_t stride, DescribeFace describe,
                CopyCorners corners) {
     if (uvws.SetCount(nv) < 0 || faces.SetCount(nf) < 0) {
         ReleaseUVWLists(uvws, faces);
         return;
     }
     if (nv > 0) space.UVWs(first, stride, nv, uvws.Addr(0));
-    const bool together =
-        uniformDegree > 0 && nf > 0 &&
-        HostMallocEach(sizeof(int) * static_cast<size_t>(uniformDegree), static_cast<size_t>(nf),
-                       &faces[0].indices, sizeof(UVWFace));
+    const size_t step = firstDegree > 0 ? static_cast<size_t>(firstDegree) : 0;
+    int* const shared =
+        static_cast<int*>(HostMallocEach(sizeof(int) * step, static_cast<size_t>(nf)));
+    UVWFace* records = faces.Addr(0);
     for (int j = 0; j < nf; ++j) {
-        UVWFace& record = faces[j];
+        UVWFace& record = records[j];
         describe(j, record);
-        if (!together) record.indices = AllocUVWIndices(record.degree);
-        if (!record.indices && record.degree > 0) {
-            // Only the records before this one hold arrays.
-            faces.SetCount(j, FALSE);
-            ReleaseUVWLists(uvws, faces);
-            return;
+        int* const block = shared ? shared + step * static_cast<size_t>(j) : nullptr;
+        if (block && record.degree == firstDegree) {
+            record.indices = block;
+        } else {
+            HostFree(block);
+            record.indices = AllocUVWIndices(record.degree);
+            if (!record.indices && record.degree > 0) {
+                // The records before this one hold arrays; the blocks after it are unclaimed.
+                if (shared)
+                    for (int k = j + 1; k < nf; ++k)
+                        HostFree(shared + step * static_cast<size_t>(k));
+                faces.SetCount(j, FALSE);
+                ReleaseUVWLists(uvws, faces);
+                return;
+            }
         }
         corners(j, record.indices);
     }
 }
 
-// The degree every polygon has, or 0 when they differ.
-int UniformDegree(const MNMesh& mm) {
-    if (mm.numf == 0) return 0;
-    const int degree = mm.f[0].deg;
-    for (int j = 1; j < mm.numf; ++j)
-        if (mm.f[j].deg != degree) return 0;
-    return degree;
-}
-
 void FillFromPoly(MNMesh& mm, const FrameSpace& space, Tab<Point3>& uvws, Tab<UVWFace>& faces) {
     FillLists(
-        uvws, faces, space, mm.numv, mm.numf, UniformDegree(mm), mm.v ? &mm.v->p : nullptr,
-        sizeof(MNVert),
+        uvws, faces, space, mm.numv, mm.numf, mm.numf > 0 ? mm.f[0].deg : 0,
+        mm.v ? &mm.v->p : nullptr, sizeof(MNVert),
         [&](int j, UVWFace& r) {
             r.degree = mm.F(j)->deg;
             r.matID = mm.F(j)->material;

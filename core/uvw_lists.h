@@ -18,10 +18,8 @@ inline int* AllocUVWIndices(int n) {
 
 // Releases every record's index array, then the storage of both lists.
 inline void ReleaseUVWLists(Tab<Point3>& uvws, Tab<UVWFace>& faces) {
-    for (int i = 0; i < faces.Count(); ++i) {
-        HostFree(faces[i].indices);
-        faces[i].indices = nullptr;
-    }
+    if (faces.Count() > 0)
+        HostFreeEach(&faces[0].indices, static_cast<size_t>(faces.Count()), sizeof(UVWFace));
     faces.Init();
     uvws.Init();
 }

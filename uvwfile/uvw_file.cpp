@@ -174,9 +174,10 @@ private:
 }  // namespace
 
 void ReleaseUVWFaceTable(UVWFaceTable& faces) {
-    for (int i = 0; i < faces.Count(); ++i) {
-        HostFree(faces[i].tvIndices);
-        HostFree(faces[i].spareIndices);
+    const size_t n = static_cast<size_t>(faces.Count());
+    if (n > 0) {
+        HostFreeEach(&faces[0].tvIndices, n, sizeof(UVW_TVFaceClass));
+        HostFreeEach(&faces[0].spareIndices, n, sizeof(UVW_TVFaceClass));
     }
     faces.Init();
 }

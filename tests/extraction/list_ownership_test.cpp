@@ -34,6 +34,34 @@ TEST_F(ListOwnership, EachRecordOwnsOneArrayThatTheReleaseFreesOnce) {
     EXPECT_EQ(faces.Count(), 0);
 }
 
+TEST_F(ListOwnership, PolygonsOfMixedDegreesEachOwnAnArrayOfTheirOwnDegree) {
+    SetSize(1, 1, 1);
+    std::vector<Point3> verts;
+    for (int i = 0; i < 8; ++i) verts.push_back(Point3(float(i), float(i * i), 0));
+    // The first polygon's degree is not everyone's: the others differ before and after it.
+    const std::vector<std::vector<int>> polygons = {
+        {0, 1, 2, 3}, {1, 2, 4}, {0, 2, 4, 6, 7}, {3, 4, 5, 6}, {7, 6, 5}};
+    Pick(NewPolyObject(verts, polygons));
+
+    Tab<Point3> uvws;
+    Tab<UVWFace> faces;
+    const size_t blocks = HostHeapLiveBlocks(), bytes = HostHeapLiveBytes();
+    frame->GetUVWs(uvws, faces, frameNode->GetObjTMAfterWSM(0), 0);
+    ASSERT_EQ(faces.Count(), 5);
+    EXPECT_EQ(HostHeapLiveBlocks(), blocks + 2 + 5);
+    size_t arrayBytes = 0;
+    for (int j = 0; j < 5; ++j) {
+        ASSERT_EQ(faces[j].degree, static_cast<int>(polygons[j].size())) << j;
+        arrayBytes += sizeof(int) * polygons[j].size();
+        for (int c = 0; c < faces[j].degree; ++c) EXPECT_EQ(faces[j].indices[c], polygons[j][c]);
+    }
+    EXPECT_EQ(HostHeapLiveBytes(), bytes + arrayBytes + sizeof(Point3) * 8 + sizeof(UVWFace) * 5);
+
+    ReleaseUVWLists(uvws, faces);
+    EXPECT_EQ(HostHeapLiveBlocks(), blocks);
+    EXPECT_EQ(HostHeapLiveBytes(), bytes);
+}
+
 TEST_F(ListOwnership, EmptyListsFromAFrameWithoutAMeshReleaseNothing) {
     Tab<Point3> uvws;
     Tab<UVWFace> faces;

@@ -134,40 +134,75 @@ TEST(TabTest, RefusesANegativeCount) {
 
 namespace {
 
-struct Record {
-    int degree;
-    int matID;
-    int* indices;
-};
-
 TEST(HostHeapEach, BlocksMadeTogetherAreFreedAndResizedOneByOne) {
     const size_t blocks = HostHeapLiveBlocks(), bytes = HostHeapLiveBytes();
-    Record records[100];
-    ASSERT_TRUE(HostMallocEach(3 * sizeof(int), 100, &records[0].indices, sizeof(Record)));
+    int* first = static_cast<int*>(HostMallocEach(3 * sizeof(int), 100));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(first) % 16, 0u);
     EXPECT_EQ(HostHeapLiveBlocks(), blocks + 100);
     EXPECT_EQ(HostHeapLiveBytes(), bytes + 100 * 3 * sizeof(int));
+    int* block[100];
     for (int i = 0; i < 100; ++i) {
-        EXPECT_EQ(reinterpret_cast<uintptr_t>(records[i].indices) % 8, 0u);
-        for (int c = 0; c < 3; ++c) records[i].indices[c] = 3 * i + c;
+        block[i] = first + 3 * i;
+        for (int c = 0; c < 3; ++c) block[i][c] = 3 * i + c;
     }
-    for (int i = 1; i < 100; ++i) EXPECT_NE(records[i].indices, records[i - 1].indices);
-    // One grows out of the group, keeping its content; the others are untouched by it.
-    records[7].indices = static_cast<int*>(HostRealloc(records[7].indices, 40 * sizeof(int)));
-    EXPECT_EQ(records[7].indices[2], 23);
-    EXPECT_EQ(records[8].indices[0], 24);
+    // One grows out of the group, keeping its content; its neighbours are untouched by it.
+    block[7] = static_cast<int*>(HostRealloc(block[7], 40 * sizeof(int)));
+    EXPECT_EQ(block[7][2], 23);
+    EXPECT_EQ(block[8][0], 24);
+    EXPECT_EQ(block[6][2], 20);
     EXPECT_EQ(HostHeapLiveBlocks(), blocks + 100);
-    for (int i = 99; i >= 0; --i) HostFree(records[i].indices);
-    EXPECT_EQ(HostHeapLiveBlocks(), blocks) << "the group's storage goes with its last block";
+    // Freed out of order, the group's storage goes with its last block.
+    for (int i = 0; i < 100; i += 2) HostFree(block[i]);
+    EXPECT_EQ(HostHeapLiveBlocks(), blocks + 50);
+    for (int i = 99; i > 0; i -= 2) HostFree(block[i]);
+    EXPECT_EQ(HostHeapLiveBlocks(), blocks);
+    EXPECT_EQ(HostHeapLiveBytes(), bytes);
+}
+
+TEST(HostHeapEach, GroupsLiveSideBySideWithOrdinaryBlocks) {
+    const size_t blocks = HostHeapLiveBlocks();
+    // Sizes of every shape: odd, a power of two, even but not one.
+    const size_t sizes[] = {1, 12, 16, 20, 4096};
+    char* groups[5];
+    void* ordinary[5];
+    for (int g = 0; g < 5; ++g) {
+        groups[g] = static_cast<char*>(HostMallocEach(sizes[g], 1000));
+        ordinary[g] = HostMalloc(sizes[g]);
+        ASSERT_NE(groups[g], nullptr);
+    }
+    for (int g = 0; g < 5; ++g) {
+        HostFree(ordinary[g]);
+        for (int i = 999; i >= 0; --i) HostFree(groups[g] + sizes[g] * i);
+    }
+    EXPECT_EQ(HostHeapLiveBlocks(), blocks);
+}
+
+TEST(HostHeapEach, ARecordListIsReleasedInOneCall) {
+    struct Record {
+        int degree;
+        int* indices;
+    };
+    const size_t blocks = HostHeapLiveBlocks(), bytes = HostHeapLiveBytes();
+    Record records[64];
+    int* group = static_cast<int*>(HostMallocEach(4 * sizeof(int), 64));
+    ASSERT_NE(group, nullptr);
+    for (int i = 0; i < 64; ++i) records[i] = {4, group + 4 * i};
+    // Records whose arrays were replaced, or that have none, are released all the same.
+    HostFree(records[3].indices);
+    records[3].indices = static_cast<int*>(HostMalloc(7 * sizeof(int)));
+    HostFree(records[9].indices);
+    records[9].indices = nullptr;
+    HostFreeEach(&records[0].indices, 64, sizeof(Record));
+    EXPECT_EQ(HostHeapLiveBlocks(), blocks);
     EXPECT_EQ(HostHeapLiveBytes(), bytes);
 }
 
 TEST(HostHeapEach, NothingIsMadeForNoneOrForACountTooLargeToHold) {
-    Record r{0, 0, nullptr};
-    EXPECT_TRUE(HostMallocEach(12, 0, &r.indices, sizeof r));
-    EXPECT_EQ(r.indices, nullptr);
     const size_t blocks = HostHeapLiveBlocks();
-    EXPECT_FALSE(HostMallocEach(16, SIZE_MAX / 8, &r.indices, sizeof r));
-    EXPECT_EQ(r.indices, nullptr);
+    EXPECT_EQ(HostMallocEach(12, 0), nullptr);
+    EXPECT_EQ(HostMallocEach(0, 12), nullptr);
+    EXPECT_EQ(HostMallocEach(16, SIZE_MAX / 8), nullptr);
     EXPECT_EQ(HostHeapLiveBlocks(), blocks);
 }
 

@@ -1,14 +1,16 @@
 #include "hostsdk/heap.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 // Small blocks come from per-size-class free lists carved out of large slabs; bigger ones come
 // from the C run-time and, once freed, wait in a small cache for the next request that fits.
-// Every block carries a 16-byte header (keeping payloads 16-byte aligned) that names its class,
-// so a block can be freed or resized by any module. The host runs on one thread, so the pools
-// take no lock.
+// Every block but those made together (below) carries a 16-byte header (keeping payloads
+// 16-byte aligned) that names its class, so a block can be freed or resized by any module. The host
+// runs on one thread, so the pools take no lock.
 namespace {
 
 constexpr size_t kHeaderSize = 16;
@@ -159,32 +161,110 @@ void* Live(Header* h, size_t size) {
     return reinterpret_cast<char*>(h) + kHeaderSize;
 }
 
-// Blocks made together by HostMallocEach share one large block, an arena: each has only an
-// 8-byte tag in front (where a normal block's header ends with the high half of its size, which
-// is 0), naming the arena; the arena goes back to the heap with its last block.
-constexpr uint32_t kArenaTag = 0xA7E4A7E4u;
-
+// Blocks made together by HostMallocEach lie end to end in one large block, an arena, with
+// nothing between them: the arena knows them by address. It keeps a bit for each block still
+// live and goes back to the heap with its last block.
 struct Arena {
-    uint64_t live;       // blocks not yet freed
-    uint64_t blockSize;  // bytes requested for each
+    char* begin;  // the first block
+    char* end;    // one past the last
+    size_t blockSize;
+    size_t count;
+    size_t live;  // blocks not yet freed
+    // Offsets are exact multiples of blockSize = odd << shift; multiplying by the odd part's
+    // inverse modulo 2^64 divides them without a division.
+    unsigned shift;
+    uint64_t oddInverse;
+    uint64_t* liveBits;
 };
-static_assert(sizeof(Arena) == 16, "arena blocks stay 8-byte aligned");
 
-struct ArenaTag {
-    uint32_t arenaOffset;  // from the arena's start to this tag, in 8-byte units
-    uint32_t tag;
-};
-
-ArenaTag* ArenaTagOf(void* block) {
-    return reinterpret_cast<ArenaTag*>(static_cast<char*>(block) - sizeof(ArenaTag));
+// The registry of live arenas, ordered by address, consulted before any header is read.
+std::vector<Arena*>& Arenas() {
+    static std::vector<Arena*> arenas;
+    return arenas;
 }
 
-bool InArena(void* block) {
-    return ArenaTagOf(block)->tag == kArenaTag;
+uint64_t InverseOfOdd(uint64_t odd) {
+    uint64_t x = odd;  // right to 3 bits; each step doubles that
+    for (int i = 0; i < 5; ++i) x *= 2 - odd * x;
+    return x;
 }
 
-Arena* ArenaOf(ArenaTag* t) {
-    return reinterpret_cast<Arena*>(reinterpret_cast<char*>(t) - size_t(t->arenaOffset) * 8);
+// The arena most recently found: a list is usually released record by record.
+Arena* recentArena = nullptr;
+
+Arena* FindArena(const char* p) {
+    std::vector<Arena*>& arenas = Arenas();
+    auto after = std::upper_bound(arenas.begin(), arenas.end(), p,
+                                  [](const char* q, const Arena* a) { return q < a->begin; });
+    if (after == arenas.begin()) return nullptr;
+    Arena* a = *(after - 1);
+    if (p >= a->end) return nullptr;
+    recentArena = a;
+    return a;
+}
+
+inline Arena* ArenaHolding(const void* block) {
+    const char* p = static_cast<const char*>(block);
+    if (recentArena && p >= recentArena->begin && p < recentArena->end) return recentArena;
+    return Arenas().empty() ? nullptr : FindArena(p);
+}
+
+// The index of a block in its arena. An address inside the arena that no block starts at, or
+// a block freed already, would corrupt the arena; stop at once instead.
+inline size_t IndexInArena(const Arena& a, const void* block) {
+    const uint64_t offset = static_cast<uint64_t>(static_cast<const char*>(block) - a.begin);
+    const uint64_t index = (offset >> a.shift) * a.oddInverse;
+    if ((offset & ((uint64_t(1) << a.shift) - 1)) != 0 || index >= a.count ||
+        !(a.liveBits[index / 64] >> (index % 64) & 1))
+        std::abort();
+    return static_cast<size_t>(index);
+}
+
+void FreeHeaded(void* block) {
+    Header* h = HeaderOf(block);
+    --pools.liveBlocks;
+    pools.liveBytes -= h->requested;
+    h->magic = 0;
+    if (h->sizeClass == 0) {
+        CacheLarge(PrefixOf(h));
+        return;
+    }
+    FreeBlock* b = reinterpret_cast<FreeBlock*>(h);
+    b->next = pools.freeList[h->sizeClass];
+    pools.freeList[h->sizeClass] = b;
+}
+
+// The arena's last block is gone: so is the arena.
+void RetireArena(Arena* a) {
+    std::vector<Arena*>& arenas = Arenas();
+    arenas.erase(std::find(arenas.begin(), arenas.end(), a));
+    if (recentArena == a) recentArena = nullptr;
+    // Counted back in so that freeing it balances its allocation.
+    ++pools.liveBlocks;
+    pools.liveBytes += HeaderOf(a)->requested;
+    FreeHeaded(a);
+}
+
+inline void FreeInArena(Arena* a, void* block) {
+    const size_t index = IndexInArena(*a, block);
+    a->liveBits[index / 64] &= ~(uint64_t(1) << (index % 64));
+    --pools.liveBlocks;
+    pools.liveBytes -= a->blockSize;
+    if (--a->live == 0) RetireArena(a);
+}
+
+constexpr size_t AlignUp(size_t n, size_t to) {
+    return (n + to - 1) & ~(to - 1);
+}
+
+// Any block but null: one of an arena, or one with a header.
+inline void Release(void* block) {
+    if (!block) return;
+    if (Arena* a = ArenaHolding(block)) {
+        FreeInArena(a, block);
+        return;
+    }
+    FreeHeaded(block);
 }
 
 }  // namespace
@@ -205,28 +285,37 @@ void* HostMalloc(size_t size) {
     return Live(h, size);
 }
 
-bool HostMallocEach(size_t size, size_t count, void* first, size_t stride) {
-    if (count == 0) return true;
-    const size_t step = sizeof(ArenaTag) + ((size + 7) & ~size_t(7));
-    if (count > (SIZE_MAX - sizeof(Arena)) / step || (count * step) / 8 > UINT32_MAX) return false;
-    Arena* arena = static_cast<Arena*>(HostMalloc(sizeof(Arena) + count * step));
-    if (!arena) return false;
+void* HostMallocEach(size_t size, size_t count) {
+    if (size == 0 || count == 0 || count > (SIZE_MAX / 2) / size) return nullptr;
+    const size_t words = (count + 63) / 64;
+    const size_t blocksAt = AlignUp(sizeof(Arena) + words * sizeof(uint64_t), kGranule);
+    const size_t total = blocksAt + size * count;
+    if (total < size * count) return nullptr;
+    std::vector<Arena*>& arenas = Arenas();
+    // Room in the registry first: nothing can fail once the arena is made.
+    arenas.reserve(arenas.size() + 1);
+    Arena* a = static_cast<Arena*>(HostMalloc(total));
+    if (!a) return nullptr;
     // The arena itself is not one of the caller's blocks; its blocks are.
     --pools.liveBlocks;
-    pools.liveBytes -= sizeof(Arena) + count * step;
-    arena->live = count;
-    arena->blockSize = size;
-    char* at = reinterpret_cast<char*>(arena + 1);
-    char* out = static_cast<char*>(first);
-    for (size_t i = 0; i < count; ++i, at += step, out += stride) {
-        ArenaTag* t = reinterpret_cast<ArenaTag*>(at);
-        t->arenaOffset = static_cast<uint32_t>((at - reinterpret_cast<char*>(arena)) / 8);
-        t->tag = kArenaTag;
-        *reinterpret_cast<void**>(out) = t + 1;
-    }
+    pools.liveBytes -= total;
+    a->begin = reinterpret_cast<char*>(a) + blocksAt;
+    a->end = a->begin + size * count;
+    a->blockSize = size;
+    a->count = count;
+    a->live = count;
+    a->shift = 0;
+    while (((size >> a->shift) & 1) == 0) ++a->shift;
+    a->oddInverse = InverseOfOdd(size >> a->shift);
+    a->liveBits = reinterpret_cast<uint64_t*>(a + 1);
+    std::memset(a->liveBits, 0xFF, words * sizeof(uint64_t));
+    arenas.insert(
+        std::upper_bound(arenas.begin(), arenas.end(), a,
+                         [](const Arena* x, const Arena* y) { return x->begin < y->begin; }),
+        a);
     pools.liveBlocks += count;
     pools.liveBytes += count * size;
-    return true;
+    return a->begin;
 }
 
 void* HostCalloc(size_t count, size_t size) {
@@ -237,38 +326,19 @@ void* HostCalloc(size_t count, size_t size) {
 }
 
 void HostFree(void* block) {
-    if (!block) return;
-    if (InArena(block)) {
-        ArenaTag* t = ArenaTagOf(block);
-        Arena* arena = ArenaOf(t);
-        t->tag = 0;
-        --pools.liveBlocks;
-        pools.liveBytes -= arena->blockSize;
-        if (--arena->live == 0) {
-            // Counted back in so that freeing it balances its allocation.
-            ++pools.liveBlocks;
-            pools.liveBytes += HeaderOf(arena)->requested;
-            HostFree(arena);
-        }
-        return;
-    }
-    Header* h = HeaderOf(block);
-    --pools.liveBlocks;
-    pools.liveBytes -= h->requested;
-    h->magic = 0;
-    if (h->sizeClass == 0) {
-        CacheLarge(PrefixOf(h));
-        return;
-    }
-    FreeBlock* b = reinterpret_cast<FreeBlock*>(h);
-    b->next = pools.freeList[h->sizeClass];
-    pools.freeList[h->sizeClass] = b;
+    Release(block);
+}
+
+void HostFreeEach(const void* first, size_t count, size_t stride) {
+    const char* at = static_cast<const char*>(first);
+    for (size_t i = 0; i < count; ++i, at += stride) Release(*reinterpret_cast<void* const*>(at));
 }
 
 void* HostRealloc(void* block, size_t size) {
     if (!block) return HostMalloc(size);
-    if (InArena(block)) {
-        const size_t old = ArenaOf(ArenaTagOf(block))->blockSize;
+    if (Arena* a = ArenaHolding(block)) {
+        IndexInArena(*a, block);
+        const size_t old = a->blockSize;
         void* moved = HostMalloc(size);
         if (!moved) return nullptr;
         std::memcpy(moved, block, old < size ? old : size);

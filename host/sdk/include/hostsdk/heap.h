@@ -14,11 +14,14 @@ HOSTSDK_API void* HostMalloc(size_t size);
 HOSTSDK_API void* HostCalloc(size_t count, size_t size);
 HOSTSDK_API void* HostRealloc(void* block, size_t size);
 HOSTSDK_API void HostFree(void* block);
-// Many blocks of one size at once, for a list whose every record owns a small array: block i is
-// stored as a pointer at first + i * stride bytes (a field of the i-th record). Each block is
-// freed alone with HostFree (or resized with HostRealloc) like any other; they are 8-byte
-// aligned. Returns false, storing nothing, when the heap cannot hold them.
-HOSTSDK_API bool HostMallocEach(size_t size, size_t count, void* first, size_t stride);
+// Many blocks of one size at once, for a list whose every record owns a small array: count
+// blocks of size bytes laid end to end, block i at the returned address plus i * size. Each is
+// freed alone with HostFree (or resized with HostRealloc) like any other; the first is 16-byte
+// aligned. Null when size or count is 0 or the heap cannot hold them.
+HOSTSDK_API void* HostMallocEach(size_t size, size_t count);
+// Frees the block stored as a pointer at first + i * stride bytes (a field of the i-th record)
+// for each i below count, as HostFree would: releasing a list of such records in one call.
+HOSTSDK_API void HostFreeEach(const void* first, size_t count, size_t stride);
 // Number of blocks allocated and not yet freed; tests use it to check ownership rules.
 HOSTSDK_API size_t HostHeapLiveBlocks();
 // Bytes requested by the blocks that are still live.
