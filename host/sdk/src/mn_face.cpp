@@ -4,8 +4,19 @@
 #include "hostsdk/heap.h"
 #include "hostsdk/mn_mesh.h"
 
-MNFace::MNFace(const MNFace& other) {
-    *this = other;
+// A copy of more than four corners keeps them in heap arrays of its own.
+void MNFace::CopyCornersToHeap(const MNFace& other) {
+    if (!SetAlloc(other.deg)) {
+        deg = 0;
+        return;
+    }
+    std::memcpy(vtx, other.vtx, sizeof(int) * static_cast<size_t>(deg));
+    std::memcpy(edges, other.edges, static_cast<size_t>(deg));
+}
+
+void MNFace::FreeHeapCorners() {
+    HostFree(vtx);
+    HostFree(edges);
 }
 
 MNFace::MNFace(MNFace&& other) noexcept
@@ -40,23 +51,15 @@ MNFace& MNFace::operator=(const MNFace& other) {
     return *this;
 }
 
-MNFace::~MNFace() {
-    if (IsInline()) return;
-    HostFree(vtx);
-    HostFree(edges);
-}
-
 bool MNFace::SetAlloc(int d) {
     if (d <= alloc) return true;
     if (d <= kInlineCorners) {
         // Only a face without corners yet is below the inline room.
-        vtx = inlineVtx;
-        edges = inlineEdges;
+        UseInline();
         for (int i = 0; i < kInlineCorners; ++i) {
             inlineVtx[i] = 0;
             inlineEdges[i] = MN_EDGE_VISIBLE;
         }
-        alloc = kInlineCorners;
         return true;
     }
     int* grownVtx = static_cast<int*>(HostMalloc(sizeof(int) * static_cast<size_t>(d)));

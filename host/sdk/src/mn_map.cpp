@@ -4,8 +4,13 @@
 
 #include "host_array.h"
 
-MNMapFace::MNMapFace(const MNMapFace& other) {
-    *this = other;
+// A copy of more than four corners keeps them in a heap array of its own.
+void MNMapFace::CopyCornersToHeap(const MNMapFace& other) {
+    if (!SetAlloc(other.deg)) {
+        deg = 0;
+        return;
+    }
+    std::memcpy(tv, other.tv, sizeof(int) * static_cast<size_t>(deg));
 }
 
 MNMapFace::MNMapFace(MNMapFace&& other) noexcept : deg(other.deg), alloc(other.alloc) {
@@ -26,17 +31,12 @@ MNMapFace& MNMapFace::operator=(const MNMapFace& other) {
     return *this;
 }
 
-MNMapFace::~MNMapFace() {
-    if (!IsInline()) HostFree(tv);
-}
-
 bool MNMapFace::SetAlloc(int d) {
     if (d <= alloc) return true;
     if (d <= kInlineCorners) {
         // Only a face without corners yet is below the inline room.
-        tv = inlineTV;
+        UseInline();
         for (int i = 0; i < kInlineCorners; ++i) inlineTV[i] = 0;
-        alloc = kInlineCorners;
         return true;
     }
     int* grown = static_cast<int*>(HostMalloc(sizeof(int) * static_cast<size_t>(d)));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "hostsdk/heap.h"
 #include "hostsdk/mesh.h"
 
 // Flag of a polygon-mesh part (vertex, face, map) that is no longer in use.
@@ -12,10 +13,20 @@ public:
     int* tv = nullptr;
 
     MNMapFace() = default;
-    MNMapFace(const MNMapFace& other);
+    // Inline here: a channel copies and frees its faces a million at a time.
+    MNMapFace(const MNMapFace& other) : deg(other.deg) {
+        if (other.deg <= kInlineCorners && other.tv) {
+            UseInline();
+            for (int i = 0; i < kInlineCorners; ++i) inlineTV[i] = other.tv[i];
+        } else if (other.deg > 0) {
+            CopyCornersToHeap(other);
+        }
+    }
     MNMapFace(MNMapFace&& other) noexcept;
     MNMapFace& operator=(const MNMapFace& other);
-    ~MNMapFace();
+    ~MNMapFace() {
+        if (!IsInline()) HostFree(tv);
+    }
 
     // Room for d corners, keeping those there; deg is not changed.
     bool SetAlloc(int d);
@@ -26,6 +37,12 @@ private:
     // make a heap block for each.
     static constexpr int kInlineCorners = 4;
     bool IsInline() const { return tv == inlineTV; }
+    void UseInline() {
+        tv = inlineTV;
+        alloc = kInlineCorners;
+    }
+    // Copies other's deg corners into a new heap array; on failure the face has none.
+    void CopyCornersToHeap(const MNMapFace& other);
 
     int alloc = 0;
     int inlineTV[kInlineCorners];

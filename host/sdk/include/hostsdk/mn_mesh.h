@@ -30,10 +30,22 @@ public:
     DWORD flags = 0;
 
     MNFace() = default;
-    MNFace(const MNFace& other);
+    // Inline here: a mesh copies and frees its faces a million at a time.
+    MNFace(const MNFace& other)
+        : deg(other.deg), material(other.material), smGroup(other.smGroup), flags(other.flags) {
+        if (other.deg <= kInlineCorners && other.vtx) {
+            UseInline();
+            for (int i = 0; i < kInlineCorners; ++i) inlineVtx[i] = other.vtx[i];
+            for (int i = 0; i < kInlineCorners; ++i) inlineEdges[i] = other.edges[i];
+        } else if (other.deg > 0) {
+            CopyCornersToHeap(other);
+        }
+    }
     MNFace(MNFace&& other) noexcept;
     MNFace& operator=(const MNFace& other);
-    ~MNFace();
+    ~MNFace() {
+        if (!IsInline()) FreeHeapCorners();
+    }
 
     // Room for d corners, keeping those there; deg is not changed.
     bool SetAlloc(int d);
@@ -53,6 +65,14 @@ private:
     // dense mesh would otherwise make two heap blocks for each.
     static constexpr int kInlineCorners = 4;
     bool IsInline() const { return vtx == inlineVtx; }
+    void UseInline() {
+        vtx = inlineVtx;
+        edges = inlineEdges;
+        alloc = kInlineCorners;
+    }
+    // Copies other's deg corners into new heap arrays; on failure the face has none.
+    void CopyCornersToHeap(const MNFace& other);
+    void FreeHeapCorners();
 
     BYTE* edges = nullptr;
     int alloc = 0;
