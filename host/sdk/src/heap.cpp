@@ -209,14 +209,12 @@ inline Arena* ArenaHolding(const void* block) {
     return Arenas().empty() ? nullptr : FindArena(p);
 }
 
-// The index of a block in its arena. An address inside the arena that no block starts at, or
-// a block freed already, would corrupt the arena; stop at once instead.
+// The index of a block in its arena. An address inside the arena that no block starts at
+// would corrupt the arena; stop at once instead.
 inline size_t IndexInArena(const Arena& a, const void* block) {
     const uint64_t offset = static_cast<uint64_t>(static_cast<const char*>(block) - a.begin);
     const uint64_t index = (offset >> a.shift) * a.oddInverse;
-    if ((offset & ((uint64_t(1) << a.shift) - 1)) != 0 || index >= a.count ||
-        !(a.liveBits[index / 64] >> (index % 64) & 1))
-        std::abort();
+    if ((offset & ((uint64_t(1) << a.shift) - 1)) != 0 || index >= a.count) std::abort();
     return static_cast<size_t>(index);
 }
 
@@ -245,12 +243,22 @@ void RetireArena(Arena* a) {
     FreeHeaded(a);
 }
 
-inline void FreeInArena(Arena* a, void* block) {
-    const size_t index = IndexInArena(*a, block);
-    a->liveBits[index / 64] &= ~(uint64_t(1) << (index % 64));
-    --pools.liveBlocks;
-    pools.liveBytes -= a->blockSize;
-    if (--a->live == 0) RetireArena(a);
+// Frees the n blocks of an arena from index first on. One of them freed already would corrupt
+// the arena; stop at once instead. The arena goes with its last block.
+void FreeInArena(Arena* a, size_t first, size_t n) {
+    for (size_t index = first, last = first + n; index < last;) {
+        const size_t bit = index % 64;
+        const size_t take = std::min<size_t>(64 - bit, last - index);
+        const uint64_t mask = (take == 64 ? ~uint64_t(0) : (uint64_t(1) << take) - 1) << bit;
+        uint64_t& word = a->liveBits[index / 64];
+        if ((word & mask) != mask) std::abort();
+        word &= ~mask;
+        index += take;
+    }
+    pools.liveBlocks -= n;
+    pools.liveBytes -= n * a->blockSize;
+    a->live -= n;
+    if (a->live == 0) RetireArena(a);
 }
 
 constexpr size_t AlignUp(size_t n, size_t to) {
@@ -261,7 +269,7 @@ constexpr size_t AlignUp(size_t n, size_t to) {
 inline void Release(void* block) {
     if (!block) return;
     if (Arena* a = ArenaHolding(block)) {
-        FreeInArena(a, block);
+        FreeInArena(a, IndexInArena(*a, block), 1);
         return;
     }
     FreeHeaded(block);
@@ -330,14 +338,33 @@ void HostFree(void* block) {
 }
 
 void HostFreeEach(const void* first, size_t count, size_t stride) {
-    const char* at = static_cast<const char*>(first);
-    for (size_t i = 0; i < count; ++i, at += stride) Release(*reinterpret_cast<void* const*>(at));
+    const char* records = static_cast<const char*>(first);
+    auto blockOf = [&](size_t i) { return *reinterpret_cast<void* const*>(records + i * stride); };
+    for (size_t i = 0; i < count;) {
+        void* block = blockOf(i++);
+        Arena* a = block ? ArenaHolding(block) : nullptr;
+        if (!a) {
+            if (block) FreeHeaded(block);
+            continue;
+        }
+        // Records made together usually still hold blocks that follow one another: the stretch
+        // is freed in one step.
+        const size_t start = IndexInArena(*a, block);
+        const size_t room = a->count - start;
+        const char* next = static_cast<const char*>(block) + a->blockSize;
+        size_t n = 1;
+        while (i < count && n < room && blockOf(i) == next) {
+            next += a->blockSize;
+            ++n;
+            ++i;
+        }
+        FreeInArena(a, start, n);
+    }
 }
 
 void* HostRealloc(void* block, size_t size) {
     if (!block) return HostMalloc(size);
     if (Arena* a = ArenaHolding(block)) {
-        IndexInArena(*a, block);
         const size_t old = a->blockSize;
         void* moved = HostMalloc(size);
         if (!moved) return nullptr;

@@ -7,11 +7,15 @@
 
 #include "hostsdk/heap.h"
 
+// What the new elements of a resized array hold: values (plain records zeroed), or, for plain
+// records that the caller is about to write in full, whatever the storage held.
+enum class NewElements { Initialised, Unset };
+
 // Arrays of the geometry classes live on the host heap, so that any module may read them and
-// the host alone sizes and frees them. New elements are value-initialised (plain records are
-// zeroed); with keep, the first elements survive a resize.
+// the host alone sizes and frees them. With keep, the first elements survive a resize.
 template <class T>
-bool ResizeHostArray(T*& data, int& count, int newCount, bool keep) {
+bool ResizeHostArray(T*& data, int& count, int newCount, bool keep,
+                     NewElements fill = NewElements::Initialised) {
     if (newCount < 0) return false;
     if constexpr (std::is_trivially_copyable<T>::value) {
         if (newCount == 0) {
@@ -20,12 +24,17 @@ bool ResizeHostArray(T*& data, int& count, int newCount, bool keep) {
             count = 0;
             return true;
         }
-        const size_t bytes = sizeof(T) * static_cast<size_t>(newCount);
-        T* grown = static_cast<T*>(keep ? HostRealloc(data, bytes) : HostMalloc(bytes));
-        if (!grown) return false;
-        if (!keep) HostFree(data);
+        // Storage of the right size already is used again: the count stays, only the contents go.
+        T* grown = data;
+        if (newCount != count) {
+            const size_t bytes = sizeof(T) * static_cast<size_t>(newCount);
+            grown = static_cast<T*>(keep ? HostRealloc(data, bytes) : HostMalloc(bytes));
+            if (!grown) return false;
+            if (!keep) HostFree(data);
+        }
         const int kept = keep ? (count < newCount ? count : newCount) : 0;
-        for (int i = kept; i < newCount; ++i) new (grown + i) T();
+        if (fill == NewElements::Initialised)
+            for (int i = kept; i < newCount; ++i) new (grown + i) T();
         data = grown;
         count = newCount;
         return true;

@@ -33,7 +33,8 @@ BOOL Mesh::setNumVerts(int n, BOOL keep, BOOL) {
 BOOL Mesh::setNumFaces(int n, BOOL keep, BOOL) {
     if (!ResizeHostArray(faces, numFaces, n, keep)) return FALSE;
     for (int mp = 0; mp < numMaps; ++mp)
-        if (maps[mp].supported && !setNumMapFaces(mp, n, keep)) return FALSE;
+        if (maps[mp].supported && !ResizeHostArray(maps[mp].tf, maps[mp].fnum, n, keep))
+            return FALSE;
     return TRUE;
 }
 
@@ -60,14 +61,17 @@ void Mesh::setMapSupport(int mp, BOOL support) {
     map.supported = true;
 }
 
+// Without keep, the channel's entries are the caller's to write: they are not cleared first.
 BOOL Mesh::setNumMapVerts(int mp, int n, BOOL keep) {
     if (!mapSupport(mp)) return FALSE;
-    return ResizeHostArray(maps[mp].tv, maps[mp].vnum, n, keep);
+    return ResizeHostArray(maps[mp].tv, maps[mp].vnum, n, keep,
+                           keep ? NewElements::Initialised : NewElements::Unset);
 }
 
 BOOL Mesh::setNumMapFaces(int mp, int n, BOOL keep) {
     if (!mapSupport(mp)) return FALSE;
-    return ResizeHostArray(maps[mp].tf, maps[mp].fnum, n, keep);
+    return ResizeHostArray(maps[mp].tf, maps[mp].fnum, n, keep,
+                           keep ? NewElements::Initialised : NewElements::Unset);
 }
 
 void Mesh::FreeAll() {

@@ -100,6 +100,8 @@ public:
     // Turning a channel on gives it one map vertex at the origin and one map face per face,
     // all on that vertex; a channel already on stays as it is. Turning it off frees it.
     void setMapSupport(int mp, BOOL support = TRUE);
+    // With keep, the first entries stay and new ones are zero; without, the entries are the
+    // caller's to write.
     BOOL setNumMapVerts(int mp, int n, BOOL keep = FALSE);
     BOOL setNumMapFaces(int mp, int n, BOOL keep = FALSE);
     int getNumMapVerts(int mp) const { return mapSupport(mp) ? maps[mp].vnum : 0; }
