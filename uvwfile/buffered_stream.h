@@ -71,6 +71,24 @@ public:
 
     bool ReadInt32(int32_t& value) { return Read(&value, sizeof value); }
 
+    // The next n bytes where they lie together in the buffer, not consumed; null when they
+    // cannot be had so (more than the buffer holds, or the stream ends first): Read then
+    // takes them.
+    const unsigned char* Peek(size_t n) {
+        if (end_ - pos_ < n && !Gather(n)) return nullptr;
+        return buffer_.data() + pos_;
+    }
+    // The bytes read ahead into the buffer and not consumed yet: n of them.
+    const unsigned char* Buffered(size_t& n) const {
+        n = end_ - pos_;
+        return buffer_.data() + pos_;
+    }
+    // Consumes n bytes that Peek or Buffered has given.
+    void Skip(size_t n) {
+        pos_ += n;
+        consumed_ += static_cast<int64_t>(n);
+    }
+
     // Puts the stream just after the last byte consumed, giving back what the buffer holds
     // beyond it; a stream that cannot seek stays where it is.
     void Settle() {
@@ -93,6 +111,23 @@ private:
             n -= take;
         }
         return true;
+    }
+
+    // Moves the unread bytes of the buffer to its front and fills the rest from the stream,
+    // until n bytes lie together.
+    bool Gather(size_t n) {
+        if (n > buffer_.size() || unread_ == 0) return false;
+        const size_t have = end_ - pos_;
+        std::memmove(buffer_.data(), buffer_.data() + pos_, have);
+        pos_ = 0;
+        end_ = have;
+        const size_t room = buffer_.size() - have;
+        const size_t want =
+            unread_ < static_cast<int64_t>(room) ? static_cast<size_t>(unread_) : room;
+        const size_t got = std::fread(buffer_.data() + have, 1, want, stream_);
+        end_ += got;
+        unread_ = got < want ? 0 : unread_ - static_cast<int64_t>(got);
+        return end_ >= n;
     }
 
     bool Refill() {

@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <cstring>
 
 #include "uvwfile/buffered_stream.h"
 
@@ -13,6 +14,23 @@ constexpr int64_t kVertexRecordSize = sizeof(UVW_TVVertClass);
 // The smallest face record: degree, faceIndex, matID, spareInt and no corners.
 constexpr int64_t kMinFaceRecordSize = 16;
 constexpr int64_t kBytesPerCorner = 8;
+
+// Copies n corner indices out of a record. Triangles and quads, nearly every face, take a copy
+// of a size known here, which needs no call.
+void CopyCorners(int* to, const unsigned char* from, int n) {
+    switch (n) {
+        case 0:
+            return;
+        case 3:
+            std::memcpy(to, from, 3 * sizeof(int));
+            return;
+        case 4:
+            std::memcpy(to, from, 4 * sizeof(int));
+            return;
+        default:
+            std::memcpy(to, from, sizeof(int) * static_cast<size_t>(n));
+    }
+}
 
 int* AllocCorners(int n) {
     return n > 0 ? static_cast<int*>(HostMalloc(sizeof(int) * static_cast<size_t>(n))) : nullptr;
@@ -31,8 +49,10 @@ public:
         return true;
     }
 
-    // Gives back everything filled so far: the faces read, then both tables.
+    // Gives back everything filled so far: the faces read, the shared blocks no face took,
+    // then both tables.
     void Release() {
+        FreeUnclaimed(facesFilled_);
         faces_.SetCount(facesFilled_, FALSE);
         ReleaseUVWFaceTable(faces_);
         verts_.Init();
@@ -79,9 +99,110 @@ private:
                           static_cast<long long>(in_.Remaining()));
         if (faces_.SetCount(nf) < 0)
             return Refuse(UVWReadFault::OutOfMemory, at, "no memory for %d face records", nf);
-        for (int i = 0; i < nf; ++i)
-            if (!ReadFace(i)) return false;
+        faceCount_ = nf;
+        ShareArrays();
+        for (int i = 0;;) {
+            if (!ReadBufferedFaces(i)) return false;
+            if (i == nf) return true;
+            if (!ReadFace(i++)) return false;
+        }
+    }
+
+    // Reads faces from i on straight out of the buffer while each lies wholly in it and is
+    // sound, leaving i at the first face not read. A face that crosses the buffer's end, or has
+    // a fault to report, is left to ReadFace, which reads it field by field. False when the
+    // heap cannot hold a face's arrays.
+    bool ReadBufferedFaces(int& i) {
+        size_t left;
+        const unsigned char* at = in_.Buffered(left);
+        const unsigned char* const start = at;
+        for (; i < faceCount_; ++i) {
+            int32_t n;
+            if (left < 4) break;
+            std::memcpy(&n, at, sizeof n);
+            const size_t cornerBytes = sizeof(int) * static_cast<size_t>(n);
+            const size_t bytes = static_cast<size_t>(kMinFaceRecordSize) + 2 * cornerBytes;
+            if (n < 0 || bytes > left || !CornersInRange(at + 4, n)) break;
+            UVW_TVFaceClass& face = faces_[i];
+            face.degree = n;
+            const bool held = TakeArrays(i, face);
+            ++facesFilled_;
+            if (!held) {
+                const int64_t offset = in_.Offset() + (at - start);
+                in_.Skip(static_cast<size_t>(at - start));
+                return Refuse(UVWReadFault::OutOfMemory, offset,
+                              "face %d: no memory for %d corners", i, n);
+            }
+            CopyCorners(face.tvIndices, at + 4, n);
+            int32_t fields[3];
+            std::memcpy(fields, at + 4 + cornerBytes, sizeof fields);
+            face.faceIndex = fields[0];
+            face.matID = fields[1];
+            face.spareInt = fields[2];
+            CopyCorners(face.spareIndices, at + 16 + cornerBytes, n);
+            at += bytes;
+            left -= bytes;
+        }
+        in_.Skip(static_cast<size_t>(at - start));
         return true;
+    }
+
+    bool CornersInRange(const unsigned char* corners, int n) const {
+        for (int c = 0; c < n; ++c) {
+            int32_t index;
+            std::memcpy(&index, corners + 4 * c, sizeof index);
+            // One unsigned comparison finds both a negative index and one too large.
+            if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(vertexCount_)) return false;
+        }
+        return true;
+    }
+
+    // Most files give every face one degree. When the file could hold every face at the first
+    // face's degree, the two arrays of all faces come from the host heap in one call each; a
+    // face of another degree gives its blocks back and takes its own.
+    void ShareArrays() {
+        const unsigned char* first = in_.Peek(4);
+        if (!first || faceCount_ == 0) return;
+        int32_t degree;
+        std::memcpy(&degree, first, 4);
+        const int64_t perFace = in_.Remaining() / faceCount_;
+        if (degree <= 0 || degree > (perFace - kMinFaceRecordSize) / kBytesPerCorner) return;
+        const size_t bytes = sizeof(int) * static_cast<size_t>(degree);
+        sharedTv_ = static_cast<int*>(HostMallocEach(bytes, static_cast<size_t>(faceCount_)));
+        sharedSpare_ = static_cast<int*>(HostMallocEach(bytes, static_cast<size_t>(faceCount_)));
+        sharedDegree_ = degree;
+        if (!sharedTv_ || !sharedSpare_) FreeUnclaimed(0);
+    }
+
+    // Gives back the shared blocks of faces from `from` on, which no record holds.
+    void FreeUnclaimed(int from) {
+        for (int k = from; k < faceCount_; ++k) {
+            if (sharedTv_) HostFree(SharedBlock(sharedTv_, k));
+            if (sharedSpare_) HostFree(SharedBlock(sharedSpare_, k));
+        }
+        sharedTv_ = sharedSpare_ = nullptr;
+    }
+
+    int* SharedBlock(int* shared, int face) const {
+        return shared + static_cast<size_t>(face) * static_cast<size_t>(sharedDegree_);
+    }
+
+    // Both arrays of face i, of its degree; false when the heap cannot hold them.
+    bool TakeArrays(int i, UVW_TVFaceClass& face) {
+        if (sharedTv_) {
+            int* tv = SharedBlock(sharedTv_, i);
+            int* spare = SharedBlock(sharedSpare_, i);
+            if (face.degree == sharedDegree_) {
+                face.tvIndices = tv;
+                face.spareIndices = spare;
+                return true;
+            }
+            HostFree(tv);
+            HostFree(spare);
+        }
+        face.tvIndices = AllocCorners(face.degree);
+        face.spareIndices = AllocCorners(face.degree);
+        return face.degree == 0 || (face.tvIndices && face.spareIndices);
     }
 
     bool ReadFace(int i) {
@@ -98,30 +219,44 @@ private:
 
         UVW_TVFaceClass& face = faces_[i];
         face.degree = n;
-        face.tvIndices = AllocCorners(n);
-        face.spareIndices = AllocCorners(n);
+        const bool held = TakeArrays(i, face);
         ++facesFilled_;
-        if (n > 0 && (!face.tvIndices || !face.spareIndices))
+        if (!held)
             return Refuse(UVWReadFault::OutOfMemory, at, "face %d: no memory for %d corners", i, n);
 
         const int64_t cornersAt = in_.Offset();
+        const size_t cornerBytes = sizeof(int) * static_cast<size_t>(n);
         int32_t fields[3];
-        if (!ReadCorners(face.tvIndices, n) || !in_.Read(fields, sizeof fields) ||
-            !ReadCorners(face.spareIndices, n))
+        // The corners are checked where they were read from: loading them back from the array
+        // just written would wait for the writes.
+        const unsigned char* corners = in_.Peek(static_cast<size_t>(rest));
+        if (corners) {
+            // The whole record is in the buffer: its fields are copied out of it directly.
+            CopyCorners(face.tvIndices, corners, n);
+            std::memcpy(fields, corners + cornerBytes, sizeof fields);
+            CopyCorners(face.spareIndices, corners + cornerBytes + sizeof fields, n);
+            in_.Skip(static_cast<size_t>(rest));
+        } else if (ReadCorners(face.tvIndices, n) && in_.Read(fields, sizeof fields) &&
+                   ReadCorners(face.spareIndices, n)) {
+            corners = reinterpret_cast<const unsigned char*>(face.tvIndices);
+        } else {
             return RefuseShort(in_.Offset(), "face %d", i);
+        }
         face.faceIndex = fields[0];
         face.matID = fields[1];
         face.spareInt = fields[2];
 
         for (int c = 0; c < n; ++c) {
-            const int index = face.tvIndices[c];
+            int32_t index;
+            std::memcpy(&index, corners + 4 * c, sizeof index);
+            // One unsigned comparison finds both faults; telling them apart is the rare path.
+            if (static_cast<uint32_t>(index) < static_cast<uint32_t>(vertexCount_)) continue;
             if (index < 0)
                 return Refuse(UVWReadFault::CornerOutOfRange, cornersAt + 4 * c,
                               "face %d: corner %d index %d is negative", i, c, index);
-            if (index >= vertexCount_)
-                return Refuse(UVWReadFault::CornerOutOfRange, cornersAt + 4 * c,
-                              "face %d: corner %d index %d is not below the vertex count %d", i, c,
-                              index, vertexCount_);
+            return Refuse(UVWReadFault::CornerOutOfRange, cornersAt + 4 * c,
+                          "face %d: corner %d index %d is not below the vertex count %d", i, c,
+                          index, vertexCount_);
         }
         return true;
     }
@@ -168,7 +303,12 @@ private:
     UVWFaceTable& faces_;
     UVWReadError* error_;
     int vertexCount_ = 0;
+    int faceCount_ = 0;
     int facesFilled_ = 0;
+    // Blocks of sharedDegree_ ints for every face, made together, or null.
+    int* sharedTv_ = nullptr;
+    int* sharedSpare_ = nullptr;
+    int sharedDegree_ = 0;
 };
 
 }  // namespace

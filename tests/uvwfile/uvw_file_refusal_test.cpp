@@ -102,6 +102,30 @@ std::vector<RefusalCase> RefusalCases() {
          "face 1: corner 1 index 3 is not below the vertex count 3"},
         {"NegativeCorner", ThreeVertices().Int(1).Face({0, -1, 2}, 0, 0).bytes(),
          UVWReadFault::CornerOutOfRange, 84, "face 0: corner 1 index -1 is negative"},
+        // Faces of one degree share their arrays' storage; a fault among them leaves none of
+        // it behind, whether its blocks were taken by earlier faces, given back by a face of
+        // another degree, or never reached.
+        {"CornerFaultBeforeFacesOfTheSameDegree",
+         ThreeVertices()
+             .Int(3)
+             .Face({0, 1, 2}, 0, 0)
+             .Face({0, 9, 2}, 1, 0)
+             .Face({0, 1, 2}, 2, 0)
+             .bytes(),
+         UVWReadFault::CornerOutOfRange, 124,
+         "face 1: corner 1 index 9 is not below the vertex count 3"},
+        {"CornerFaultAfterAFaceOfAnotherDegree",
+         ThreeVertices()
+             .Int(5)
+             .Face({0, 1, 2}, 0, 0)
+             .Face({2, 1}, 1, 0)
+             .Face({0, 1, 2}, 2, 0)
+             .Face({0, 1, 7}, 3, 0)
+             .Face({0, 1, 2}, 4, 0)
+             .Raw({0, 0, 0, 0, 0, 0, 0, 0})
+             .bytes(),
+         UVWReadFault::CornerOutOfRange, 200,
+         "face 3: corner 2 index 7 is not below the vertex count 3"},
         {"CornerWithoutVertices", ByteBuilder().Header().Int(0).Int(1).Face({0}, 0, 0).bytes(),
          UVWReadFault::CornerOutOfRange, 20,
          "face 0: corner 0 index 0 is not below the vertex count 0"},
