@@ -103,6 +103,24 @@ struct MappedScene {
     }
 };
 
+// The modifier's own share of an evaluation: ModifyObject alone (the frame's GetUVWs, the
+// channel write, the release of the lists) on a fresh copy of the mapped node's base object,
+// made and deleted outside the timing as the host's pipeline would.
+void RunModifyObject(benchmark::State& state, MappedScene& scene, int faces) {
+    Object* base = scene.mappedNode->GetObjectRef();
+    ModContext mc;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ObjectState os(static_cast<Object*>(CloneRefHierarchy(base)));
+        state.ResumeTiming();
+        scene.mod->ModifyObject(0, mc, &os, scene.mappedNode);
+        state.PauseTiming();
+        os.obj->DeleteThis();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * faces);
+}
+
 void RunEvaluation(benchmark::State& state, MappedScene& scene, int faces) {
     if (!scene.Mapped()) {
         state.SkipWithError("the modifier wrote no mapping");
@@ -163,6 +181,10 @@ void BM_QuadsModifierEvaluation(benchmark::State& state) {
     RunEvaluation(state, QuadScene(), kCells * kCells);
 }
 
+void BM_QuadsModifyObject(benchmark::State& state) {
+    RunModifyObject(state, QuadScene(), kCells * kCells);
+}
+
 void BM_TrianglesBaseline(benchmark::State& state) {
     MappedScene& scene = TriangleScene();
     Mesh& mesh = static_cast<TriObject*>(scene.pickedNode->GetObjectRef())->mesh;
@@ -180,9 +202,15 @@ void BM_TrianglesModifierEvaluation(benchmark::State& state) {
     RunEvaluation(state, TriangleScene(), 2 * kCells * kCells);
 }
 
+void BM_TrianglesModifyObject(benchmark::State& state) {
+    RunModifyObject(state, TriangleScene(), 2 * kCells * kCells);
+}
+
 }  // namespace
 
 BENCHMARK(BM_QuadsBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuadsModifierEvaluation)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuadsModifyObject)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TrianglesBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TrianglesModifierEvaluation)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrianglesModifyObject)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,7 @@
 #include "hostsdk/mesh.h"
 
+#include <cstring>
+
 #include "host_array.h"
 
 Mesh::Mesh(const Mesh& other) {
@@ -54,10 +56,12 @@ void Mesh::setMapSupport(int mp, BOOL support) {
     MeshMap& map = maps[mp];
     if (map.supported) return;
     if (!ResizeHostArray(map.tv, map.vnum, 1, false) ||
-        !ResizeHostArray(map.tf, map.fnum, numFaces, false)) {
+        !ResizeHostArray(map.tf, map.fnum, numFaces, false, NewElements::Unset)) {
         FreeMap(map);
         return;
     }
+    // Every map face on vertex 0: all bits zero, set in one sweep.
+    if (map.fnum > 0) std::memset(map.tf, 0, sizeof(TVFace) * static_cast<size_t>(map.fnum));
     map.supported = true;
 }
 
