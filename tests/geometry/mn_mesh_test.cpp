@@ -201,7 +201,7 @@ TEST(MNMesh, FacesKeepTheirCornersThroughGrowthMovesAndCopies) {
     mapFace.MakePoly(4, quad);
     MNMapFace moved(std::move(mapFace));
     EXPECT_EQ(moved.tv[3], 3);
-    EXPECT_EQ(mapFace.tv, nullptr);
+    EXPECT_EQ(mapFace.deg, 0);
 }
 
 }  // namespace

@@ -6,22 +6,23 @@
 
 // A copy of more than four corners keeps them in a heap array of its own.
 void MNMapFace::CopyCornersToHeap(const MNMapFace& other) {
-    if (!SetAlloc(other.deg)) {
+    if (!Grow(other.deg)) {
         deg = 0;
         return;
     }
     std::memcpy(tv, other.tv, sizeof(int) * static_cast<size_t>(deg));
 }
 
-MNMapFace::MNMapFace(MNMapFace&& other) noexcept : deg(other.deg), alloc(other.alloc) {
+MNMapFace::MNMapFace(MNMapFace&& other) noexcept : deg(other.deg) {
     if (other.IsInline()) {
-        std::memcpy(inlineTV, other.inlineTV, sizeof inlineTV);
-        tv = inlineTV;
+        for (int i = 0; i < kInlineCorners; ++i) inlineTV[i] = other.inlineTV[i];
     } else {
         tv = other.tv;
+        inlineTV[0] = other.inlineTV[0];
+        other.tv = other.inlineTV;
     }
-    other.deg = other.alloc = 0;
-    other.tv = nullptr;
+    other.deg = 0;
+    for (int i = 0; i < kInlineCorners; ++i) other.inlineTV[i] = 0;
 }
 
 MNMapFace& MNMapFace::operator=(const MNMapFace& other) {
@@ -31,21 +32,15 @@ MNMapFace& MNMapFace::operator=(const MNMapFace& other) {
     return *this;
 }
 
-bool MNMapFace::SetAlloc(int d) {
-    if (d <= alloc) return true;
-    if (d <= kInlineCorners) {
-        // Only a face without corners yet is below the inline room.
-        UseInline();
-        for (int i = 0; i < kInlineCorners; ++i) inlineTV[i] = 0;
-        return true;
-    }
+bool MNMapFace::Grow(int d) {
+    const int kept = Capacity();
     int* grown = static_cast<int*>(HostMalloc(sizeof(int) * static_cast<size_t>(d)));
     if (!grown) return false;
-    if (alloc > 0) std::memcpy(grown, tv, sizeof(int) * static_cast<size_t>(alloc));
-    for (int i = alloc; i < d; ++i) grown[i] = 0;
+    std::memcpy(grown, tv, sizeof(int) * static_cast<size_t>(kept));
+    for (int i = kept; i < d; ++i) grown[i] = 0;
     if (!IsInline()) HostFree(tv);
     tv = grown;
-    alloc = d;
+    inlineTV[0] = d;
     return true;
 }
 

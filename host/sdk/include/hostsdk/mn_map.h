@@ -6,21 +6,21 @@
 // Flag of a polygon-mesh part (vertex, face, map) that is no longer in use.
 constexpr DWORD MN_DEAD = 0x2;
 
-// A polygon of a map channel: its corners index the channel's map vertices.
+// A polygon of a map channel: its corners index the channel's map vertices. A new face has no
+// corners and room for four.
 class HOSTSDK_API MNMapFace {
 public:
     int deg = 0;
-    int* tv = nullptr;
+    int* tv = inlineTV;
 
     MNMapFace() = default;
-    // Inline here: a channel copies and frees its faces a million at a time.
+    // Inline here: a channel makes, copies and frees its faces a million at a time.
     MNMapFace(const MNMapFace& other) : deg(other.deg) {
-        if (other.deg <= kInlineCorners && other.tv) {
-            UseInline();
+        // Any array of other's holds at least four entries.
+        if (other.deg <= kInlineCorners)
             for (int i = 0; i < kInlineCorners; ++i) inlineTV[i] = other.tv[i];
-        } else if (other.deg > 0) {
+        else
             CopyCornersToHeap(other);
-        }
     }
     MNMapFace(MNMapFace&& other) noexcept;
     MNMapFace& operator=(const MNMapFace& other);
@@ -29,7 +29,7 @@ public:
     }
 
     // Room for d corners, keeping those there; deg is not changed.
-    bool SetAlloc(int d);
+    bool SetAlloc(int d) { return d <= Capacity() || Grow(d); }
     void MakePoly(int fdeg, const int* tt);
 
 private:
@@ -37,15 +37,14 @@ private:
     // make a heap block for each.
     static constexpr int kInlineCorners = 4;
     bool IsInline() const { return tv == inlineTV; }
-    void UseInline() {
-        tv = inlineTV;
-        alloc = kInlineCorners;
-    }
+    // A heap array's size is kept in the first inline slot, which such a face does not use.
+    int Capacity() const { return IsInline() ? kInlineCorners : inlineTV[0]; }
+    // Moves the corners to a heap array of d; false, changing nothing, when the heap is full.
+    bool Grow(int d);
     // Copies other's deg corners into a new heap array; on failure the face has none.
     void CopyCornersToHeap(const MNMapFace& other);
 
-    int alloc = 0;
-    int inlineTV[kInlineCorners];
+    int inlineTV[kInlineCorners] = {};
 };
 
 // One map channel of a polygon mesh: its own vertices and, while in use, one map face per face.
