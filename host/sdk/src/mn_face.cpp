@@ -1,41 +1,34 @@
 #include <cstring>
-#include <utility>
 
 #include "hostsdk/heap.h"
 #include "hostsdk/mn_mesh.h"
 
-// A copy of more than four corners keeps them in heap arrays of its own.
+static_assert(sizeof(MNFace) <= 48, "a mesh copies its faces a million at a time");
+
+// A copy of more than four corners keeps them in a heap block of its own.
 void MNFace::CopyCornersToHeap(const MNFace& other) {
-    if (!SetAlloc(other.deg)) {
+    if (!Grow(other.deg)) {
         deg = 0;
         return;
     }
     std::memcpy(vtx, other.vtx, sizeof(int) * static_cast<size_t>(deg));
-    std::memcpy(edges, other.edges, static_cast<size_t>(deg));
-}
-
-void MNFace::FreeHeapCorners() {
-    HostFree(vtx);
-    HostFree(edges);
+    std::memcpy(Edges(), other.Edges(), static_cast<size_t>(deg));
 }
 
 MNFace::MNFace(MNFace&& other) noexcept
-    : deg(other.deg),
-      vtx(other.vtx),
-      material(other.material),
-      smGroup(other.smGroup),
-      flags(other.flags),
-      edges(other.edges),
-      alloc(other.alloc) {
+    : deg(other.deg), material(other.material), smGroup(other.smGroup), flags(other.flags) {
     if (other.IsInline()) {
         std::memcpy(inlineVtx, other.inlineVtx, sizeof inlineVtx);
         std::memcpy(inlineEdges, other.inlineEdges, sizeof inlineEdges);
-        vtx = inlineVtx;
-        edges = inlineEdges;
+    } else {
+        vtx = other.vtx;
+        inlineVtx[0] = other.inlineVtx[0];
+        other.vtx = other.inlineVtx;
     }
-    other.deg = other.alloc = 0;
-    other.vtx = nullptr;
-    other.edges = nullptr;
+    // What is left is a new face.
+    other.deg = 0;
+    std::memset(other.inlineVtx, 0, sizeof other.inlineVtx);
+    std::memset(other.inlineEdges, MN_EDGE_VISIBLE, sizeof other.inlineEdges);
 }
 
 MNFace& MNFace::operator=(const MNFace& other) {
@@ -43,7 +36,7 @@ MNFace& MNFace::operator=(const MNFace& other) {
     deg = other.deg;
     if (deg > 0) {
         std::memcpy(vtx, other.vtx, sizeof(int) * static_cast<size_t>(deg));
-        std::memcpy(edges, other.edges, static_cast<size_t>(deg));
+        std::memcpy(Edges(), other.Edges(), static_cast<size_t>(deg));
     }
     material = other.material;
     smGroup = other.smGroup;
@@ -51,45 +44,28 @@ MNFace& MNFace::operator=(const MNFace& other) {
     return *this;
 }
 
-bool MNFace::SetAlloc(int d) {
-    if (d <= alloc) return true;
-    if (d <= kInlineCorners) {
-        // Only a face without corners yet is below the inline room.
-        UseInline();
-        for (int i = 0; i < kInlineCorners; ++i) {
-            inlineVtx[i] = 0;
-            inlineEdges[i] = MN_EDGE_VISIBLE;
-        }
-        return true;
-    }
-    int* grownVtx = static_cast<int*>(HostMalloc(sizeof(int) * static_cast<size_t>(d)));
-    BYTE* grownEdges = static_cast<BYTE*>(HostMalloc(static_cast<size_t>(d)));
-    if (!grownVtx || !grownEdges) {
-        HostFree(grownVtx);
-        HostFree(grownEdges);
-        return false;
-    }
-    if (alloc > 0) {
-        std::memcpy(grownVtx, vtx, sizeof(int) * static_cast<size_t>(alloc));
-        std::memcpy(grownEdges, edges, static_cast<size_t>(alloc));
-    }
-    for (int i = alloc; i < d; ++i) {
-        grownVtx[i] = 0;
+bool MNFace::Grow(int d) {
+    const int kept = Capacity();
+    const size_t corners = static_cast<size_t>(d);
+    int* grown = static_cast<int*>(HostMalloc((sizeof(int) + 1) * corners));
+    if (!grown) return false;
+    BYTE* grownEdges = reinterpret_cast<BYTE*>(grown + d);
+    std::memcpy(grown, vtx, sizeof(int) * static_cast<size_t>(kept));
+    std::memcpy(grownEdges, Edges(), static_cast<size_t>(kept));
+    for (int i = kept; i < d; ++i) {
+        grown[i] = 0;
         grownEdges[i] = MN_EDGE_VISIBLE;
     }
-    if (!IsInline()) {
-        HostFree(vtx);
-        HostFree(edges);
-    }
-    vtx = grownVtx;
-    edges = grownEdges;
-    alloc = d;
+    if (!IsInline()) HostFree(vtx);
+    vtx = grown;
+    inlineVtx[0] = d;
     return true;
 }
 
 void MNFace::MakePoly(int fdeg, const int* vv, const bool* smooth, const bool* visible) {
     if (fdeg < 0 || !SetAlloc(fdeg)) return;
     deg = fdeg;
+    BYTE* edges = Edges();
     for (int i = 0; i < fdeg; ++i) {
         vtx[i] = vv[i];
         edges[i] = static_cast<BYTE>(((!visible || visible[i]) ? MN_EDGE_VISIBLE : 0) |

@@ -20,11 +20,12 @@ public:
     void ClearFlag(DWORD fl) { flags &= ~fl; }
 };
 
-// A polygon of a polygon mesh: deg corners in vtx, each a vertex index.
+// A polygon of a polygon mesh: deg corners in vtx, each a vertex index. A new face has no
+// corners and room for four.
 class HOSTSDK_API MNFace {
 public:
     int deg = 0;
-    int* vtx = nullptr;
+    int* vtx = inlineVtx;
     MtlID material = 0;
     DWORD smGroup = 0;
     DWORD flags = 0;
@@ -33,28 +34,29 @@ public:
     // Inline here: a mesh copies and frees its faces a million at a time.
     MNFace(const MNFace& other)
         : deg(other.deg), material(other.material), smGroup(other.smGroup), flags(other.flags) {
-        if (other.deg <= kInlineCorners && other.vtx) {
-            UseInline();
+        if (other.deg <= kInlineCorners) {
+            // Any arrays of other's hold at least four entries.
+            const BYTE* edges = other.Edges();
             for (int i = 0; i < kInlineCorners; ++i) inlineVtx[i] = other.vtx[i];
-            for (int i = 0; i < kInlineCorners; ++i) inlineEdges[i] = other.edges[i];
-        } else if (other.deg > 0) {
+            for (int i = 0; i < kInlineCorners; ++i) inlineEdges[i] = edges[i];
+        } else {
             CopyCornersToHeap(other);
         }
     }
     MNFace(MNFace&& other) noexcept;
     MNFace& operator=(const MNFace& other);
     ~MNFace() {
-        if (!IsInline()) FreeHeapCorners();
+        if (!IsInline()) HostFree(vtx);
     }
 
     // Room for d corners, keeping those there; deg is not changed.
-    bool SetAlloc(int d);
+    bool SetAlloc(int d) { return d <= Capacity() || Grow(d); }
     // The polygon of the fdeg corners vv. smooth and visible give each edge's state; null
     // means no smooth edges, or every edge visible.
     void MakePoly(int fdeg, const int* vv, const bool* smooth = nullptr,
                   const bool* visible = nullptr);
-    bool EdgeVisible(int e) const { return (edges[e] & MN_EDGE_VISIBLE) != 0; }
-    bool EdgeSmooth(int e) const { return (edges[e] & MN_EDGE_SMOOTH) != 0; }
+    bool EdgeVisible(int e) const { return (Edges()[e] & MN_EDGE_VISIBLE) != 0; }
+    bool EdgeSmooth(int e) const { return (Edges()[e] & MN_EDGE_SMOOTH) != 0; }
 
     BOOL GetFlag(DWORD fl) const { return (flags & fl) ? TRUE : FALSE; }
     void SetFlag(DWORD fl, bool on = true) { flags = on ? (flags | fl) : (flags & ~fl); }
@@ -62,22 +64,23 @@ public:
 
 private:
     // Polygons of up to four corners keep them, and their edges' state, in the face itself: a
-    // dense mesh would otherwise make two heap blocks for each.
+    // dense mesh would otherwise make heap blocks for each. A larger one has one heap block:
+    // its corners, then a byte of edge state for each.
     static constexpr int kInlineCorners = 4;
     bool IsInline() const { return vtx == inlineVtx; }
-    void UseInline() {
-        vtx = inlineVtx;
-        edges = inlineEdges;
-        alloc = kInlineCorners;
-    }
-    // Copies other's deg corners into new heap arrays; on failure the face has none.
+    // A heap block's size in corners is kept in the first inline slot, which such a face does
+    // not use.
+    int Capacity() const { return IsInline() ? kInlineCorners : inlineVtx[0]; }
+    BYTE* Edges() { return IsInline() ? inlineEdges : reinterpret_cast<BYTE*>(vtx + inlineVtx[0]); }
+    const BYTE* Edges() const { return const_cast<MNFace*>(this)->Edges(); }
+    // Moves the corners to a heap block for d; false, changing nothing, when the heap is full.
+    bool Grow(int d);
+    // Copies other's deg corners into a new heap block; on failure the face has none.
     void CopyCornersToHeap(const MNFace& other);
-    void FreeHeapCorners();
 
-    BYTE* edges = nullptr;
-    int alloc = 0;
-    int inlineVtx[kInlineCorners];
-    BYTE inlineEdges[kInlineCorners];
+    int inlineVtx[kInlineCorners] = {};
+    BYTE inlineEdges[kInlineCorners] = {MN_EDGE_VISIBLE, MN_EDGE_VISIBLE, MN_EDGE_VISIBLE,
+                                        MN_EDGE_VISIBLE};
 };
 
 // An edge of the derived topology: its two ends and the faces on either side (f2 is -1 on a
