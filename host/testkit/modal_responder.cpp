@@ -12,6 +12,9 @@ constexpr int kFileNameComboId = 0x47C;
 constexpr int kFileNameEditId = 0x480;
 
 constexpr UINT kAnswerMessage = WM_APP + 0x51;
+constexpr UINT kAnsweredMessage = WM_APP + 0x52;
+// How many times an answer may wait for its dialog to settle.
+constexpr LPARAM kMostDeferrals = 100;
 
 struct ThreadState {
     HHOOK hook = nullptr;
@@ -103,10 +106,24 @@ LRESULT CALLBACK ResponderWindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == kAnswerMessage) {
         HWND dialog = reinterpret_cast<HWND>(wp);
         ThreadState& s = State();
+        // A dialog still setting itself up (hidden, or with its own messages waiting) would
+        // lose an answer given now, or have it overwritten: the answer goes behind them.
+        const bool busy =
+            IsWindow(dialog) && (!IsWindowVisible(dialog) ||
+                                 HIWORD(GetQueueStatus(QS_POSTMESSAGE | QS_SENDMESSAGE)) != 0);
+        if (busy && lp < kMostDeferrals) {
+            PostMessageA(w, kAnswerMessage, wp, lp + 1);
+            return 0;
+        }
         if (IsWindow(dialog) && !s.stack.empty()) s.stack.back()->Answer(dialog);
-        // Answered: should the window come back (its own message refused the answer), it is
-        // answered again rather than left waiting.
-        s.handled.erase(dialog);
+        // Queued behind the answer's own message: a window activated again before that is
+        // taken is still being answered, but one that comes back after (its own message
+        // refused the answer) is answered again rather than left waiting.
+        PostMessageA(w, kAnsweredMessage, wp, 0);
+        return 0;
+    }
+    if (msg == kAnsweredMessage) {
+        State().handled.erase(reinterpret_cast<HWND>(wp));
         return 0;
     }
     return DefWindowProcA(w, msg, wp, lp);

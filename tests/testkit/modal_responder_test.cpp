@@ -106,7 +106,9 @@ protected:
 TEST_P(FileDialogs, TakeATypedPathAndReportTheNameTheyStartedWith) {
     char dir[MAX_PATH];
     GetTempPathA(sizeof dir, dir);
-    const std::string target = std::string(dir) + "responder-test.uvw";
+    // A name of this process's own: runs side by side must not delete each other's file.
+    const std::string target =
+        std::string(dir) + "responder-test-" + std::to_string(GetCurrentProcessId()) + ".uvw";
     // The open dialog only accepts a file that exists.
     HANDLE f = CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     CloseHandle(f);

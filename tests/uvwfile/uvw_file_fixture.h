@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -101,9 +102,18 @@ private:
     }
 };
 
+// A new empty file of its own in the temp folder, deleted when closed. std::tmpfile names its
+// files from a sequence that test programs running side by side share.
+inline Stream TemporaryStream() {
+    char dir[MAX_PATH], path[MAX_PATH];
+    if (!GetTempPathA(sizeof dir, dir) || !GetTempFileNameA(dir, "uvw", 0, path))
+        return Stream(nullptr, &std::fclose);
+    return Stream(std::fopen(path, "w+bD"), &std::fclose);
+}
+
 // A temporary stream holding the bytes, positioned at its start.
 inline Stream StreamOf(const Bytes& bytes) {
-    Stream stream(std::tmpfile(), &std::fclose);
+    Stream stream = TemporaryStream();
     if (!stream) ADD_FAILURE() << "no temporary file";
     if (stream && !bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), stream.get());
     if (stream) std::rewind(stream.get());
@@ -120,7 +130,7 @@ inline Bytes RestOf(FILE* stream) {
 }
 
 inline Bytes WrittenBytes(const UVWTables& tables) {
-    Stream stream(std::tmpfile(), &std::fclose);
+    Stream stream = TemporaryStream();
     if (!stream) {
         ADD_FAILURE() << "no temporary file";
         return {};
