@@ -265,7 +265,7 @@ constexpr size_t AlignUp(size_t n, size_t to) {
     return (n + to - 1) & ~(to - 1);
 }
 
-// Any block but null: one of an arena, or one with a header.
+// Frees a block of an arena or one with a header; null is nothing to free.
 inline void Release(void* block) {
     if (!block) return;
     if (Arena* a = ArenaHolding(block)) {
