@@ -24,7 +24,7 @@ bool ResizeHostArray(T*& data, int& count, int newCount, bool keep,
             count = 0;
             return true;
         }
-        // Storage of the right size already is used again: the count stays, only the contents go.
+        // An array that has the count already keeps its storage.
         T* grown = data;
         if (newCount != count) {
             const size_t bytes = sizeof(T) * static_cast<size_t>(newCount);
