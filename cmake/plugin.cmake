@@ -1,6 +1,7 @@
-# A host plug-in: a DLL with the given extension in the plug-in folder, exports from its .def.
+# A host plug-in: a DLL with the given extension in the plug-in folder, exports from its .def,
+# with the module state every plug-in has (instance handle, string table).
 function(add_host_plugin target extension)
-    add_library(${target} SHARED ${ARGN})
+    add_library(${target} SHARED ${PROJECT_SOURCE_DIR}/core/plugin_module.cpp ${ARGN})
     set_target_properties(${target} PROPERTIES
         PREFIX ""
         SUFFIX ".${extension}"

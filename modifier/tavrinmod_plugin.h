@@ -1,12 +1,7 @@
 #pragma once
 
-#include "core/host.h"
+#include "core/plugin_module.h"
 
-// Module-level state of the modifier plug-in.
-
-extern HINSTANCE hInstance;
-
-// The string-table entry id, in a buffer shared by all calls; null when it cannot be loaded.
-const char* GetString(int id);
+// The modifier plug-in's class.
 
 ClassDesc2* GetTavrinModDesc();
