@@ -133,18 +133,29 @@ private:
                 return Refuse(UVWReadFault::OutOfMemory, offset,
                               "face %d: no memory for %d corners", i, n);
             }
-            CopyCorners(face.tvIndices, at + 4, n);
-            int32_t fields[3];
-            std::memcpy(fields, at + 4 + cornerBytes, sizeof fields);
-            face.faceIndex = fields[0];
-            face.matID = fields[1];
-            face.spareInt = fields[2];
-            CopyCorners(face.spareIndices, at + 16 + cornerBytes, n);
+            FillFace(face, at + 4);
             at += bytes;
             left -= bytes;
         }
         in_.Skip(static_cast<size_t>(at - start));
         return true;
+    }
+
+    // Copies a face's fields out of its record in the buffer, the bytes after its degree.
+    static void FillFace(UVW_TVFaceClass& face, const unsigned char* record) {
+        const size_t cornerBytes = sizeof(int) * static_cast<size_t>(face.degree);
+        int32_t fields[3];
+        CopyCorners(face.tvIndices, record, face.degree);
+        std::memcpy(fields, record + cornerBytes, sizeof fields);
+        CopyCorners(face.spareIndices, record + cornerBytes + sizeof fields, face.degree);
+        SetFields(face, fields);
+    }
+
+    // faceIndex, matID and spareInt, in the file's order.
+    static void SetFields(UVW_TVFaceClass& face, const int32_t fields[3]) {
+        face.faceIndex = fields[0];
+        face.matID = fields[1];
+        face.spareInt = fields[2];
     }
 
     bool CornersInRange(const unsigned char* corners, int n) const {
@@ -161,8 +172,9 @@ private:
     // face's degree, the two arrays of all faces come from the host heap in one call each; a
     // face of another degree gives its blocks back and takes its own.
     void ShareArrays() {
+        if (faceCount_ == 0) return;
         const unsigned char* first = in_.Peek(4);
-        if (!first || faceCount_ == 0) return;
+        if (!first) return;
         int32_t degree;
         std::memcpy(&degree, first, 4);
         const int64_t perFace = in_.Remaining() / faceCount_;
@@ -225,26 +237,21 @@ private:
             return Refuse(UVWReadFault::OutOfMemory, at, "face %d: no memory for %d corners", i, n);
 
         const int64_t cornersAt = in_.Offset();
-        const size_t cornerBytes = sizeof(int) * static_cast<size_t>(n);
         int32_t fields[3];
         // The corners are checked where they were read from: loading them back from the array
         // just written would wait for the writes.
         const unsigned char* corners = in_.Peek(static_cast<size_t>(rest));
         if (corners) {
             // The whole record is in the buffer: its fields are copied out of it directly.
-            CopyCorners(face.tvIndices, corners, n);
-            std::memcpy(fields, corners + cornerBytes, sizeof fields);
-            CopyCorners(face.spareIndices, corners + cornerBytes + sizeof fields, n);
+            FillFace(face, corners);
             in_.Skip(static_cast<size_t>(rest));
         } else if (ReadCorners(face.tvIndices, n) && in_.Read(fields, sizeof fields) &&
                    ReadCorners(face.spareIndices, n)) {
+            SetFields(face, fields);
             corners = reinterpret_cast<const unsigned char*>(face.tvIndices);
         } else {
             return RefuseShort(in_.Offset(), "face %d", i);
         }
-        face.faceIndex = fields[0];
-        face.matID = fields[1];
-        face.spareInt = fields[2];
 
         for (int c = 0; c < n; ++c) {
             int32_t index;
