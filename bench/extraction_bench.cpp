@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "frame/tavrin_object.h"
+#include "core/tavrin_object.h"
 #include "host/testkit/plugins.h"
 
 namespace {
@@ -58,16 +58,17 @@ struct Scene {
     explicit Scene(Object* source) {
         testkit::ProjectPlugins();
         ResetScene();
-        IObjParam* core = GetCOREInterface();
+        Interface* core = GetCOREInterface();
         frame = static_cast<TavrinObject*>(CreateInstance(HELPER_CLASS_ID, TAVRIN_CLASS_ID));
         frameNode = core->CreateObjectNode(frame);
-        frameNode->SetNodeTM(
-            0, Matrix3(Point3(0, 2, 0), Point3(-2, 0, 0), Point3(0, 0, 2), Point3(10, 20, 5)));
+        Matrix3 frameTM(Point3(0, 2, 0), Point3(-2, 0, 0), Point3(0, 0, 2), Point3(10, 20, 5));
+        frameNode->SetNodeTM(0, frameTM);
         frame->SetWidth(0, 12);
         frame->SetLength(0, 10);
         frame->SetHeight(0, 3);
         picked = core->CreateObjectNode(source);
-        picked->SetNodeTM(0, TransMatrix(Point3(0.1f, 0.2f, 0.3f)));
+        Matrix3 pickedTM = TransMatrix(Point3(0.1f, 0.2f, 0.3f));
+        picked->SetNodeTM(0, pickedTM);
         picked->SetObjOffsetPos(Point3(0.7f, 0, 0));
         frame->SetUVWMesh(0, picked);
     }

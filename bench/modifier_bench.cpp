@@ -4,7 +4,7 @@
 // combined transform into a UVW list, and the same corners into one contiguous array.
 #include <benchmark/benchmark.h>
 
-#include "frame/tavrin_object.h"
+#include "core/tavrin_object.h"
 #include "host/testkit/plugins.h"
 #include "modifier/tavrin_modifier.h"
 
@@ -67,15 +67,17 @@ struct MappedScene {
 
     MappedScene(Object* picked, Object* mapped) {
         testkit::ProjectPlugins();
-        IObjParam* ip = GetCOREInterface();
+        Interface* ip = GetCOREInterface();
         frame = static_cast<TavrinObject*>(CreateInstance(HELPER_CLASS_ID, TAVRIN_CLASS_ID));
         frame->SetWidth(0, 1.0f);
         frame->SetLength(0, 1.0f);
         frame->SetHeight(0, 1.0f);
         frameNode = ip->CreateObjectNode(frame);
-        frameNode->SetNodeTM(0, RotateZMatrix(0.5f) * TransMatrix(Point3(1, 2, 3)));
+        Matrix3 frameTM = RotateZMatrix(0.5f) * TransMatrix(Point3(1, 2, 3));
+        frameNode->SetNodeTM(0, frameTM);
         pickedNode = ip->CreateObjectNode(picked);
-        pickedNode->SetNodeTM(0, TransMatrix(Point3(1, 2, 3)));
+        Matrix3 pickedTM = TransMatrix(Point3(1, 2, 3));
+        pickedNode->SetNodeTM(0, pickedTM);
         frame->SetUVWMesh(0, pickedNode);
         mod = static_cast<TavrinModifier*>(CreateInstance(OSM_CLASS_ID, TAVRIN_MOD_CLASS_ID));
         mod->pblock->SetValue(uvw_frame, 0, frameNode);

@@ -1,6 +1,6 @@
 #include "frame/tavrin_dlg_proc.h"
 
-#include "frame/tavrin_object.h"
+#include "core/tavrin_object.h"
 #include "resources/tavrin_resource.h"
 
 INT_PTR TavrinDlgProc::DlgProc(TimeValue, IParamMap2*, HWND hWnd, UINT msg, WPARAM wParam, LPARAM) {

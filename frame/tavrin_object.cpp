@@ -1,4 +1,4 @@
-#include "frame/tavrin_object.h"
+#include "core/tavrin_object.h"
 
 #include "frame/mesh_pb_accessor.h"
 #include "frame/tavrin_dlg_proc.h"
@@ -122,7 +122,7 @@ void TavrinObject::SetReference(int i, RefTargetHandle target) {
     }
 }
 
-RefResult TavrinObject::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, PartID&,
+RefResult TavrinObject::NotifyRefChanged(Interval, RefTargetHandle hTarget, PartID&,
                                          RefMessage message) {
     switch (message) {
         case REFMSG_TARGET_DELETED:

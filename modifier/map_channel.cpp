@@ -1,4 +1,4 @@
-#include "frame/tavrin_object.h"
+#include "core/tavrin_object.h"
 #include "modifier/tavrin_modifier.h"
 
 // Writing a frame's UVW lists into one map channel of the modified object. The lists come from
@@ -6,15 +6,6 @@
 // object's face structure agrees with them.
 
 namespace {
-
-// The frame behind an evaluated frame node: its superclass and class are checked before the
-// object is taken as a frame.
-TavrinObject* FrameOf(const ObjectState& os) {
-    Object* obj = os.obj;
-    if (!obj || obj->SuperClassID() != HELPER_CLASS_ID || obj->ClassID() != TAVRIN_CLASS_ID)
-        return nullptr;
-    return static_cast<TavrinObject*>(obj);
-}
 
 // True when every record has at least `corners` corners: the branches read no further than a
 // record's degree.
@@ -106,7 +97,7 @@ void TavrinModifier::ModifyObject(TimeValue t, ModContext&, ObjectState* os, INo
     pblock->GetValue(uvw_frame, 0, frameNode, ignored);
     if (!frameNode) return;
 
-    TavrinObject* frame = FrameOf(frameNode->EvalWorldState(t, TRUE));
+    TavrinObject* frame = FrameOf(frameNode->EvalWorldState(t, TRUE).obj);
     if (!frame) return;  // as good as no frame picked
     const Matrix3 frameTM = frameNode->GetObjTMAfterWSM(t);
     Tab<Point3> uvws;

@@ -1,6 +1,6 @@
 #include "modifier/tavrin_modifier.h"
 
-#include "frame/tavrin_object.h"
+#include "core/tavrin_object.h"
 #include "modifier/tavrinmod_plugin.h"
 #include "resources/tavrinmod_resource.h"
 
@@ -76,7 +76,7 @@ void TavrinModifier::SetReference(int i, RefTargetHandle target) {
     if (i == 0) pblock = static_cast<IParamBlock2*>(target);
 }
 
-RefResult TavrinModifier::NotifyRefChanged(const Interval&, RefTargetHandle, PartID&,
+RefResult TavrinModifier::NotifyRefChanged(Interval, RefTargetHandle, PartID&,
                                            RefMessage message) {
     if (message == REFMSG_CHANGE) skeletonPureModParams.InvalidateUI();
     return REF_SUCCEED;

@@ -45,7 +45,8 @@ INode* BatchSession::CreateFrame(float width, float length, float height, const 
     frame->SetLength(0, length);
     frame->SetHeight(0, height);
     INode* node = GetCOREInterface()->CreateObjectNode(frame);
-    node->SetNodeTM(0, TransMatrix(position));
+    Matrix3 tm = TransMatrix(position);
+    node->SetNodeTM(0, tm);
     return node;
 }
 
@@ -63,14 +64,14 @@ TavrinObject* FrameOf(INode* node) {
 }
 
 FrameEditing::FrameEditing(INode* frameNode) : frame(FrameOf(frameNode)) {
-    IObjParam* ip = GetCOREInterface();
+    IObjParam* ip = GetEditInterface();
     ip->SelectNode(frameNode);
     frame->BeginEditParams(ip, 0, nullptr);
     if (IParamMap2* map = frame->GetParamBlock(0)->GetMap()) rollout = map->GetHWnd();
 }
 
 FrameEditing::~FrameEditing() {
-    frame->EndEditParams(GetCOREInterface(), 0, nullptr);
+    frame->EndEditParams(GetEditInterface(), 0, nullptr);
 }
 
 void FrameEditing::Press(int controlID) {

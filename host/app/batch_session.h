@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "frame/tavrin_object.h"
+#include "core/tavrin_object.h"
 #include "host/testkit/modal_responder.h"
 #include "modifier/tavrin_modifier.h"
 

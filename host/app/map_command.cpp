@@ -121,7 +121,7 @@ bool SaveThroughTheFrame(BatchSession& session, INode* frameNode, const std::str
 bool Map(const MapOptions& o) {
     BatchSession session;
     if (!session.Ready()) return false;
-    IObjParam* ip = GetCOREInterface();
+    Interface* ip = GetCOREInterface();
 
     ObjImportResult model = ImportObj(o.model);
     if (!model.node) return Fail(model.error);
@@ -143,7 +143,8 @@ bool Map(const MapOptions& o) {
         if (!copy)
             return Fail(o.model + ": has no texture coordinates to build the unwrapped copy from");
         INode* node = ip->CreateObjectNode(copy);
-        node->SetNodeTM(0, frameNode->GetNodeTM(0));
+        Matrix3 tm = frameNode->GetNodeTM(0);
+        node->SetNodeTM(0, tm);
         frame->SetUVWMesh(0, node);
     } else {
         if (progress) std::fprintf(stderr, "host map: loading %s\n", o.uvw.c_str());

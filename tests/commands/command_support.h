@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/tavrin_object.h"
+#include "core/tavrin_object.h"
 #include "host/testkit/modal_responder.h"
 #include "resources/tavrin_resource.h"
 #include "tests/support/scene_fixture.h"
@@ -39,12 +39,12 @@ protected:
         frame = static_cast<TavrinObject*>(CreateInstance(HELPER_CLASS_ID, TAVRIN_CLASS_ID));
         frameNode = core()->CreateObjectNode(frame);
         core()->SelectNode(frameNode);
-        frame->BeginEditParams(core(), 0, nullptr);
+        frame->BeginEditParams(GetEditInterface(), 0, nullptr);
         ASSERT_NE(frame->pblock->GetMap(), nullptr);
         rollout = frame->pblock->GetMap()->GetHWnd();
     }
     void TearDown() override {
-        frame->EndEditParams(core(), 0, nullptr);
+        frame->EndEditParams(GetEditInterface(), 0, nullptr);
         SceneTest::TearDown();
     }
 

@@ -198,7 +198,7 @@ TEST_F(LoadUVW, FilesWithoutFacesBuildATriangleMeshThatIsStillPicked) {
 }
 
 TEST_F(LoadUVW, TheNewNodeSitsOnTheFrameNodeWhateverItsObjectOffset) {
-    const Matrix3 placed(Point3(0, 2, 0), Point3(-2, 0, 0), Point3(0, 0, 2), Point3(3, 4, 5));
+    Matrix3 placed(Point3(0, 2, 0), Point3(-2, 0, 0), Point3(0, 0, 2), Point3(3, 4, 5));
     frameNode->SetNodeTM(0, placed);
     frameNode->SetObjOffsetPos(Point3(7, 7, 7));
     const std::string path = folder.File("placed.uvw");
@@ -228,8 +228,8 @@ TEST_F(LoadUVW, TheFramesUVWsAfterALoadAreTheFilesUVWs) {
                                       Point3(0.5f, 0.75f, 0), Point3(0.33f, 0.66f, 0.2f)};
     const std::string path = folder.File("round.uvw");
     WriteUVWFileAt(path, uvws, {{{0, 1, 2}, 4}, {{2, 3, 0}, 5}});
-    frameNode->SetNodeTM(
-        0, Matrix3(Point3(0, 1, 0), Point3(-1, 0, 0), Point3(0, 0, 1), Point3(2, -3, 4)));
+    Matrix3 tm = Matrix3(Point3(0, 1, 0), Point3(-1, 0, 0), Point3(0, 0, 1), Point3(2, -3, 4));
+    frameNode->SetNodeTM(0, tm);
     Load(path);
 
     Tab<Point3> got;

@@ -151,10 +151,10 @@ TEST_F(SaveUVW, EditingOpensTheRolloutAndEndingItClosesIt) {
     char title[64];
     GetWindowTextA(rollout, title, sizeof title);
     EXPECT_STREQ(title, "Parameters");
-    frame->EndEditParams(core(), 0, nullptr);
+    frame->EndEditParams(GetEditInterface(), 0, nullptr);
     EXPECT_FALSE(IsWindow(rollout));
     EXPECT_EQ(frame->pblock->GetMap(), nullptr);
-    frame->BeginEditParams(core(), 0, nullptr);
+    frame->BeginEditParams(GetEditInterface(), 0, nullptr);
     EXPECT_NE(frame->pblock->GetMap(), nullptr);
 }
 

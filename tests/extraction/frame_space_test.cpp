@@ -72,9 +72,11 @@ TEST_F(FrameSpace, EveryVertexGoesThroughWorldSpaceIntoTheFrameExactly) {
         std::vector<Point3> points;
         for (const VertexCase& v : c.vertices) points.push_back(v.p);
         INode* picked = Pick(NewPolyObject(points, {}));
-        picked->SetNodeTM(0, TransMatrix(c.nodeMove));
+        Matrix3 tm = TransMatrix(c.nodeMove);
+        picked->SetNodeTM(0, tm);
         picked->SetObjOffsetPos(c.offsetPos);
-        frameNode->SetNodeTM(0, kFrameTM);
+        Matrix3 frameTM = kFrameTM;
+        frameNode->SetNodeTM(0, frameTM);
         SetSize(c.width, c.length, c.height);
 
         UVWLists lists;
@@ -133,8 +135,10 @@ TEST_F(FrameSpace, MovingEitherNodeMovesTheMapping) {
         {Point3(0, 0, 0), Point3(-2, 0, 0), Point3(1, 0.5f, 0)},
     };
     for (const Case& c : cases) {
-        picked->SetNodeTM(0, TransMatrix(c.pickedMove));
-        frameNode->SetNodeTM(0, TransMatrix(c.frameMove));
+        Matrix3 pickedTM = TransMatrix(c.pickedMove);
+        picked->SetNodeTM(0, pickedTM);
+        Matrix3 frameTM = TransMatrix(c.frameMove);
+        frameNode->SetNodeTM(0, frameTM);
         UVWLists lists;
         Extract(lists);
         ASSERT_EQ(lists.uvws.Count(), 1);

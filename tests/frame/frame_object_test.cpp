@@ -92,7 +92,7 @@ TEST_F(FrameObject, SetUVWMeshKeepsTheNodeAsReferenceOneAndNullClearsIt) {
 TEST_F(FrameObject, SettingThePickedMeshRelabelsAnOpenRolloutsPickButton) {
     INode* mesh = NewMeshNode();
     frame->SetUVWMesh(0, mesh);  // no rollout open: nothing to relabel, nothing fails
-    frame->BeginEditParams(core(), 0, nullptr);
+    frame->BeginEditParams(GetEditInterface(), 0, nullptr);
     HWND rollout = frame->pblock->GetMap()->GetHWnd();
     HWND button = CreateWindowExA(0, "BUTTON", "None", WS_CHILD, 0, 0, 80, 20, rollout,
                                   reinterpret_cast<HMENU>(1001), nullptr, nullptr);
@@ -103,18 +103,18 @@ TEST_F(FrameObject, SettingThePickedMeshRelabelsAnOpenRolloutsPickButton) {
     frame->SetUVWMesh(0, nullptr);
     GetWindowTextA(button, text, sizeof text);
     EXPECT_STREQ(text, "Pick Mesh Node");
-    frame->EndEditParams(core(), 0, nullptr);
+    frame->EndEditParams(GetEditInterface(), 0, nullptr);
 }
 
 TEST_F(FrameObject, AChangeOfItsBlockRefreshesTheOpenRollout) {
-    frame->BeginEditParams(core(), 0, nullptr);
+    frame->BeginEditParams(GetEditInterface(), 0, nullptr);
     int refreshes = 0;
     frame->pblock->GetDesc()->SetUserDlgProc(0, new RecordingDlgProc(&refreshes));
     frame->SetWidth(0, 3.0f);
     EXPECT_EQ(refreshes, 1);
     frame->SetUVWMesh(0, NewMeshNode());
     EXPECT_EQ(refreshes, 2);
-    frame->EndEditParams(core(), 0, nullptr);
+    frame->EndEditParams(GetEditInterface(), 0, nullptr);
     frame->SetWidth(0, 4.0f);
     EXPECT_EQ(refreshes, 2) << "no rollout, nothing to refresh";
 }

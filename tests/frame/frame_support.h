@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "frame/tavrin_object.h"
+#include "core/tavrin_object.h"
 #include "tests/support/scene_fixture.h"
 
 // A frame made through its class descriptor, as the host makes one.
@@ -19,7 +19,7 @@ public:
     int NumRefs() override { return 1; }
     RefTargetHandle GetReference(int) override { return watched; }
     void SetReference(int, RefTargetHandle t) override { watched = t; }
-    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID& part,
+    RefResult NotifyRefChanged(Interval, RefTargetHandle, PartID& part,
                                RefMessage m) override {
         TavrinObject* frame = static_cast<TavrinObject*>(watched);
         seen.push_back(

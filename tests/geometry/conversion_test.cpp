@@ -162,7 +162,7 @@ TEST(Conversion, ChangingThePlaneTellsItsDependents) {
         int NumRefs() override { return 1; }
         RefTargetHandle GetReference(int) override { return target; }
         void SetReference(int, RefTargetHandle t) override { target = t; }
-        RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID& part,
+        RefResult NotifyRefChanged(Interval, RefTargetHandle, PartID& part,
                                    RefMessage m) override {
             changes += m == REFMSG_CHANGE && (part & PART_GEOM) && (part & PART_TOPO);
             return REF_SUCCEED;

@@ -17,7 +17,8 @@ protected:
 };
 
 TEST_F(NodeTransform, ObjectTransformAppliesTheOffsetThenTheNodeTransform) {
-    node->SetNodeTM(0, TransMatrix(Point3(10, 20, 30)));
+    Matrix3 tm = TransMatrix(Point3(10, 20, 30));
+    node->SetNodeTM(0, tm);
     node->SetObjOffsetScale(Point3(2, 2, 2));
     node->SetObjOffsetRot(kQuarterTurnZ);
     node->SetObjOffsetPos(Point3(1, 2, 3));
@@ -44,7 +45,7 @@ TEST_F(NodeTransform, ObjectTransformAppliesTheOffsetThenTheNodeTransform) {
 }
 
 TEST_F(NodeTransform, WithoutAnOffsetTheObjectTransformIsTheNodeTransform) {
-    const Matrix3 tm(Point3(0, 2, 0), Point3(-2, 0, 0), Point3(0, 0, 2), Point3(10, 20, 5));
+    Matrix3 tm(Point3(0, 2, 0), Point3(-2, 0, 0), Point3(0, 0, 2), Point3(10, 20, 5));
     node->SetNodeTM(0, tm);
     EXPECT_EQ(node->GetObjectTM(0), tm);
     EXPECT_EQ(node->GetObjTMAfterWSM(0), tm);

@@ -61,7 +61,8 @@ TEST_F(WorldState, AChangeOfTheObjectOrANewObjectEvaluatesAgain) {
     EXPECT_EQ(obj->evaluations, 2);
 
     // Moving the node changes no object state.
-    node->SetNodeTM(0, TransMatrix(Point3(1, 2, 3)));
+    Matrix3 tm = TransMatrix(Point3(1, 2, 3));
+    node->SetNodeTM(0, tm);
     node->SetObjOffsetPos(Point3(1, 0, 0));
     node->EvalWorldState(0);
     EXPECT_EQ(obj->evaluations, 2);

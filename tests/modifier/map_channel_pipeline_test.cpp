@@ -127,12 +127,14 @@ const EditCase kEdits[] = {
      [](const Point3& p) { return Point3(p.x + 0.5f, p.y + 0.5f, p.z / 2); }},
     {"PickedMeshNodeMoved",
      [](TavrinObject*, INode*, INode* picked) {
-         picked->SetNodeTM(0, TransMatrix(Point3(0.25f, 0, 0)));
+         Matrix3 tm = TransMatrix(Point3(0.25f, 0, 0));
+         picked->SetNodeTM(0, tm);
      },
      [](const Point3& p) { return Point3(p.x + 0.75f, p.y + 0.5f, p.z); }},
     {"FrameNodeMoved",
      [](TavrinObject*, INode* frameNode, INode*) {
-         frameNode->SetNodeTM(0, TransMatrix(Point3(0, 0.25f, 0)));
+         Matrix3 tm = TransMatrix(Point3(0, 0.25f, 0));
+         frameNode->SetNodeTM(0, tm);
      },
      [](const Point3& p) { return Point3(p.x + 0.5f, p.y + 0.25f, p.z); }},
 };

@@ -75,7 +75,7 @@ TEST_F(ModifierObject, SucceedsForEveryMessage) {
 TEST_F(ModifierObject, OnlyTheChangeMessageRefreshesAnOpenRollout) {
     ClassDesc2* desc = static_cast<ClassDesc2*>(
         ClassDirectory::Get().FindClass(OSM_CLASS_ID, TAVRIN_MOD_CLASS_ID));
-    desc->BeginEditParams(core(), mod, 0, nullptr);
+    desc->BeginEditParams(GetEditInterface(), mod, 0, nullptr);
     int refreshes = 0;
     mod->pblock->GetDesc()->SetUserDlgProc(0, new RecordingDlgProc(&refreshes));
     Interval any = FOREVER;
@@ -85,7 +85,7 @@ TEST_F(ModifierObject, OnlyTheChangeMessageRefreshesAnOpenRollout) {
     EXPECT_EQ(refreshes, 0);
     mod->NotifyRefChanged(any, mod->pblock, part, REFMSG_CHANGE);
     EXPECT_EQ(refreshes, 1);
-    desc->EndEditParams(core(), mod, 0, nullptr);
+    desc->EndEditParams(GetEditInterface(), mod, 0, nullptr);
 }
 
 TEST_F(ModifierObject, CloneHasItsOwnBlockWithEqualValuesAndTheSameFrame) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frame/tavrin_object.h"
+#include "core/tavrin_object.h"
 #include "modifier/tavrin_modifier.h"
 #include "tests/support/scene_fixture.h"
 

@@ -11,7 +11,7 @@ public:
     explicit Named(const char* base) : base(base) {}
     ObjectState Eval(TimeValue) override { return ObjectState(this); }
     void InitNodeName(CStr& s) override { s = base; }
-    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage) override {
+    RefResult NotifyRefChanged(Interval, RefTargetHandle, PartID&, RefMessage) override {
         return REF_SUCCEED;
     }
     const char* base;
@@ -21,7 +21,7 @@ class CoreInterfaceTest : public testing::Test {
 protected:
     void SetUp() override { ResetScene(); }
     void TearDown() override { ResetScene(); }
-    IObjParam* ip = GetCOREInterface();
+    Interface* ip = GetCOREInterface();
 };
 
 TEST_F(CoreInterfaceTest, NewNodesAreNamedFromTheirObjectAndMadeUnique) {
@@ -72,7 +72,7 @@ TEST_F(CoreInterfaceTest, DeletingANodeFreesItsObjectAndDropsEveryReferenceToIt)
         int NumRefs() override { return 1; }
         RefTargetHandle GetReference(int) override { return picked; }
         void SetReference(int, RefTargetHandle t) override { picked = static_cast<INode*>(t); }
-        RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&,
+        RefResult NotifyRefChanged(Interval, RefTargetHandle, PartID&,
                                    RefMessage m) override {
             deleted += m == REFMSG_TARGET_DELETED;
             return REF_SUCCEED;

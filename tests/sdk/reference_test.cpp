@@ -21,7 +21,7 @@ public:
     void SetReference(int i, RefTargetHandle t) override {
         if (i >= 0 && i < NumRefs()) refs[i] = t;
     }
-    RefResult NotifyRefChanged(const Interval&, RefTargetHandle from, PartID&,
+    RefResult NotifyRefChanged(Interval, RefTargetHandle from, PartID&,
                                RefMessage message) override {
         got.push_back({from, message});
         return answer;

@@ -34,7 +34,7 @@ public:
         if (i == 0) block = static_cast<IParamBlock2*>(t);
         if (i == 1) node = static_cast<INode*>(t);
     }
-    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage m) override {
+    RefResult NotifyRefChanged(Interval, RefTargetHandle, PartID&, RefMessage m) override {
         if (m == REFMSG_CHANGE) ++changes;
         return REF_SUCCEED;
     }

@@ -32,7 +32,7 @@ TEST(Utilities, DoesFileExistTellsFilesAndFoldersApart) {
 }
 
 TEST(Utilities, TheExportDirectoryIsWhereTheHostStartedUnlessSet) {
-    IObjParam* ip = GetCOREInterface();
+    Interface* ip = GetCOREInterface();
     char cwd[MAX_PATH];
     GetCurrentDirectoryA(sizeof cwd, cwd);
     EXPECT_STREQ(ip->GetDir(APP_EXPORT_DIR), cwd);

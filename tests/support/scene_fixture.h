@@ -15,5 +15,5 @@ protected:
     }
     void TearDown() override { ResetScene(); }
 
-    IObjParam* core() { return GetCOREInterface(); }
+    Interface* core() { return GetCOREInterface(); }
 };

@@ -17,7 +17,7 @@ public:
     void SetReference(int i, RefTargetHandle target) override {
         if (i >= 0 && i < NumRefs()) nodes[i] = static_cast<INode*>(target);
     }
-    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage) override {
+    RefResult NotifyRefChanged(Interval, RefTargetHandle, PartID&, RefMessage) override {
         return REF_SUCCEED;
     }
 
@@ -183,7 +183,10 @@ CoreInterface& Core() {
 
 }  // namespace
 
-IObjParam* GetCOREInterface() {
+Interface* GetCOREInterface() {
+    return &Core();
+}
+IObjParam* GetEditInterface() {
     return &Core();
 }
 BOOL Animating() {

@@ -12,7 +12,7 @@ Matrix3 INode::GetNodeTM(TimeValue, Interval*) {
     return tm;
 }
 
-void INode::SetNodeTM(TimeValue, const Matrix3& m) {
+void INode::SetNodeTM(TimeValue, Matrix3& m) {
     tm = m;
     NotifyTransformChanged();
 }
@@ -76,7 +76,7 @@ void INode::SetReference(int i, RefTargetHandle target) {
         modifiers[i - 1] = static_cast<Modifier*>(target);
 }
 
-RefResult INode::NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage message) {
+RefResult INode::NotifyRefChanged(Interval, RefTargetHandle, PartID&, RefMessage message) {
     if (message == REFMSG_CHANGE || message == REFMSG_TARGET_DELETED) InvalidateWorldState();
     return REF_SUCCEED;
 }

@@ -128,7 +128,7 @@ public:
     void SetReference(int i, RefTargetHandle target) override {
         if (i >= 0 && i < NumRefs()) nodeRefs[i] = static_cast<INode*>(target);
     }
-    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage) override {
+    RefResult NotifyRefChanged(Interval, RefTargetHandle, PartID&, RefMessage) override {
         return REF_SUCCEED;
     }
 

@@ -39,9 +39,12 @@ public:
     virtual void SetDir(int which, const char* path) = 0;
 };
 
+// The interface handed to BeginEditParams: the core interface with the editing services.
 class IObjParam : public Interface {};
 
-HOSTSDK_API IObjParam* GetCOREInterface();
+HOSTSDK_API Interface* GetCOREInterface();
+// The host's edit interface, as it passes it to the objects it edits (host side only).
+HOSTSDK_API IObjParam* GetEditInterface();
 // Global animate mode, as the parameter blocks read it.
 HOSTSDK_API BOOL Animating();
 // Deletes every node of the scene and returns time, selection and animate mode to their

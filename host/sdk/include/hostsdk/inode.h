@@ -20,7 +20,7 @@ public:
 
     // The node's transform. No controllers stand behind it: it holds one matrix for all times.
     Matrix3 GetNodeTM(TimeValue t, Interval* valid = nullptr);
-    void SetNodeTM(TimeValue t, const Matrix3& tm);
+    void SetNodeTM(TimeValue t, Matrix3& tm);
 
     // The object offset places the object in the node's space: scale, then rotation, then
     // position. The rotation is kept as a matrix: the stand-in has no quaternion type.
@@ -62,7 +62,7 @@ public:
     int NumRefs() override { return 1 + NumModifiers(); }
     RefTargetHandle GetReference(int i) override;
     void SetReference(int i, RefTargetHandle target) override;
-    RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
+    RefResult NotifyRefChanged(Interval changeInt, RefTargetHandle hTarget, PartID& partID,
                                RefMessage message) override;
 
 private:

@@ -22,7 +22,7 @@ public:
     // through ReplaceReference so that the target learns of its new dependent.
     virtual void SetReference(int, RefTargetHandle) {}
 
-    virtual RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget,
+    virtual RefResult NotifyRefChanged(Interval changeInt, RefTargetHandle hTarget,
                                        PartID& partID, RefMessage message) = 0;
     virtual BOOL IsRefTarget() { return FALSE; }
 

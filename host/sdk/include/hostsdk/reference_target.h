@@ -10,7 +10,7 @@ public:
     ~ReferenceTarget() override;
 
     BOOL IsRefTarget() override { return TRUE; }
-    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage) override {
+    RefResult NotifyRefChanged(Interval, RefTargetHandle, PartID&, RefMessage) override {
         return REF_SUCCEED;
     }
 

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "frame/tavrin_object.h"
+#include "core/tavrin_object.h"
 #include "frame/tavrin_plugin.h"
-#include "uvwfile/uvw_dialogs.h"
+#include "frame/uvw_dialogs.h"
 #include "uvwfile/uvw_file.h"
 
 namespace {
@@ -106,7 +106,7 @@ void TavrinObject::LoadUVW(HWND owner) {
     }
 
     const Point3 size(GetWidth(t), GetLength(t), GetHeight(t));
-    const Matrix3 frameTM = editInterface->GetSelNode(0)->GetNodeTM(t);
+    Matrix3 frameTM = editInterface->GetSelNode(0)->GetNodeTM(t);
     Object* obj =
         polygons ? BuildPolyObject(verts, faces, size) : BuildTriObject(verts, faces, size);
     INode* node = editInterface->CreateObjectNode(obj);

@@ -41,7 +41,7 @@ public:
     int NumRefs() override { return 2; }
     RefTargetHandle GetReference(int i) override;
     void SetReference(int i, RefTargetHandle target) override;
-    RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
+    RefResult NotifyRefChanged(Interval changeInt, RefTargetHandle hTarget, PartID& partID,
                                RefMessage message) override;
 
     // from ReferenceTarget
@@ -81,3 +81,11 @@ public:
 private:
     void NotifyChanged();
 };
+
+// The frame an object is, or null: its superclass and class are checked before it is taken as
+// one. The one place where either plug-in turns an object into a frame.
+inline TavrinObject* FrameOf(Object* obj) {
+    if (!obj || obj->SuperClassID() != HELPER_CLASS_ID || obj->ClassID() != TAVRIN_CLASS_ID)
+        return nullptr;
+    return static_cast<TavrinObject*>(obj);
+}

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "frame/tavrin_object.h"
+#include "core/tavrin_object.h"
 
 namespace {
 

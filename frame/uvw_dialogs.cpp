@@ -1,4 +1,4 @@
-#include "uvwfile/uvw_dialogs.h"
+#include "frame/uvw_dialogs.h"
 
 #include <commdlg.h>
 

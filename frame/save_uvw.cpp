@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "frame/tavrin_object.h"
+#include "core/tavrin_object.h"
 #include "frame/tavrin_plugin.h"
-#include "uvwfile/uvw_dialogs.h"
+#include "frame/uvw_dialogs.h"
 #include "uvwfile/uvw_file.h"
 
 namespace {
