@@ -1,9 +1,11 @@
 #include <CLI/CLI.hpp>
+#include <iostream>
 #include <string>
 #include <vector>
 
 #include "host/app/map_command.h"
 #include "host/app/plugins_command.h"
+#include "host/app/script_runner.h"
 #include "host/app/uvw_info_command.h"
 #include "host/app/uvw_mesh_command.h"
 #include "host/testkit/plugins.h"
@@ -11,6 +13,8 @@
 int main(int argc, char** argv) {
     CLI::App app{"The host application: loads the plug-ins and runs scene jobs in batch."};
     app.require_subcommand(1);
+    // Under wine users pass their own system's paths, which start with a slash.
+    app.allow_windows_style_options(false);
 
     std::string pluginDir = testkit::ExecutableDir() + "\\plugins";
     CLI::App* plugins =
@@ -43,6 +47,10 @@ int main(int argc, char** argv) {
     mapping->add_option("--out", map.out, "the mapped model (OBJ)")->required();
     mapping->add_option("--save-uvw", map.saveUVW, "also save the mapping through the frame");
 
+    std::string scriptPath;
+    CLI::App* run = app.add_subcommand("run", "run a host script: the user's steps, one a line");
+    run->add_option("SCRIPT", scriptPath, "the script")->required();
+
     CLI::App* uvwCommands = app.add_subcommand("uvw", "inspect and rebuild UVW files");
     uvwCommands->require_subcommand(1);
     std::string uvwPath, meshOut;
@@ -67,6 +75,7 @@ int main(int argc, char** argv) {
     }
 
     if (*plugins) return RunPluginsCommand(pluginDir);
+    if (*run) return RunScript(scriptPath, std::cout);
     if (*mapping) {
         map.width = size[0];
         map.length = size[1];

@@ -48,6 +48,8 @@ public:
     ModalResponder& operator=(const ModalResponder&) = delete;
 
     void Expect(ModalAnswer answer) { script.push_back(std::move(answer)); }
+    // Drops the answers no window has taken.
+    void ClearScript() { script.clear(); }
     // Answers every message box that the script does not cover with its first button (OK)
     // instead of treating it as unexpected; batch jobs run this way.
     void AcknowledgeMessageBoxes(bool on) { acknowledge = on; }

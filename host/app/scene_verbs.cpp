@@ -1,0 +1,248 @@
+#include <cstdio>
+
+#include "host/app/obj_export.h"
+#include "host/app/obj_import.h"
+#include "host/app/script_runner.h"
+#include "hostsdk/class_directory.h"
+#include "hostsdk/core_interface.h"
+#include "hostsdk/modifier.h"
+#include "hostsdk/param_block.h"
+
+// Verbs that build and inspect the scene as the user does through the host's menus: bring a
+// file in, create an object by its class, put a modifier on a node, select, set and print the
+// parameters the object's blocks define, export.
+
+namespace {
+
+// The registered class a user names by its class name or internal name, among the creatable
+// ones (modifiers) or the others (objects).
+ClassDesc* FindClassByName(const std::string& name, bool modifier) {
+    ClassDirectory& classes = ClassDirectory::Get();
+    for (int i = 0; i < classes.Count(); ++i) {
+        ClassDesc* cd = classes.GetClass(i);
+        if ((cd->SuperClassID() == OSM_CLASS_ID) != modifier) continue;
+        const char* internal = cd->InternalName();
+        if (name == (cd->ClassName() ? cd->ClassName() : "") || (internal && name == internal))
+            return cd;
+    }
+    return nullptr;
+}
+
+// A parameter of one of the thing's blocks, found by its internal name.
+struct ParamRef {
+    IParamBlock2* block = nullptr;
+    const ParamDef* def = nullptr;
+};
+
+ParamRef FindParam(Animatable* thing, const std::string& name) {
+    for (int b = 0; b < thing->NumParamBlocks(); ++b) {
+        IParamBlock2* block = thing->GetParamBlock(b);
+        ParamBlockDesc2* desc = block ? block->GetDesc() : nullptr;
+        for (int i = 0; desc && i < desc->Count(); ++i)
+            if (desc->GetParamDef(i).int_name && name == desc->GetParamDef(i).int_name)
+                return ParamRef{block, &desc->GetParamDef(i)};
+    }
+    return ParamRef{};
+}
+
+// Sets "name=value" on one of the thing's blocks at the current time, as a control would.
+bool SetParam(Animatable* thing, const std::string& assignment, std::string& error) {
+    const size_t eq = assignment.find('=');
+    if (eq == std::string::npos || eq == 0) {
+        error = "\"" + assignment + "\" is not name=value";
+        return false;
+    }
+    const std::string name = assignment.substr(0, eq), value = assignment.substr(eq + 1);
+    ParamRef p = FindParam(thing, name);
+    if (!p.def) {
+        error = "no parameter \"" + name + "\"";
+        return false;
+    }
+    const TimeValue t = GetCOREInterface()->GetTime();
+    BOOL set = FALSE;
+    switch (p.def->type) {
+        case TYPE_FLOAT:
+        case TYPE_WORLD: {
+            float f;
+            if (!script::ToFloat(value, f, error)) return false;
+            set = p.block->SetValue(p.def->id, t, f);
+            break;
+        }
+        case TYPE_INT:
+        case TYPE_BOOL: {
+            int i;
+            if (!script::ToInt(value, i, error)) return false;
+            set = p.block->SetValue(p.def->id, t, i);
+            break;
+        }
+        case TYPE_INODE: {
+            INode* node = nullptr;
+            if (value != "none" && !(node = script::FindNode(value, error))) return false;
+            set = p.block->SetValue(p.def->id, t, node);
+            break;
+        }
+    }
+    if (!set) error = name + " was not set to " + value;
+    return set != FALSE;
+}
+
+void PrintParams(Animatable* thing, std::ostream& out) {
+    const TimeValue t = GetCOREInterface()->GetTime();
+    for (int b = 0; b < thing->NumParamBlocks(); ++b) {
+        IParamBlock2* block = thing->GetParamBlock(b);
+        ParamBlockDesc2* desc = block ? block->GetDesc() : nullptr;
+        for (int i = 0; desc && i < desc->Count(); ++i) {
+            const ParamDef& def = desc->GetParamDef(i);
+            out << "  " << (def.int_name ? def.int_name : "?") << " = ";
+            switch (def.type) {
+                case TYPE_FLOAT:
+                case TYPE_WORLD:
+                    out << block->GetFloat(def.id, t);
+                    break;
+                case TYPE_INT:
+                case TYPE_BOOL:
+                    out << block->GetInt(def.id, t);
+                    break;
+                case TYPE_INODE: {
+                    INode* n = block->GetINode(def.id, t);
+                    out << (n ? n->GetName() : "none");
+                    break;
+                }
+            }
+            if (int keys = block->GetKeyCount(def.id)) out << " (" << keys << " keys)";
+            out << "\n";
+        }
+    }
+}
+
+std::string ClassNameOf(Animatable* a) {
+    CStr name;
+    a->GetClassName(name);
+    return name.data();
+}
+
+bool Usage(ScriptCall& call, const char* usage) {
+    call.error = std::string("usage: ") + usage;
+    return false;
+}
+
+}  // namespace
+
+void AddSceneVerbs(VerbTable& verbs) {
+    verbs.Add("import", "import FILE.obj [NAME]", [](ScriptCall& call) {
+        if (call.args.empty() || call.args.size() > 2) return Usage(call, "import FILE.obj [NAME]");
+        ObjImportResult r = ImportObj(call.args[0]);
+        if (!r.node) {
+            call.error = r.error;
+            return false;
+        }
+        if (call.args.size() == 2) r.node->SetName(call.args[1].c_str());
+        call.out << "imported " << r.node->GetName() << "\n";
+        return true;
+    });
+
+    verbs.Add("create", "create CLASS [NAME] [param=value...]", [](ScriptCall& call) {
+        if (call.args.empty()) return Usage(call, "create CLASS [NAME] [param=value...]");
+        ClassDesc* cd = FindClassByName(call.args[0], false);
+        if (!cd) {
+            call.error = "no object class \"" + call.args[0] + "\"";
+            return false;
+        }
+        Object* obj = static_cast<Object*>(cd->Create(FALSE));
+        if (!obj) {
+            call.error = "the class \"" + call.args[0] + "\" made no object";
+            return false;
+        }
+        size_t at = 1;
+        INode* node = GetCOREInterface()->CreateObjectNode(obj);
+        if (at < call.args.size() && call.args[at].find('=') == std::string::npos)
+            node->SetName(call.args[at++].c_str());
+        for (; at < call.args.size(); ++at)
+            if (!SetParam(obj, call.args[at], call.error)) return false;
+        call.out << "created " << node->GetName() << "\n";
+        return true;
+    });
+
+    verbs.Add("modifier", "modifier NODE CLASS [param=value...]", [](ScriptCall& call) {
+        if (call.args.size() < 2) return Usage(call, "modifier NODE CLASS [param=value...]");
+        INode* node = script::FindNode(call.args[0], call.error);
+        if (!node) return false;
+        ClassDesc* cd = FindClassByName(call.args[1], true);
+        if (!cd) {
+            call.error = "no modifier class \"" + call.args[1] + "\"";
+            return false;
+        }
+        Modifier* mod = static_cast<Modifier*>(cd->Create(FALSE));
+        if (!mod) {
+            call.error = "the class \"" + call.args[1] + "\" made no modifier";
+            return false;
+        }
+        node->AddModifier(mod);
+        for (size_t at = 2; at < call.args.size(); ++at)
+            if (!SetParam(mod, call.args[at], call.error)) return false;
+        return true;
+    });
+
+    verbs.Add("select", "select NODE", [](ScriptCall& call) {
+        if (call.args.size() != 1) return Usage(call, "select NODE");
+        INode* node = script::FindNode(call.args[0], call.error);
+        if (!node) return false;
+        GetCOREInterface()->SelectNode(node);
+        return true;
+    });
+
+    verbs.Add("set", "set NODE [--modifier N] param=value...", [](ScriptCall& call) {
+        if (call.args.size() < 2) return Usage(call, "set NODE [--modifier N] param=value...");
+        INode* node = script::FindNode(call.args[0], call.error);
+        if (!node) return false;
+        Animatable* thing = node->GetObjectRef();
+        size_t at = 1;
+        if (call.args[at] == "--modifier") {
+            int i;
+            if (at + 1 >= call.args.size() || !script::ToInt(call.args[at + 1], i, call.error))
+                return Usage(call, "set NODE [--modifier N] param=value...");
+            if (i < 0 || i >= node->NumModifiers()) {
+                call.error = node->GetName() + std::string(" has no modifier ") + call.args[at + 1];
+                return false;
+            }
+            thing = node->GetModifier(i);
+            at += 2;
+        }
+        for (; at < call.args.size(); ++at)
+            if (!SetParam(thing, call.args[at], call.error)) return false;
+        return true;
+    });
+
+    verbs.Add("print", "print NODE: its object, modifiers and parameters", [](ScriptCall& call) {
+        if (call.args.size() != 1) return Usage(call, "print NODE");
+        INode* node = script::FindNode(call.args[0], call.error);
+        if (!node) return false;
+        Object* obj = node->GetObjectRef();
+        call.out << node->GetName() << ": " << (obj ? ClassNameOf(obj) : "no object") << "\n";
+        if (obj) PrintParams(obj, call.out);
+        for (int i = 0; i < node->NumModifiers(); ++i) {
+            call.out << " modifier " << i << ": " << ClassNameOf(node->GetModifier(i)) << "\n";
+            PrintParams(node->GetModifier(i), call.out);
+        }
+        return true;
+    });
+
+    verbs.Add("export", "export NODE FILE.obj [--channel N]", [](ScriptCall& call) {
+        const char* usage = "export NODE FILE.obj [--channel N]";
+        if (call.args.size() != 2 && call.args.size() != 4) return Usage(call, usage);
+        INode* node = script::FindNode(call.args[0], call.error);
+        if (!node) return false;
+        int channel = -1;
+        if (call.args.size() == 4 &&
+            (call.args[2] != "--channel" || !script::ToInt(call.args[3], channel, call.error)))
+            return Usage(call, usage);
+        const ObjExportResult r =
+            ExportObj(node, GetCOREInterface()->GetTime(), call.args[1], channel);
+        if (!r.ok) {
+            call.error = r.error;
+            return false;
+        }
+        call.out << "wrote " << call.args[1] << "\n";
+        return true;
+    });
+}
