@@ -8,6 +8,7 @@
 #include "hostsdk/class_id.h"
 #include "hostsdk/core_interface.h"
 #include "hostsdk/cstr.h"
+#include "hostsdk/custom_controls.h"
 #include "hostsdk/heap.h"
 #include "hostsdk/inode.h"
 #include "hostsdk/interval.h"

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <commctrl.h>
+
+#include "hostsdk/export.h"
+#include "hostsdk/win_types.h"
+
+// The host's custom controls: window classes the host registers, named in the plug-ins' dialog
+// templates, and the interfaces a plug-in gets for one of those windows. An interface is had
+// with Get... and given back with Release...; the window outlives it.
+
+// Window classes of the custom controls, as dialog templates name them.
+#define CUSTBUTTONWINDOWCLASS "CustButton"
+#define CUSTEDITWINDOWCLASS "CustEdit"
+#define SPINNERWINDOWCLASS "SpinnerControl"
+
+// A push button that can show an image from an image list, carry a tooltip and, as a pick
+// button, stay highlighted while the host is in pick mode.
+class ICustButton {
+public:
+    virtual ~ICustButton() = default;
+    virtual void SetText(const char* text) = 0;
+    virtual void GetText(char* text, int size) = 0;
+    // The image list and the images of the four states: enabled out, enabled in, disabled
+    // out, disabled in; w and h are the images' size.
+    virtual void SetImage(HIMAGELIST images, int iOutEn, int iInEn, int iOutDis, int iInDis,
+                          int w, int h) = 0;
+    virtual void SetTooltip(bool onOff, const char* text) = 0;
+    // A check button stays in while checked; pick buttons are check buttons in pick mode.
+    virtual void SetCheck(BOOL checked) = 0;
+    virtual BOOL IsChecked() = 0;
+    virtual void Enable(BOOL onOff = TRUE) = 0;
+    virtual BOOL IsEnabled() = 0;
+    virtual HWND GetHwnd() = 0;
+};
+
+// An edit field of a spinner pair: text, and the number it holds.
+class ICustEdit {
+public:
+    virtual ~ICustEdit() = default;
+    virtual void SetText(const char* text) = 0;
+    virtual void GetText(char* text, int size) = 0;
+    virtual float GetFloat(BOOL* valid = nullptr) = 0;
+    virtual int GetInt(BOOL* valid = nullptr) = 0;
+    virtual HWND GetHwnd() = 0;
+};
+
+// Spinner value types.
+constexpr int EDITTYPE_SPIN_INT = 1;
+constexpr int EDITTYPE_SPIN_FLOAT = 2;
+
+// A spinner: a value between limits, moved by a step, shown in the edit field it is linked to.
+class ISpinnerControl {
+public:
+    virtual ~ISpinnerControl() = default;
+    virtual float GetFVal() = 0;
+    virtual int GetIVal() = 0;
+    // Values outside the limits are clamped, never held.
+    virtual void SetValue(float v, int notify) = 0;
+    virtual void SetValue(int v, int notify) = 0;
+    virtual void SetLimits(float low, float high, int limitCurValue = TRUE) = 0;
+    virtual void SetLimits(int low, int high, int limitCurValue = TRUE) = 0;
+    virtual void SetScale(float step) = 0;
+    // The edit field that shows the value; its type is EDITTYPE_SPIN_INT or _FLOAT.
+    virtual void LinkToEdit(HWND edit, int type) = 0;
+    virtual HWND GetHwnd() = 0;
+};
+
+// Messages a spinner sends its parent: wParam's low word is the spinner's id, lParam the
+// spinner's window; the high word of wParam is TRUE when a drag ended (for CC_SPINNER_BUTTONUP).
+constexpr UINT CC_SPINNER_CHANGE = WM_USER + 0x0600;
+constexpr UINT CC_SPINNER_BUTTONDOWN = WM_USER + 0x0601;
+constexpr UINT CC_SPINNER_BUTTONUP = WM_USER + 0x0602;
+
+HOSTSDK_API ICustButton* GetICustButton(HWND hCtrl);
+HOSTSDK_API void ReleaseICustButton(ICustButton* button);
+HOSTSDK_API ICustEdit* GetICustEdit(HWND hCtrl);
+HOSTSDK_API void ReleaseICustEdit(ICustEdit* edit);
+HOSTSDK_API ISpinnerControl* GetISpinner(HWND hCtrl);
+HOSTSDK_API void ReleaseISpinner(ISpinnerControl* spinner);
