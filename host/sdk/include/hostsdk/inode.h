@@ -53,6 +53,9 @@ public:
     void SetFrozen(int on) { frozen = on; }
     int IsHidden() { return hidden; }
     void SetHidden(int on) { hidden = on; }
+    // The colour the host draws the node's wireframe in (RGB), unless its object draws itself.
+    DWORD GetWireColor() { return wireColor; }
+    void SetWireColor(DWORD rgb) { wireColor = rgb; }
 
     // from Animatable
     void GetClassName(CStr& s) override { s = "Node"; }
@@ -89,4 +92,5 @@ private:
     int selected = 0;
     int frozen = 0;
     int hidden = 0;
+    DWORD wireColor = 0x00B0B0B0;
 };
