@@ -123,6 +123,8 @@ public:
         if (which == APP_PLUGCFG_DIR) plugcfgDir = path;
     }
 
+    void AddNode(INode* node) { scene.Add(node); }
+
     void Reset() {
         ClearNodeSelection();
         while (!scene.nodes.empty()) DeleteNode(scene.nodes.back());
@@ -194,4 +196,7 @@ BOOL Animating() {
 }
 void ResetScene() {
     Core().Reset();
+}
+void AddNodeToScene(INode* node) {
+    Core().AddNode(node);
 }

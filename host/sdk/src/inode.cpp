@@ -5,6 +5,8 @@
 INode::INode() = default;
 
 INode::~INode() {
+    Detach();
+    for (int i = 0; i < children.Count(); ++i) children[i]->parent = nullptr;
     InvalidateWorldState();
 }
 

@@ -6,6 +6,7 @@
 #include "hostsdk/core_interface.h"
 #include "hostsdk/inode.h"
 #include "hostsdk/param_map.h"
+#include "param_block_io.h"
 
 namespace {
 
@@ -148,6 +149,28 @@ public:
             copy->ReplaceReference(i, mapped ? mapped : node, FALSE);
         }
         return copy;
+    }
+
+    // from ReferenceMaker: values and keys in a scene file (param_block_io.cpp)
+    IOResult Save(ISave* isave) override {
+        std::vector<ParamValues> values(slots.size());
+        for (size_t i = 0; i < slots.size(); ++i) {
+            values[i].value = slots[i].value;
+            for (const Key& k : slots[i].keys) values[i].keys.push_back({k.t, k.v});
+        }
+        return SaveParamBlock(isave, *desc, values);
+    }
+    IOResult Load(ILoad* iload) override {
+        std::vector<ParamValues> values(slots.size());
+        for (size_t i = 0; i < slots.size(); ++i) values[i].value = slots[i].value;
+        if (LoadParamBlock(iload, *desc, values) != IO_OK) return IO_ERROR;
+        for (size_t i = 0; i < slots.size(); ++i) {
+            if (desc->GetParamDef(static_cast<int>(i)).type == TYPE_INODE) continue;
+            slots[i].value = values[i].value;
+            slots[i].keys.clear();
+            for (const ParamKeyValue& k : values[i].keys) slots[i].keys.push_back(Key{k.t, k.v});
+        }
+        return IO_OK;
     }
 
     // from Animatable

@@ -50,3 +50,5 @@ HOSTSDK_API BOOL Animating();
 // Deletes every node of the scene and returns time, selection and animate mode to their
 // starting state.
 HOSTSDK_API void ResetScene();
+// Puts a node that no scene holds yet at the end of the scene, as a loaded scene's nodes come in.
+HOSTSDK_API void AddNodeToScene(INode* node);

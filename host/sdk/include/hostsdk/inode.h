@@ -48,6 +48,17 @@ public:
     // Puts a modifier on top of the stack.
     void AddModifier(Modifier* mod);
 
+    // The node's place in the scene's hierarchy. The stand-in keeps the links only: a child's
+    // transform does not follow its parent's.
+    INode* GetParentNode() { return parent; }
+    int NumberOfChildren() { return children.Count(); }
+    INode* GetChildNode(int i);
+    // Makes child the last child of this node, taking it from its parent first. Refused
+    // (false, nothing changed) when child is this node or one of its ancestors.
+    bool AttachChild(INode* child);
+    // Takes the node from its parent; a deleted node's children are left without one.
+    void Detach();
+
     int Selected() { return selected; }
     int IsFrozen() { return frozen; }
     void SetFrozen(int on) { frozen = on; }
@@ -67,6 +78,9 @@ public:
     void SetReference(int i, RefTargetHandle target) override;
     RefResult NotifyRefChanged(Interval changeInt, RefTargetHandle hTarget, PartID& partID,
                                RefMessage message) override;
+    // Name, transforms, states, stack size and children (node_io.cpp).
+    IOResult Save(ISave* isave) override;
+    IOResult Load(ILoad* iload) override;
 
 private:
     friend class CoreInterface;
@@ -83,6 +97,8 @@ private:
     CStr name;
     Object* object = nullptr;
     Tab<Modifier*> modifiers;
+    INode* parent = nullptr;
+    Tab<INode*> children;
     Matrix3 tm;
     Point3 offsetPos = Point3(0, 0, 0);
     Matrix3 offsetRot;

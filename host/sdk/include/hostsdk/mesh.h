@@ -2,6 +2,7 @@
 
 #include "hostsdk/export.h"
 #include "hostsdk/point3.h"
+#include "hostsdk/scene_io.h"
 #include "hostsdk/win_types.h"
 
 // A material id: the host keeps 16 bits of it.
@@ -112,6 +113,11 @@ public:
 
     // Frees everything: no vertices, faces or channels.
     void FreeAll();
+
+    // The mesh in a scene file, as the chunks of the current one (mesh_io.cpp). Load replaces
+    // everything and refuses a corner that names no vertex.
+    IOResult Save(ISave* isave);
+    IOResult Load(ILoad* iload);
 
 private:
     void FreeMap(MeshMap& map);

@@ -147,6 +147,12 @@ public:
 
     void ClearAndFree();
 
+    // The mesh in a scene file, as the chunks of the current one (mn_mesh_io.cpp). Load
+    // replaces everything, refuses a corner that names no vertex and rebuilds the edge list of a
+    // mesh saved with one.
+    IOResult Save(ISave* isave);
+    IOResult Load(ILoad* iload);
+
 private:
     int numm = 0;
     MNMap* maps = nullptr;

@@ -125,6 +125,11 @@ public:
 
     void FreeAll();
 
+    // The mesh in a scene file, as the chunks of the current one (patch_mesh_io.cpp). Load
+    // replaces everything and refuses an index that names nothing.
+    IOResult Save(ISave* isave);
+    IOResult Load(ILoad* iload);
+
 private:
     void FreeMap(PatchMap& map);
 

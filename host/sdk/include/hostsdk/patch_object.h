@@ -12,6 +12,10 @@ public:
     void GetClassName(CStr& s) override { s = "PatchObject"; }
     Class_ID ClassID() override { return patchObjectClassID; }
 
+    // from ReferenceMaker: the geometry in a scene file
+    IOResult Save(ISave* isave) override;
+    IOResult Load(ILoad* iload) override;
+
     // from ReferenceTarget
     RefTargetHandle Clone(RemapDir& remap) override;
 

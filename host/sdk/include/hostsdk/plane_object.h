@@ -28,6 +28,10 @@ public:
     void GetClassName(CStr& s) override { s = "Plane"; }
     Class_ID ClassID() override { return planeObjectClassID; }
 
+    // from ReferenceMaker: the sizes in a scene file
+    IOResult Save(ISave* isave) override;
+    IOResult Load(ILoad* iload) override;
+
     // from ReferenceTarget
     RefTargetHandle Clone(RemapDir& remap) override;
 

@@ -14,6 +14,10 @@ public:
     void GetClassName(CStr& s) override { s = "PolyObject"; }
     Class_ID ClassID() override { return polyObjectClassID; }
 
+    // from ReferenceMaker: the geometry in a scene file
+    IOResult Save(ISave* isave) override;
+    IOResult Load(ILoad* iload) override;
+
     // from ReferenceTarget
     RefTargetHandle Clone(RemapDir& remap) override;
 

@@ -3,6 +3,7 @@
 #include "hostsdk/animatable.h"
 #include "hostsdk/interval.h"
 #include "hostsdk/ref_messages.h"
+#include "hostsdk/scene_io.h"
 #include "hostsdk/tab.h"
 
 class ReferenceTarget;
@@ -25,6 +26,11 @@ public:
     virtual RefResult NotifyRefChanged(Interval changeInt, RefTargetHandle hTarget,
                                        PartID& partID, RefMessage message) = 0;
     virtual BOOL IsRefTarget() { return FALSE; }
+
+    // The maker's own data in a scene file, inside the chunk the host opened for it. The host
+    // saves and restores the references itself; by default a maker has nothing else to keep.
+    virtual IOResult Save(ISave*) { return IO_OK; }
+    virtual IOResult Load(ILoad*) { return IO_OK; }
 
     // Makes `target` reference `which`. The old target loses this dependent; with delOld it
     // is deleted when no dependent is left. Refused (REF_FAIL) when target already refers to

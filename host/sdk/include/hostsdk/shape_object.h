@@ -20,6 +20,10 @@ public:
     void GetClassName(CStr& s) override { s = "SplineShape"; }
     Class_ID ClassID() override { return splineShapeClassID; }
 
+    // from ReferenceMaker: the knots in a scene file
+    IOResult Save(ISave* isave) override;
+    IOResult Load(ILoad* iload) override;
+
     // from ReferenceTarget
     RefTargetHandle Clone(RemapDir& remap) override;
 

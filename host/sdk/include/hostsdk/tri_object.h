@@ -14,6 +14,10 @@ public:
     void GetClassName(CStr& s) override { s = "TriObject"; }
     Class_ID ClassID() override { return triObjectClassID; }
 
+    // from ReferenceMaker: the geometry in a scene file
+    IOResult Save(ISave* isave) override;
+    IOResult Load(ILoad* iload) override;
+
     // from ReferenceTarget
     RefTargetHandle Clone(RemapDir& remap) override;
 
