@@ -5,6 +5,7 @@
 
 #include "host/app/map_command.h"
 #include "host/app/plugins_command.h"
+#include "host/app/scene_info_command.h"
 #include "host/app/script_runner.h"
 #include "host/app/uvw_info_command.h"
 #include "host/app/uvw_mesh_command.h"
@@ -64,6 +65,12 @@ int main(int argc, char** argv) {
         ->expected(3);
     mesh->add_option("--out", meshOut, "the rebuilt mesh (OBJ)")->required();
 
+    std::string scenePath;
+    CLI::App* sceneCommands = app.add_subcommand("scene", "inspect scene files");
+    CLI::App* sceneInfo = sceneCommands->require_subcommand(1)->add_subcommand(
+        "info", "print what a scene file holds, without loading plug-ins");
+    sceneInfo->add_option("FILE", scenePath, "the scene file (.tvscene)")->required();
+
     try {
         app.parse(argc, argv);
         if (*mapping && map.unwrapped.empty() && map.uvw.empty() && !map.fromUV)
@@ -84,6 +91,7 @@ int main(int argc, char** argv) {
         return RunMapCommand(map);
     }
     if (*info) return RunUVWInfoCommand(uvwPath);
+    if (*sceneInfo) return RunSceneInfoCommand(scenePath);
     if (*mesh) return RunUVWMeshCommand(uvwPath, meshSize[0], meshSize[1], meshSize[2], meshOut);
     return 2;
 }

@@ -2,6 +2,7 @@
 
 #include "host/app/obj_export.h"
 #include "host/app/obj_import.h"
+#include "host/app/scene_print.h"
 #include "host/app/script_runner.h"
 #include "hostsdk/class_directory.h"
 #include "hostsdk/core_interface.h"
@@ -84,41 +85,6 @@ bool SetParam(Animatable* thing, const std::string& assignment, std::string& err
     }
     if (!set) error = name + " was not set to " + value;
     return set != FALSE;
-}
-
-void PrintParams(Animatable* thing, std::ostream& out) {
-    const TimeValue t = GetCOREInterface()->GetTime();
-    for (int b = 0; b < thing->NumParamBlocks(); ++b) {
-        IParamBlock2* block = thing->GetParamBlock(b);
-        ParamBlockDesc2* desc = block ? block->GetDesc() : nullptr;
-        for (int i = 0; desc && i < desc->Count(); ++i) {
-            const ParamDef& def = desc->GetParamDef(i);
-            out << "  " << (def.int_name ? def.int_name : "?") << " = ";
-            switch (def.type) {
-                case TYPE_FLOAT:
-                case TYPE_WORLD:
-                    out << block->GetFloat(def.id, t);
-                    break;
-                case TYPE_INT:
-                case TYPE_BOOL:
-                    out << block->GetInt(def.id, t);
-                    break;
-                case TYPE_INODE: {
-                    INode* n = block->GetINode(def.id, t);
-                    out << (n ? n->GetName() : "none");
-                    break;
-                }
-            }
-            if (int keys = block->GetKeyCount(def.id)) out << " (" << keys << " keys)";
-            out << "\n";
-        }
-    }
-}
-
-std::string ClassNameOf(Animatable* a) {
-    CStr name;
-    a->GetClassName(name);
-    return name.data();
 }
 
 bool Usage(ScriptCall& call, const char* usage) {
@@ -217,13 +183,7 @@ void AddSceneVerbs(VerbTable& verbs) {
         if (call.args.size() != 1) return Usage(call, "print NODE");
         INode* node = script::FindNode(call.args[0], call.error);
         if (!node) return false;
-        Object* obj = node->GetObjectRef();
-        call.out << node->GetName() << ": " << (obj ? ClassNameOf(obj) : "no object") << "\n";
-        if (obj) PrintParams(obj, call.out);
-        for (int i = 0; i < node->NumModifiers(); ++i) {
-            call.out << " modifier " << i << ": " << ClassNameOf(node->GetModifier(i)) << "\n";
-            PrintParams(node->GetModifier(i), call.out);
-        }
+        PrintNode(node, call.out);
         return true;
     });
 

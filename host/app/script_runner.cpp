@@ -111,6 +111,7 @@ VerbTable& Verbs() {
         VerbTable* v = new VerbTable;
         AddRunnerVerbs(*v);
         AddSceneVerbs(*v);
+        AddSceneFileVerbs(*v);
         return v;
     }();
     return *verbs;
