@@ -1,0 +1,71 @@
+#include "tests/scene/scene_support.h"
+
+namespace scene_test {
+namespace {
+
+// An object that cannot be saved, as one whose data does not fit in a chunk.
+class Unsavable : public GeomObject {
+public:
+    RefResult NotifyRefChanged(Interval, RefTargetHandle, PartID&, RefMessage) override {
+        return REF_SUCCEED;
+    }
+    ObjectState Eval(TimeValue) override { return ObjectState(this); }
+    IOResult Save(ISave*) override { return IO_ERROR; }
+};
+
+class SafeSave : public SceneFileTest {
+protected:
+    std::string SaveError(const std::string& path) {
+        SceneFileReport report;
+        EXPECT_FALSE(SaveScene(path.c_str(), report)) << path;
+        return report.error.data();
+    }
+};
+
+TEST_F(SafeSave, AFailedSaveLeavesTheFileItWouldReplace) {
+    const std::string path = Path("scene.tvscene");
+    const std::vector<uint8_t> good = Save(path);
+    core()->CreateObjectNode(new Unsavable)->SetName("unsavable");
+    const std::string error = SaveError(path);
+    EXPECT_EQ(error.find(path + ": not saved: object "), 0u) << error;
+    EXPECT_NE(error.find("could not be saved"), std::string::npos) << error;
+    EXPECT_TRUE(ReadBytes(path) == good);
+    EXPECT_EQ(folder.Files(), std::vector<std::string>{"scene.tvscene"}) << "no file is left behind";
+}
+
+TEST_F(SafeSave, AFileThatCannotBeReplacedStaysAsItWas) {
+    const std::string path = Path("kept.tvscene");
+    const std::vector<uint8_t> good = Save(path);
+    // Another program holds the file open and shares it with no one.
+    HANDLE held = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    core()->DeleteNode(core()->GetINodeByName("patch"));
+    const std::string error = SaveError(path);
+    EXPECT_NE(error.find("cannot be moved into place"), std::string::npos) << error;
+    CloseHandle(held);
+    EXPECT_TRUE(ReadBytes(path) == good);
+    EXPECT_EQ(folder.Files(), std::vector<std::string>{"kept.tvscene"});
+}
+
+TEST_F(SafeSave, AFolderThatIsNotThereIsNamed) {
+    const std::string path = Path("no such folder\\scene.tvscene");
+    const std::string error = SaveError(path);
+    EXPECT_NE(error.find("no temporary file can be made in"), std::string::npos) << error;
+    EXPECT_NE(error.find("no such folder"), std::string::npos) << error;
+}
+
+TEST_F(SafeSave, ASaveReplacesTheFileAndLeavesNothingElse) {
+    const std::string path = Path("scene.tvscene");
+    const std::vector<uint8_t> first = Save(path);
+    core()->DeleteNode(core()->GetINodeByName("patch"));
+    const std::vector<uint8_t> second = Save(path);
+    EXPECT_LT(second.size(), first.size());
+    ResetScene();
+    ASSERT_TRUE(Load(path));
+    EXPECT_EQ(core()->GetINodeByName("patch"), nullptr);
+    EXPECT_EQ(folder.Files(), std::vector<std::string>{"scene.tvscene"});
+}
+
+}  // namespace
+}  // namespace scene_test
