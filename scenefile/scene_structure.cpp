@@ -177,7 +177,7 @@ bool StructureReader::CheckReferences() {
                 return Refuse(o.refsChunk, RefAt(i, k),
                               Describe(i) + ": reference " + std::to_string(k) + " names object " +
                                   std::to_string(target) + ", but the file holds " +
-                                  std::to_string(Count()) + " objects");
+                                  std::to_string(Count()) + (Count() == 1 ? " object" : " objects"));
             if (target >= 0) referenced[target] = true;
         }
         if (o.isNode && o.refs.size() != 1 + static_cast<size_t>(o.node.modifierCount))
