@@ -106,8 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ChunkWriter w;
     if (CopyChunks(r, w)) {
         Require(w.Ok() && w.Depth() == 0, "the copy is whole");
-        Require(w.Bytes().size() == size &&
-                    std::equal(w.Bytes().begin(), w.Bytes().end(), data),
+        Require(w.Bytes().size() == size && std::equal(w.Bytes().begin(), w.Bytes().end(), data),
                 "chunks written again give the same bytes");
     }
     return 0;

@@ -47,8 +47,8 @@ void ChunkWriter::End() {
     open.pop_back();
     const size_t length = bytes.size() - chunk.header - kChunkHeaderSize;
     if (length > kMaxChunkLength)
-        return Refuse(ChunkLabel(chunk.id) + " is too long for a chunk: " +
-                      std::to_string(length) + " bytes");
+        return Refuse(ChunkLabel(chunk.id) + " is too long for a chunk: " + std::to_string(length) +
+                      " bytes");
     const uint32_t word = static_cast<uint32_t>(length) | (chunk.hasChunks ? kContainerBit : 0);
     for (int i = 0; i < 4; ++i) bytes[chunk.header + 2 + i] = static_cast<uint8_t>(word >> (8 * i));
 }

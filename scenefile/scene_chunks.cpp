@@ -4,53 +4,65 @@
 
 namespace scenefile {
 
+namespace {
+
+struct NamedChunk {
+    uint16_t id;
+    const char* name;
+};
+
+const NamedChunk kChunkNames[] = {
+    {kSceneHeader, "scene header"},
+    {kSceneSettings, "scene settings"},
+    {kObjectTable, "object table"},
+    {kObject, "object"},
+    {kObjectClass, "object class"},
+    {kObjectRefs, "object references"},
+    {kObjectData, "object data"},
+    {kSceneNodes, "scene nodes"},
+    {kSceneEnd, "scene end"},
+    {kNodeName, "node name"},
+    {kNodeTM, "node transform"},
+    {kNodeOffset, "node object offset"},
+    {kNodeDisplay, "node display"},
+    {kNodeStack, "node modifier stack"},
+    {kNodeChildren, "node children"},
+    {kBlockOwner, "parameter block owner"},
+    {kBlockParams, "parameter block values"},
+    {kMesh, "mesh"},
+    {kMeshVerts, "mesh vertices"},
+    {kMeshFaces, "mesh faces"},
+    {kMeshMap, "mesh map channel"},
+    {kMeshMapHeader, "mesh map channel header"},
+    {kMeshMapVerts, "mesh map vertices"},
+    {kMeshMapFaces, "mesh map faces"},
+    {kPolyMesh, "polygon mesh"},
+    {kPolyVerts, "polygon mesh vertices"},
+    {kPolyFaces, "polygon mesh faces"},
+    {kPolyFlags, "polygon mesh flags"},
+    {kPolyMap, "polygon mesh map channel"},
+    {kPolyMapHeader, "polygon mesh map channel header"},
+    {kPolyMapVerts, "polygon mesh map vertices"},
+    {kPolyMapFaces, "polygon mesh map faces"},
+    {kPatchMesh, "patch mesh"},
+    {kPatchVerts, "patch mesh vertices"},
+    {kPatchVecs, "patch mesh vectors"},
+    {kPatchPatches, "patch mesh patches"},
+    {kPatchMap, "patch mesh map channel"},
+    {kPatchMapHeader, "patch mesh map channel header"},
+    {kPatchMapVerts, "patch mesh map vertices"},
+    {kPatchMapPatches, "patch mesh map patches"},
+    {kPlaneParams, "plane sizes"},
+    {kSplineKnots, "spline knots"},
+    {kSplineClosed, "spline closed"},
+};
+
+}  // namespace
+
 const char* ChunkName(uint16_t id) {
-    switch (id) {
-        case kSceneHeader: return "scene header";
-        case kSceneSettings: return "scene settings";
-        case kObjectTable: return "object table";
-        case kObject: return "object";
-        case kObjectClass: return "object class";
-        case kObjectRefs: return "object references";
-        case kObjectData: return "object data";
-        case kSceneNodes: return "scene nodes";
-        case kSceneEnd: return "scene end";
-        case kNodeName: return "node name";
-        case kNodeTM: return "node transform";
-        case kNodeOffset: return "node object offset";
-        case kNodeDisplay: return "node display";
-        case kNodeStack: return "node modifier stack";
-        case kNodeChildren: return "node children";
-        case kBlockOwner: return "parameter block owner";
-        case kBlockParams: return "parameter block values";
-        case kMesh: return "mesh";
-        case kMeshVerts: return "mesh vertices";
-        case kMeshFaces: return "mesh faces";
-        case kMeshMap: return "mesh map channel";
-        case kMeshMapHeader: return "mesh map channel header";
-        case kMeshMapVerts: return "mesh map vertices";
-        case kMeshMapFaces: return "mesh map faces";
-        case kPolyMesh: return "polygon mesh";
-        case kPolyVerts: return "polygon mesh vertices";
-        case kPolyFaces: return "polygon mesh faces";
-        case kPolyFlags: return "polygon mesh flags";
-        case kPolyMap: return "polygon mesh map channel";
-        case kPolyMapHeader: return "polygon mesh map channel header";
-        case kPolyMapVerts: return "polygon mesh map vertices";
-        case kPolyMapFaces: return "polygon mesh map faces";
-        case kPatchMesh: return "patch mesh";
-        case kPatchVerts: return "patch mesh vertices";
-        case kPatchVecs: return "patch mesh vectors";
-        case kPatchPatches: return "patch mesh patches";
-        case kPatchMap: return "patch mesh map channel";
-        case kPatchMapHeader: return "patch mesh map channel header";
-        case kPatchMapVerts: return "patch mesh map vertices";
-        case kPatchMapPatches: return "patch mesh map patches";
-        case kPlaneParams: return "plane sizes";
-        case kSplineKnots: return "spline knots";
-        case kSplineClosed: return "spline closed";
-        default: return nullptr;
-    }
+    for (const NamedChunk& c : kChunkNames)
+        if (c.id == id) return c.name;
+    return nullptr;
 }
 
 std::string ChunkLabel(uint16_t id) {

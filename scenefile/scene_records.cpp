@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "scenefile/scene_chunks.h"
 
@@ -46,7 +47,9 @@ bool ReadEachOnce(ChunkReader& r, const char* owner, std::initializer_list<uint1
         for (uint16_t w : ids) wanted = wanted || w == id;
         if (wanted) {
             for (uint16_t s : seen)
-                if (s == id) return r.FailAt(r.Span().header, std::string(owner) + " has a second " + ChunkName(id) + " chunk");
+                if (s == id)
+                    return r.FailAt(r.Span().header, std::string(owner) + " has a second " +
+                                                         ChunkName(id) + " chunk");
             seen.push_back(id);
             if (!read(id)) return false;
         }
@@ -84,10 +87,9 @@ bool ReadSceneHeader(ChunkReader& r, uint32_t& version) {
     if (std::memcmp(magic, kMagic, sizeof magic) != 0)
         return r.FailAt(r.Span().begin, "the magic is not that of a scene file");
     if (version == 0 || version > kFormatVersion)
-        return r.FailAt(r.Span().begin + sizeof magic,
-                        "format version " + std::to_string(version) +
-                            " is not one this host reads (1 to " +
-                            std::to_string(kFormatVersion) + ")");
+        return r.FailAt(r.Span().begin + sizeof magic, "format version " + std::to_string(version) +
+                                                           " is not one this host reads (1 to " +
+                                                           std::to_string(kFormatVersion) + ")");
     return true;
 }
 
@@ -191,7 +193,8 @@ bool ReadNodeRecord(ChunkReader& r, NodeRecord& node) {
                     !r.ReadU32(node.state, "the node state"))
                     return false;
                 if (node.state & ~(kNodeSelected | kNodeFrozen | kNodeHidden))
-                    return r.FailAt(r.Offset() - 4, "the node state has bits this host does not know");
+                    return r.FailAt(r.Offset() - 4,
+                                    "the node state has bits this host does not know");
                 return true;
             case kNodeStack:
                 return HasLength(r, 4, "a modifier count") &&
@@ -255,11 +258,10 @@ bool ReadParams(ChunkReader& r, std::vector<ParamRecord>& params) {
             if (params[j].id == p.id)
                 return r.FailAt(at, "parameter " + std::to_string(p.id) + " has a second value");
         if (static_cast<uint64_t>(keys) * kKeyRecordSize > r.Left())
-            return r.FailAt(r.Offset() - 4, "parameter " + std::to_string(p.id) + " has " +
-                                                std::to_string(keys) + " keys, which need " +
-                                                std::to_string(keys * kKeyRecordSize) +
-                                                " bytes but " + std::to_string(r.Left()) +
-                                                " remain");
+            return r.FailAt(r.Offset() - 4,
+                            "parameter " + std::to_string(p.id) + " has " + std::to_string(keys) +
+                                " keys, which need " + std::to_string(keys * kKeyRecordSize) +
+                                " bytes but " + std::to_string(r.Left()) + " remain");
         p.keys.resize(keys);
         for (uint32_t k = 0; k < keys; ++k) {
             if (!r.ReadI32(p.keys[k].time, "a key time") || !r.ReadU32(p.keys[k].value, "a key"))
@@ -272,8 +274,7 @@ bool ReadParams(ChunkReader& r, std::vector<ParamRecord>& params) {
                                                     " does not come after the key before it");
         }
     }
-    if (r.Left() != 0)
-        return r.Fail(std::to_string(r.Left()) + " bytes follow the last value");
+    if (r.Left() != 0) return r.Fail(std::to_string(r.Left()) + " bytes follow the last value");
     return true;
 }
 

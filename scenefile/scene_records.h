@@ -40,13 +40,13 @@ constexpr uint32_t kNodeHidden = 0x4;
 // A node's own data. Its object and modifiers are its references, not part of this.
 struct NodeRecord {
     std::string name;
-    float tm[12] = {};           // the node transform, row by row
-    float offsetPos[3] = {};     // the object offset: position,
-    float offsetRot[9] = {};     // rotation (rows 0 to 2),
-    float offsetScale[3] = {};   // and scale
+    float tm[12] = {};          // the node transform, row by row
+    float offsetPos[3] = {};    // the object offset: position,
+    float offsetRot[9] = {};    // rotation (rows 0 to 2),
+    float offsetScale[3] = {};  // and scale
     uint32_t wireColor = 0;
     uint32_t state = 0;
-    uint32_t modifierCount = 0;  // references 1 and up are the modifiers
+    uint32_t modifierCount = 0;     // references 1 and up are the modifiers
     std::vector<int32_t> children;  // object numbers, in the node's order
 };
 

@@ -14,7 +14,10 @@ public:
     StructureReader(const uint8_t* file, size_t size, SceneStructure& scene)
         : file(file), size(size), scene(scene), r(file, size) {}
 
-    bool Read() { return ReadFile() && CheckReferences() && CheckChildren() && CheckSceneNodes() && CheckLoops(); }
+    bool Read() {
+        return ReadFile() && CheckReferences() && CheckChildren() && CheckSceneNodes() &&
+               CheckLoops();
+    }
     const ReadError& Error() const { return failed ? error : r.Error(); }
 
 private:
@@ -177,7 +180,8 @@ bool StructureReader::CheckReferences() {
                 return Refuse(o.refsChunk, RefAt(i, k),
                               Describe(i) + ": reference " + std::to_string(k) + " names object " +
                                   std::to_string(target) + ", but the file holds " +
-                                  std::to_string(Count()) + (Count() == 1 ? " object" : " objects"));
+                                  std::to_string(Count()) +
+                                  (Count() == 1 ? " object" : " objects"));
             if (target >= 0) referenced[target] = true;
         }
         if (o.isNode && o.refs.size() != 1 + static_cast<size_t>(o.node.modifierCount))
@@ -232,8 +236,7 @@ bool StructureReader::CheckChildren() {
                 return Refuse(o.data, o.data.begin,
                               Describe(i) + " has the child " + std::to_string(child) +
                                   ", which is no node of the file");
-            if (child == i)
-                return Refuse(o.data, o.data.begin, Describe(i) + " is its own child");
+            if (child == i) return Refuse(o.data, o.data.begin, Describe(i) + " is its own child");
             if (parent[child] >= 0)
                 return Refuse(o.data, o.data.begin,
                               Describe(child) + " is a child of both " + Describe(parent[child]) +

@@ -18,11 +18,11 @@ struct ObjectEntry {
     std::vector<int32_t> refs;  // object numbers, -1 for none
     ChunkSpan chunk;            // the object chunk
     ChunkSpan refsChunk;
-    ChunkSpan data;             // the object data chunk: what the class saved
+    ChunkSpan data;  // the object data chunk: what the class saved
     bool isNode = false;
-    NodeRecord node;            // when isNode
+    NodeRecord node;  // when isNode
     bool isBlock = false;
-    ParamBlockRecord block;     // when isBlock
+    ParamBlockRecord block;  // when isBlock
 };
 
 struct SceneStructure {

@@ -23,8 +23,8 @@ void AddSceneFileVerbs(VerbTable& verbs) {
             call.error = report.error.data();
             return false;
         }
-        call.out << "saved " << call.args[0] << ": " << report.nodes << " nodes, "
-                 << report.objects << " objects\n";
+        call.out << "saved " << call.args[0] << ": " << report.nodes << " nodes, " << report.objects
+                 << " objects\n";
         return true;
     });
 

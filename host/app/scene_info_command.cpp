@@ -19,7 +19,8 @@ using scenefile::ObjectEntry;
 // The host's own classes are known without plug-ins; others are shown by their ids.
 std::string ClassText(const scenefile::ClassIds& ids) {
     const std::string described = scenefile::DescribeClass(ids);
-    ClassDesc* cd = ClassDirectory::Get().FindClass(ids.superClass, Class_ID(ids.classA, ids.classB));
+    ClassDesc* cd =
+        ClassDirectory::Get().FindClass(ids.superClass, Class_ID(ids.classA, ids.classB));
     return cd && cd->ClassName() ? std::string(cd->ClassName()) + ", " + described : described;
 }
 
@@ -42,11 +43,16 @@ std::string ValueText(int type, uint32_t bits) {
 
 const char* TypeName(int type) {
     switch (type) {
-        case TYPE_FLOAT: return "float";
-        case TYPE_WORLD: return "world";
-        case TYPE_INT: return "int";
-        case TYPE_BOOL: return "bool";
-        default: return "type ?";
+        case TYPE_FLOAT:
+            return "float";
+        case TYPE_WORLD:
+            return "world";
+        case TYPE_INT:
+            return "int";
+        case TYPE_BOOL:
+            return "bool";
+        default:
+            return "type ?";
     }
 }
 
@@ -68,7 +74,8 @@ void PrintNode(const scenefile::SceneStructure& scene, int i, const std::vector<
                 Number(n.tm[11]).c_str(), static_cast<unsigned>(n.wireColor),
                 (n.state & scenefile::kNodeSelected) ? ", selected" : "",
                 (n.state & scenefile::kNodeFrozen) ? ", frozen" : "",
-                (n.state & scenefile::kNodeHidden) ? ", hidden" : "", Refs(scene.objects[i]).c_str());
+                (n.state & scenefile::kNodeHidden) ? ", hidden" : "",
+                Refs(scene.objects[i]).c_str());
     if (parent[i] >= 0) std::printf("  child of %s\n", NodeName(scene, parent[i]).c_str());
     if (!n.children.empty()) {
         std::printf("  children");
@@ -112,7 +119,8 @@ int RunSceneInfoCommand(const std::string& path) {
 
     std::printf("file %s: scene file version %u, %zu bytes\n", path.c_str(), scene.version,
                 bytes.size());
-    std::printf("time %d, animate %s\n", scene.settings.time, scene.settings.animate ? "on" : "off");
+    std::printf("time %d, animate %s\n", scene.settings.time,
+                scene.settings.animate ? "on" : "off");
     std::printf("%zu objects, %zu scene nodes:", scene.objects.size(), scene.sceneNodes.size());
     for (int32_t n : scene.sceneNodes) std::printf(" %s", NodeName(scene, n).c_str());
     std::printf("\n");

@@ -52,8 +52,8 @@ void PrintNode(INode* node, std::ostream& out) {
 
 void PrintScene(std::ostream& out) {
     Interface* core = GetCOREInterface();
-    out << "scene: " << core->NumSceneNodes() << " nodes, time " << core->GetTime()
-        << ", animate " << (core->IsAnimating() ? "on" : "off") << ", selected";
+    out << "scene: " << core->NumSceneNodes() << " nodes, time " << core->GetTime() << ", animate "
+        << (core->IsAnimating() ? "on" : "off") << ", selected";
     if (core->GetSelNodeCount() == 0) out << " none";
     for (int i = 0; i < core->GetSelNodeCount(); ++i) out << " " << core->GetSelNode(i)->GetName();
     out << "\n";

@@ -40,7 +40,8 @@ private:
 
 // The verbs of each area; the runner adds them all.
 void AddSceneVerbs(VerbTable& verbs);  // import, create, modifiers, select, parameters, export
-void AddSceneFileVerbs(VerbTable& verbs);  // save-scene, load-scene, reset, scene
+// save-scene, load-scene, reset, scene
+void AddSceneFileVerbs(VerbTable& verbs);
 
 // The words of a script line: blanks separate them, double quotes keep blanks inside one, and
 // a # outside quotes starts a comment. False when a quote is not closed.

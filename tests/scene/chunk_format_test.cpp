@@ -21,8 +21,8 @@ TEST(ChunkWriter, WritesIdThenLengthWithTheContainerBitThenContent) {
     w.End();
     w.End();
     ASSERT_TRUE(w.Ok()) << w.Error();
-    const Bytes expected = {0x34, 0x12, 10,   0,    0,    0x80, 0x02, 0x01,
-                            4,    0,    0,    0,    0xD4, 0xC3, 0xB2, 0xA1};
+    const Bytes expected = {0x34, 0x12, 10, 0, 0,    0x80, 0x02, 0x01,
+                            4,    0,    0,  0, 0xD4, 0xC3, 0xB2, 0xA1};
     EXPECT_EQ(w.Bytes(), expected);
 }
 
@@ -83,9 +83,9 @@ std::string Walk(const Bytes& file) {
 }
 
 Bytes Header(uint16_t id, uint32_t word) {
-    return {static_cast<uint8_t>(id), static_cast<uint8_t>(id >> 8), static_cast<uint8_t>(word),
-            static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(word >> 16),
-            static_cast<uint8_t>(word >> 24)};
+    return {static_cast<uint8_t>(id),         static_cast<uint8_t>(id >> 8),
+            static_cast<uint8_t>(word),       static_cast<uint8_t>(word >> 8),
+            static_cast<uint8_t>(word >> 16), static_cast<uint8_t>(word >> 24)};
 }
 
 Bytes Join(std::initializer_list<Bytes> parts) {
@@ -112,7 +112,8 @@ TEST(ChunkReader, ReadsNestedChunksAndTheirData) {
 
 TEST(ChunkReader, RefusesWhatDoesNotFitWithTheChunkAndTheOffset) {
     Bytes deep;
-    for (int i = 0; i < 40; ++i) deep = Join({Header(0x0011, static_cast<uint32_t>(deep.size()) | kContainerBit), deep});
+    for (int i = 0; i < 40; ++i)
+        deep = Join({Header(0x0011, static_cast<uint32_t>(deep.size()) | kContainerBit), deep});
     struct Case {
         const char* name;
         Bytes file;
@@ -120,16 +121,19 @@ TEST(ChunkReader, RefusesWhatDoesNotFitWithTheChunkAndTheOffset) {
     };
     const Case cases[] = {
         {"a length past the end of the file", Join({Header(kObjectTable, 100 | kContainerBit)}),
-         "chunk 0x0010 (object table) at offset 0: the chunk is 100 bytes long but only 0 remain in "
+         "chunk 0x0010 (object table) at offset 0: the chunk is 100 bytes long but only 0 remain "
+         "in "
          "the file"},
         {"a length past the end of the parent",
          Join({Header(kObject, 10 | kContainerBit), Header(kObjectRefs, 8), {1, 0, 0, 0}}),
-         "chunk 0x0013 (object references) at offset 6: the chunk is 8 bytes long but only 4 remain "
+         "chunk 0x0013 (object references) at offset 6: the chunk is 8 bytes long but only 4 "
+         "remain "
          "in chunk 0x0011 (object)"},
         {"a header cut short", Join({Header(kSceneEnd, 0), {1, 2, 3}}),
          "offset 6: a chunk header needs 6 bytes but only 3 remain in the file"},
         {"data read past the end of a leaf", Join({Header(0x7777, 6), {1, 0, 0, 0, 2, 0}}),
-         "chunk 0x7777 at offset 10: the chunk ends inside a number: it needs 4 bytes but 2 remain"},
+         "chunk 0x7777 at offset 10: the chunk ends inside a number: it needs 4 bytes but 2 "
+         "remain"},
         {"nesting too deep", deep, "chunks nest deeper than 32 levels"},
     };
     for (const Case& c : cases) {

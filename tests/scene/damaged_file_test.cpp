@@ -69,7 +69,8 @@ protected:
         SceneFileTest::SetUp();
         saved.bytes = Save(Path("good.tvscene"));
         scenefile::ReadError error;
-        ASSERT_TRUE(scenefile::ReadSceneStructure(saved.bytes.data(), saved.bytes.size(), saved.s, error))
+        ASSERT_TRUE(
+            scenefile::ReadSceneStructure(saved.bytes.data(), saved.bytes.size(), saved.s, error))
             << scenefile::FormatReadError(error);
         // The scene in memory from now on is the one loaded, so that every load below meets
         // the same host heap as a load that succeeded.
@@ -114,7 +115,8 @@ TEST_F(DamagedSceneFile, IsRefusedWhenCutAtAnyChunkBoundary) {
 
 TEST_F(DamagedSceneFile, IsRefusedWithTheChunkTheOffsetAndTheReason) {
     const SavedFile& f = saved;
-    const int frameNode = f.Node("frame"), frame = f.Ref(frameNode, 0), frameBlock = f.Ref(frame, 0);
+    const int frameNode = f.Node("frame"), frame = f.Ref(frameNode, 0),
+              frameBlock = f.Ref(frame, 0);
     const int model = f.Node("model"), mod = f.Ref(model, 1), modBlock = f.Ref(mod, 0);
     const int copy = f.Node("copy");
     struct Case {
@@ -142,8 +144,7 @@ TEST_F(DamagedSceneFile, IsRefusedWithTheChunkTheOffsetAndTheReason) {
          [&](Bytes& b) { PutU32(b, table.header + 2, 0x7FFFFFF0u | scenefile::kContainerBit); },
          "chunk 0x0010 (object table)" + at + std::to_string(table.header) +
              ": the chunk is 2147483632 bytes long"},
-        {"a length past the end of its parent",
-         [&](Bytes& b) { PutU32(b, name.header + 2, 1000); },
+        {"a length past the end of its parent", [&](Bytes& b) { PutU32(b, name.header + 2, 1000); },
          "chunk 0x0100 (node name)" + at + std::to_string(name.header) +
              ": the chunk is 1000 bytes long but only"},
         {"a huge count of references",
@@ -161,8 +162,9 @@ TEST_F(DamagedSceneFile, IsRefusedWithTheChunkTheOffsetAndTheReason) {
          [&](Bytes& b) { PutU32(b, frameValues.begin + 4 + 12, 0x10000000); },
          "parameter 0 has 268435456 keys, which need 2147483648 bytes"},
         {"a reference to a missing object", [&](Bytes& b) { PutU32(b, f.RefAt(frame, 1), 999); },
-         "chunk 0x0013 (object references)" + at + std::to_string(f.RefAt(frame, 1)) +
-             ": object " + std::to_string(frame) + " (class (0x388676bb, 0x7752389b) of superclass "
+         "chunk 0x0013 (object references)" + at + std::to_string(f.RefAt(frame, 1)) + ": object " +
+             std::to_string(frame) +
+             " (class (0x388676bb, 0x7752389b) of superclass "
              "0x50): reference 1 names object 999, but the file holds " +
              std::to_string(f.s.objects.size()) + " objects"},
         {"a loop of references",
@@ -177,7 +179,8 @@ TEST_F(DamagedSceneFile, IsRefusedWithTheChunkTheOffsetAndTheReason) {
          "is among its own ancestors: a loop of parents"},
         {"a child that is no node",
          [&](Bytes& b) { PutU32(b, children.begin + 4, static_cast<uint32_t>(frame)); },
-         "node \"frame\") has the child " + std::to_string(frame) + ", which is no node of the file"},
+         "node \"frame\") has the child " + std::to_string(frame) +
+             ", which is no node of the file"},
         {"a node whose object is a modifier",
          [&](Bytes& b) { PutU32(b, f.RefAt(model, 0), static_cast<uint32_t>(mod)); },
          "but a node's first reference is its object"},
@@ -194,8 +197,7 @@ TEST_F(DamagedSceneFile, IsRefusedWithTheChunkTheOffsetAndTheReason) {
         {"a face that names no vertex", [&](Bytes& b) { PutU32(b, faces.begin + 4, 5000); },
          "chunk 0x1000 (mesh)" + at + std::to_string(mesh.end) +
              ": face 0 names vertex 5000, but there are 12"},
-        {"keys out of time order",
-         [&](Bytes& b) { PutU32(b, frameValues.begin + 4 + 16 + 8, 0); },
+        {"keys out of time order", [&](Bytes& b) { PutU32(b, frameValues.begin + 4 + 16 + 8, 0); },
          "parameter 0 key 1 at time 0 does not come after the key before it"},
         {"a channel outside its range",
          [&](Bytes& b) { PutU32(b, modValues.begin + 4 + 16 + 8, 500); },
@@ -205,7 +207,10 @@ TEST_F(DamagedSceneFile, IsRefusedWithTheChunkTheOffsetAndTheReason) {
          "the node state has bits this host does not know"},
         {"a newer format", [&](Bytes& b) { PutU32(b, 6 + 8, 2); },
          "chunk 0x0001 (scene header)" + at + "14: format version 2 is not one this host reads"},
-        {"bytes after the end", [&](Bytes& b) { b.insert(b.end(), {1, 2, 3, 4}); },
+        {"bytes after the end",
+         [&](Bytes& b) {
+             b.insert(b.end(), {1, 2, 3, 4});
+         },
          "offset " + std::to_string(f.bytes.size()) + ": 4 bytes follow the scene end chunk"},
     };
     for (const Case& c : cases) {

@@ -205,7 +205,8 @@ TEST_F(MissingClass, ComesBackAsAPlaceholderWhileTheRestLoads) {
     EXPECT_EQ(ClassOf(placeholder), "Missing (0x7e57a000, 0x00000001) (50 7e57a000:1)");
     INode* loadedModel = core()->GetINodeByName("model");
     EXPECT_EQ(placeholder->GetReference(1), loadedModel) << "what it refers to stays linked";
-    EXPECT_EQ(ClassOf(loadedModel->GetModifier(1)), "Missing (0x7e57a000, 0x00000002) (810 7e57a000:2)");
+    EXPECT_EQ(ClassOf(loadedModel->GetModifier(1)),
+              "Missing (0x7e57a000, 0x00000002) (810 7e57a000:2)");
 
     // Everything else is as it was; the model has the missing modifier on top of its own, and
     // that one passes the model through.

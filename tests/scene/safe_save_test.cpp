@@ -30,7 +30,8 @@ TEST_F(SafeSave, AFailedSaveLeavesTheFileItWouldReplace) {
     EXPECT_EQ(error.find(path + ": not saved: object "), 0u) << error;
     EXPECT_NE(error.find("could not be saved"), std::string::npos) << error;
     EXPECT_TRUE(ReadBytes(path) == good);
-    EXPECT_EQ(folder.Files(), std::vector<std::string>{"scene.tvscene"}) << "no file is left behind";
+    EXPECT_EQ(folder.Files(), std::vector<std::string>{"scene.tvscene"})
+        << "no file is left behind";
 }
 
 TEST_F(SafeSave, AFileThatCannotBeReplacedStaysAsItWas) {

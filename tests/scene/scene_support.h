@@ -33,7 +33,8 @@ inline std::vector<uint8_t> ReadBytes(const std::string& path) {
 
 inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 inline std::string Bits(float f) {
@@ -80,8 +81,8 @@ inline std::string DumpGeometry(Object* obj) {
                  Hex(m.mapFaces(mp), m.getNumMapFaces(mp));
     } else if (id == polyObjectClassID) {
         MNMesh& m = static_cast<PolyObject*>(obj)->mm;
-        s += "poly v" + Hex(m.v, m.numv) + " filled " + std::to_string(m.GetFlag(MN_MESH_FILLED_IN)) +
-             " edges " + std::to_string(m.ENum());
+        s += "poly v" + Hex(m.v, m.numv) + " filled " +
+             std::to_string(m.GetFlag(MN_MESH_FILLED_IN)) + " edges " + std::to_string(m.ENum());
         for (int j = 0; j < m.numf; ++j) {
             const MNFace& f = *m.F(j);
             s += "\n  face " + std::to_string(f.material) + " " + std::to_string(f.smGroup) + " " +
@@ -176,17 +177,21 @@ inline std::string DumpScene() {
         INode* n = core->GetSceneNode(i);
         s += "\nnode " + std::string(n->GetName()) + " parent " +
              (n->GetParentNode() ? n->GetParentNode()->GetName() : "none") + " children";
-        for (int c = 0; c < n->NumberOfChildren(); ++c) s += std::string(" ") + n->GetChildNode(c)->GetName();
+        for (int c = 0; c < n->NumberOfChildren(); ++c)
+            s += std::string(" ") + n->GetChildNode(c)->GetName();
         s += "\n tm " + Bits(n->GetNodeTM(0)) + "\n offset " + Bits(n->GetObjOffsetPos()) + " " +
              Bits(n->GetObjOffsetRot()) + " " + Bits(n->GetObjOffsetScale()) + "\n wire " +
              std::to_string(n->GetWireColor()) + " selected " + std::to_string(n->Selected()) +
-             " frozen " + std::to_string(n->IsFrozen()) + " hidden " + std::to_string(n->IsHidden());
+             " frozen " + std::to_string(n->IsFrozen()) + " hidden " +
+             std::to_string(n->IsHidden());
         if (Object* obj = n->GetObjectRef()) {
             s += "\n object " + ClassOf(obj) + DumpParams(obj) + "\n " + DumpGeometry(obj);
             for (int r = 0; r < obj->NumRefs(); ++r) {
                 ReferenceTarget* t = obj->GetReference(r);
                 s += "\n  ref " + std::to_string(r) + " " +
-                     (!t ? "none" : t->SuperClassID() == BASENODE_CLASS_ID ? static_cast<INode*>(t)->GetName() : ClassOf(t));
+                     (!t                                       ? "none"
+                      : t->SuperClassID() == BASENODE_CLASS_ID ? static_cast<INode*>(t)->GetName()
+                                                               : ClassOf(t));
             }
         }
         for (int m = 0; m < n->NumModifiers(); ++m)
@@ -290,8 +295,9 @@ protected:
         // A second frame, not animated, picking a polygon copy for a polygon model mapped into
         // its vertex colours.
         ip->SetAnimateMode(FALSE);
-        const std::vector<Point3> flat = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0.25f},
-                                          {-0.5f, 0.5f, 0.5f}, {0, 0, -0.25f}, {0.25f, -0.25f, 1}};
+        const std::vector<Point3> flat = {{-0.5f, -0.5f, 0},   {0.5f, -0.5f, 0},
+                                          {0.5f, 0.5f, 0.25f}, {-0.5f, 0.5f, 0.5f},
+                                          {0, 0, -0.25f},      {0.25f, -0.25f, 1}};
         const std::vector<std::vector<int>> polys = {{0, 1, 2, 3}, {1, 4, 2}, {0, 4, 2, 5, 3}};
         INode* polyCopy = ip->CreateObjectNode(NewPolyObject(flat, polys));
         polyCopy->SetName("polycopy");
@@ -333,7 +339,8 @@ protected:
         plane->SetMaterial(4);
         INode* planeNode = ip->CreateObjectNode(plane);
         planeNode->SetName("plane");
-        SplineShape* line = static_cast<SplineShape*>(NewObjectOf(SHAPE_CLASS_ID, splineShapeClassID));
+        SplineShape* line =
+            static_cast<SplineShape*>(NewObjectOf(SHAPE_CLASS_ID, splineShapeClassID));
         const Point3 knots[3] = {{0, 0, 0}, {1, 2, 3}, {-1, 0.5f, 2}};
         line->knots.Append(3, knots);
         line->closed = TRUE;

@@ -33,8 +33,8 @@ bool ReplaceFileSafely(const char* path, const void* data, size_t size, std::str
     char temp[MAX_PATH];
     if (!GetTempFileNameA(folder.c_str(), "tvs", 0, temp))
         return Fail(error, "no temporary file can be made in " + folder);
-    HANDLE file = CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         Fail(error, std::string("the temporary file ") + temp + " cannot be opened");
         DeleteFileA(temp);

@@ -74,8 +74,8 @@ bool ReadRecords(ILoad* iload, T*& data, int& count, const char* what) {
     int n;
     if (!ReadCount(iload, sizeof(T), true, n, what)) return false;
     if (!ResizeHostArray(data, count, n, false, NewElements::Unset)) {
-        iload->Refuse((std::string("the host heap cannot hold ") + std::to_string(n) + " " + what)
-                          .c_str());
+        iload->Refuse(
+            (std::string("the host heap cannot hold ") + std::to_string(n) + " " + what).c_str());
         return false;
     }
     ULONG read;

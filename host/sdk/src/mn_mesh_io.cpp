@@ -29,8 +29,8 @@ IOResult WriteFaces(ISave* isave, MNFace* faces, int count) {
         put(header, sizeof header);
         put(f.vtx, sizeof(int) * static_cast<size_t>(f.deg));
         for (int e = 0; e < f.deg; ++e) {
-            const uint8_t edge = (f.EdgeVisible(e) ? MN_EDGE_VISIBLE : 0) |
-                                 (f.EdgeSmooth(e) ? MN_EDGE_SMOOTH : 0);
+            const uint8_t edge =
+                (f.EdgeVisible(e) ? MN_EDGE_VISIBLE : 0) | (f.EdgeSmooth(e) ? MN_EDGE_SMOOTH : 0);
             put(&edge, 1);
         }
     }
@@ -100,8 +100,8 @@ bool ReadFaces(ILoad* iload, MNMesh& mm) {
         f.flags = header[3];
     }
     if (iload->CurChunkBytesLeft() != 0)
-        return Refused(iload, std::to_string(iload->CurChunkBytesLeft()) +
-                                  " bytes follow the last face");
+        return Refused(iload,
+                       std::to_string(iload->CurChunkBytesLeft()) + " bytes follow the last face");
     return true;
 }
 
@@ -122,8 +122,8 @@ bool ReadMapFaces(ILoad* iload, MNMap& map) {
             return Refused(iload, "the host heap cannot hold the map faces' corners");
     }
     if (iload->CurChunkBytesLeft() != 0)
-        return Refused(iload, std::to_string(iload->CurChunkBytesLeft()) +
-                                  " bytes follow the last map face");
+        return Refused(
+            iload, std::to_string(iload->CurChunkBytesLeft()) + " bytes follow the last map face");
     return true;
 }
 

@@ -12,7 +12,8 @@ void RowsOut(const Matrix3& m, float* to, int rows) {
 Matrix3 RowsIn(const float* from, int rows) {
     Matrix3 m;
     m.Zero();
-    for (int r = 0; r < rows; ++r) m.SetRow(r, Point3(from[3 * r], from[3 * r + 1], from[3 * r + 2]));
+    for (int r = 0; r < rows; ++r)
+        m.SetRow(r, Point3(from[3 * r], from[3 * r + 1], from[3 * r + 2]));
     return m;
 }
 

@@ -50,7 +50,8 @@ std::string Named(const ParamDef& def) {
 
 }  // namespace
 
-IOResult SaveParamBlock(ISave* isave, ParamBlockDesc2& desc, const std::vector<ParamValues>& values) {
+IOResult SaveParamBlock(ISave* isave, ParamBlockDesc2& desc,
+                        const std::vector<ParamValues>& values) {
     scenefile::ParamBlockRecord block;
     block.owner = IdsOf(desc.cd);
     block.blockId = desc.ID;
@@ -60,7 +61,8 @@ IOResult SaveParamBlock(ISave* isave, ParamBlockDesc2& desc, const std::vector<P
         scenefile::ParamRecord p;
         p.id = def.id;
         p.type = def.type;
-        p.value = IsFloat(def) ? BitsOf(values[i].value.f) : static_cast<uint32_t>(values[i].value.i);
+        p.value =
+            IsFloat(def) ? BitsOf(values[i].value.f) : static_cast<uint32_t>(values[i].value.i);
         for (const ParamKeyValue& k : values[i].keys) p.keys.push_back({k.t, BitsOf(k.v)});
         block.params.push_back(p);
     }

@@ -17,7 +17,8 @@ struct ParamValues {
 
 // The block's values and keys in its scene file chunk; node values are references of the block
 // or its owner and are saved with the references.
-IOResult SaveParamBlock(ISave* isave, ParamBlockDesc2& desc, const std::vector<ParamValues>& values);
+IOResult SaveParamBlock(ISave* isave, ParamBlockDesc2& desc,
+                        const std::vector<ParamValues>& values);
 // Reads them back over `values` (which hold the defaults): a parameter the descriptor no longer
 // has is passed over; one of another type, with keys it cannot have, or with a value outside
 // its range refuses the file.

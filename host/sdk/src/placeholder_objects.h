@@ -11,8 +11,8 @@
 struct SavedChunk {
     USHORT id = 0;
     bool container = false;
-    std::vector<uint8_t> data;        // a leaf's bytes
-    std::vector<SavedChunk> chunks;   // a container's chunks
+    std::vector<uint8_t> data;       // a leaf's bytes
+    std::vector<SavedChunk> chunks;  // a container's chunks
 };
 
 class PlaceholderState {

@@ -12,9 +12,9 @@
 #include "hostsdk/scene_file.h"
 #include "placeholder_objects.h"
 #include "scene_streams.h"
-#include "system_message.h"
 #include "scenefile/scene_chunks.h"
 #include "scenefile/scene_structure.h"
+#include "system_message.h"
 
 namespace {
 
@@ -40,9 +40,9 @@ bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes, std::string& e
     }
     bytes.resize(static_cast<size_t>(size.QuadPart));
     DWORD read = 0;
-    const bool ok = bytes.empty() ||
-                    (ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr) &&
-                     read == bytes.size());
+    const bool ok = bytes.empty() || (ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()),
+                                               &read, nullptr) &&
+                                      read == bytes.size());
     CloseHandle(file);
     if (!ok) error = "cannot be read: " + SystemMessage(GetLastError());
     return ok;
@@ -118,7 +118,8 @@ bool SceneBuilder::Make(int i) {
         kind = Kind::Node;
     } else if (entry.isBlock) {
         const scenefile::ClassIds& owner = entry.block.owner;
-        if (ClassDesc* ownerClass = ClassDirectory::Get().FindClass(owner.superClass, ClassOf(owner))) {
+        if (ClassDesc* ownerClass =
+                ClassDirectory::Get().FindClass(owner.superClass, ClassOf(owner))) {
             ParamBlockDesc2* pbd = nullptr;
             for (int k = 0; k < ownerClass->NumParamBlockDescs() && !pbd; ++k)
                 if (ownerClass->GetParamBlockDesc(k)->ID == entry.block.blockId)
@@ -247,9 +248,9 @@ void SceneBuilder::Install() {
 std::string SceneBuilder::Notes() const {
     std::string notes;
     for (const auto& m : missing)
-        notes += scenefile::DescribeClass(m.first) + " is provided by no loaded plug-in: " +
-                 std::to_string(m.second) + (m.second == 1 ? " object" : " objects") +
-                 " kept as saved\n";
+        notes += scenefile::DescribeClass(m.first) +
+                 " is provided by no loaded plug-in: " + std::to_string(m.second) +
+                 (m.second == 1 ? " object" : " objects") + " kept as saved\n";
     return notes;
 }
 

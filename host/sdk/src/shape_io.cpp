@@ -38,7 +38,8 @@ IOResult PlaneObject::Load(ILoad* iload) {
             return Refused(iload, "the plane's segments " + std::to_string(ws) + " by " +
                                       std::to_string(ls) + " make no grid this host can build");
         if (mtl > 0xFFFF)
-            return Refused(iload, "the material id " + std::to_string(mtl) + " has more than 16 bits");
+            return Refused(iload,
+                           "the material id " + std::to_string(mtl) + " has more than 16 bits");
         width = sizes[0];
         length = sizes[1];
         widthSegs = segs[0];
