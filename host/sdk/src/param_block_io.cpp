@@ -73,10 +73,6 @@ IOResult SaveParamBlock(ISave* isave, ParamBlockDesc2& desc,
 IOResult LoadParamBlock(ILoad* iload, ParamBlockDesc2& desc, std::vector<ParamValues>& values) {
     scenefile::ParamBlockRecord block;
     if (!scenefile::ReadParamBlockRecord(ReaderOf(iload), block)) return IO_ERROR;
-    if (!(block.owner == IdsOf(desc.cd)) || block.blockId != desc.ID)
-        return iload->Refuse(("the block is block " + std::to_string(block.blockId) + " of " +
-                              scenefile::DescribeClass(block.owner) + ", not of its owner's class")
-                                 .c_str());
     for (const scenefile::ParamRecord& p : block.params) {
         const int index = desc.IDtoIndex(static_cast<ParamID>(p.id));
         if (index < 0) continue;

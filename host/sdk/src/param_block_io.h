@@ -19,7 +19,7 @@ struct ParamValues {
 // or its owner and are saved with the references.
 IOResult SaveParamBlock(ISave* isave, ParamBlockDesc2& desc,
                         const std::vector<ParamValues>& values);
-// Reads them back over `values` (which hold the defaults): a parameter the descriptor no longer
-// has is passed over; one of another type, with keys it cannot have, or with a value outside
-// its range refuses the file.
+// Reads them back over `values` (which hold the defaults) for a block the loader made from the
+// descriptor the file names: a parameter the descriptor no longer has is passed over; one of
+// another type, with keys it cannot have, or with a value outside its range refuses the file.
 IOResult LoadParamBlock(ILoad* iload, ParamBlockDesc2& desc, std::vector<ParamValues>& values);

@@ -64,7 +64,8 @@ public:
     std::string Notes() const;
 
 private:
-    enum class Kind { Node, Block, Object, Modifier, Placeholder };
+    // How an object was made: by the host (nodes, blocks), through its class, or in place of it.
+    enum class Kind { Node, Block, OfClass, Placeholder };
 
     bool Make(int i);
     bool LoadData(int i);
@@ -144,7 +145,7 @@ bool SceneBuilder::Make(int i) {
                 made = static_cast<Modifier*>(p);
             else
                 made = static_cast<Object*>(p);
-            kind = sclass == OSM_CLASS_ID ? Kind::Modifier : Kind::Object;
+            kind = Kind::OfClass;
         }
     }
     if (kind == Kind::Placeholder) {
