@@ -46,9 +46,6 @@ struct SavedFile {
 void PutU32(Bytes& b, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
-uint32_t GetU32(const Bytes& b, size_t at) {
-    return scenefile::GetU32(b.data() + at);
-}
 
 // Every offset at which a chunk begins or ends, the file's end aside.
 void Boundaries(const Bytes& file, const ChunkSpan& within, std::vector<size_t>& out) {

@@ -215,8 +215,10 @@ TEST_F(MissingClass, ComesBackAsAPlaceholderWhileTheRestLoads) {
     const std::string modelBefore = before["model"], modelNow = loaded["model"];
     EXPECT_EQ(modelNow.substr(0, modelBefore.size()), modelBefore);
     EXPECT_NE(modelNow.find("modifier 1 Missing", modelBefore.size()), std::string::npos);
-    for (auto& section : before)
-        if (section.first != "model") EXPECT_EQ(loaded[section.first], section.second);
+    for (auto& section : before) {
+        if (section.first == "model") continue;
+        EXPECT_EQ(loaded[section.first], section.second) << section.first;
+    }
     EXPECT_EQ(DumpEvaluated(loadedModel), restModel);
 }
 
