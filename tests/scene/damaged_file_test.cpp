@@ -135,6 +135,9 @@ TEST_F(DamagedSceneFile, IsRefusedWithTheChunkTheOffsetAndTheReason) {
     const ChunkSpan children = f.Find(frameNode, scenefile::kNodeChildren);
     const ChunkSpan children2 = f.Find(f.Node("frame2"), scenefile::kNodeChildren);
     const ChunkSpan display = f.Find(frameNode, scenefile::kNodeDisplay);
+    const ChunkSpan polyFaces = f.Find(f.Ref(f.Node("polymodel"), 0), scenefile::kPolyFaces);
+    const ChunkSpan poly = f.Find(f.Ref(f.Node("polymodel"), 0), scenefile::kPolyMesh);
+    const ChunkSpan patches = f.Find(f.Ref(f.Node("patch"), 0), scenefile::kPatchPatches);
     const std::string at = " at offset ";
     const Case cases[] = {
         {"a length past the end of the file",
@@ -194,6 +197,15 @@ TEST_F(DamagedSceneFile, IsRefusedWithTheChunkTheOffsetAndTheReason) {
         {"a face that names no vertex", [&](Bytes& b) { PutU32(b, faces.begin + 4, 5000); },
          "chunk 0x1000 (mesh)" + at + std::to_string(mesh.end) +
              ": face 0 names vertex 5000, but there are 12"},
+        {"a polygon corner that names no vertex",
+         [&](Bytes& b) { PutU32(b, polyFaces.begin + 4 + 16, 999); },
+         "chunk 0x1100 (polygon mesh)" + at + std::to_string(poly.end) +
+             ": face 0 names vertex 999, but there are 6"},
+        {"a polygon of a huge degree", [&](Bytes& b) { PutU32(b, polyFaces.begin + 4, 1000000); },
+         "chunk 0x1102 (polygon mesh faces)" + at + std::to_string(polyFaces.begin + 4 + 16) +
+             ": face 0 has the degree 1000000, but only"},
+        {"a patch of no known type", [&](Bytes& b) { PutU32(b, patches.begin + 4, 7); },
+         ": patch 0 has the type 7, neither 3 nor 4"},
         {"keys out of time order", [&](Bytes& b) { PutU32(b, frameValues.begin + 4 + 16 + 8, 0); },
          "parameter 0 key 1 at time 0 does not come after the key before it"},
         {"a channel outside its range",
