@@ -15,16 +15,16 @@
 
 namespace {
 
-// A number a float holds: not nan, not infinite, not beyond a float's range. Ranges of their
-// own are the jobs' to check.
+// A number a float holds: not nan, not infinite, not too large for a float. The ranges of
+// particular options are the jobs' to check.
 const CLI::Validator kFloat(
     [](std::string& text) -> std::string {
         char* end = nullptr;
         errno = 0;
         const float v = std::strtof(text.c_str(), &end);
         if (end == text.c_str() || *end != '\0') return text + " is not a number";
+        if (errno == ERANGE && !std::isfinite(v)) return text + " is too large for a float";
         if (!std::isfinite(v)) return text + " is not a finite number";
-        if (errno == ERANGE) return text + " is beyond what a float holds";
         return "";
     },
     "FLOAT");

@@ -42,15 +42,15 @@ std::string UsageProblem(const MapOptions& o) {
     if (!o.unwrapped.empty()) inputs.push_back({"--unwrapped", o.unwrapped});
     if (!o.uvw.empty()) inputs.push_back({"--uvw", o.uvw, true});
     for (const NamedPath& in : inputs) {
-        std::string why = InputFileProblem(in.path);
-        if (why.empty() && in.typedIntoDialog) why = DialogPathProblem(in.path);
+        std::string why = in.typedIntoDialog ? DialogPathProblem(in.path) : "";
+        if (why.empty()) why = InputFileProblem(in.path);
         if (!why.empty()) return Named(in.option, in.path, why);
     }
     std::vector<NamedPath> outputs = {{"--out", o.out}};
     if (!o.saveUVW.empty()) outputs.push_back({"--save-uvw", UVWFileSavedAs(o.saveUVW), true});
     for (const NamedPath& out : outputs) {
-        std::string why = OutputFileProblem(out.path);
-        if (why.empty() && out.typedIntoDialog) why = DialogPathProblem(out.path);
+        std::string why = out.typedIntoDialog ? DialogPathProblem(out.path) : "";
+        if (why.empty()) why = OutputFileProblem(out.path);
         if (!why.empty()) return Named(out.option, out.path, why);
         for (const NamedPath& in : inputs)
             if (SameFile(out.path, in.path))

@@ -3,7 +3,6 @@
 #include <shlwapi.h>
 #include <windows.h>
 
-#include <vector>
 
 #include "host/app/windows_error.h"
 
@@ -59,9 +58,19 @@ bool Attributes(const std::string& path, DWORD& attributes, std::string& why) {
     attributes = GetFileAttributesA(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) return true;
     const DWORD error = GetLastError();
-    why = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
-              ? "no such file"
-              : "cannot be looked at: " + WindowsErrorText(error);
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+        why = "no such file";
+        return false;
+    }
+    // Wine gives no attributes of a pipe (a FIFO) but lists it in its folder.
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA(path.c_str(), &found);
+    if (h != INVALID_HANDLE_VALUE) {
+        FindClose(h);
+        attributes = found.dwFileAttributes;
+        return true;
+    }
+    why = "cannot be looked at: " + WindowsErrorText(error);
     return false;
 }
 
@@ -70,6 +79,13 @@ std::wstring Wide(const std::string& s) {
     std::wstring w(n > 0 ? n - 1 : 0, L'\0');
     if (n > 1) MultiByteToWideChar(CP_ACP, 0, s.c_str(), -1, &w[0], n);
     return w;
+}
+
+std::string Narrow(const std::wstring& w) {
+    const int n = WideCharToMultiByte(CP_ACP, 0, w.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string s(n > 0 ? n - 1 : 0, '\0');
+    if (n > 1) WideCharToMultiByte(CP_ACP, 0, w.c_str(), -1, &s[0], n, nullptr, nullptr);
+    return s;
 }
 
 struct FileIdentity {
@@ -91,14 +107,15 @@ bool IdentityOf(const std::string& path, FileIdentity& id) {
 }  // namespace
 
 std::string FullPath(const std::string& path) {
-    std::vector<char> full(MAX_PATH);
-    for (;;) {
-        const DWORD n =
-            GetFullPathNameA(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-        if (n == 0) return path;
-        if (n < full.size()) return std::string(full.data(), n);
-        full.resize(n + 1);
-    }
+    // The narrow call gives nothing for a full path longer than MAX_PATH; the wide one does.
+    const std::wstring wide = Wide(path);
+    const DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (n == 0) return path;
+    std::wstring full(n, L'\0');
+    const DWORD written = GetFullPathNameW(wide.c_str(), n, &full[0], nullptr);
+    if (written == 0 || written >= n) return path;
+    full.resize(written);
+    return Narrow(full);
 }
 
 std::string InputFileProblem(const std::string& path) {
@@ -120,15 +137,15 @@ std::string OutputFileProblem(const std::string& path) {
         if (attributes & FILE_ATTRIBUTE_READONLY) return "is read-only";
     }
     const std::string folder = FolderOf(FullPath(path));
-    if (!Attributes(folder, attributes, why))
-        return "cannot be written: its folder " + folder + " does not exist";
-    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
-        return "cannot be written: " + folder + " is not a folder";
     if (folder.size() > kLongestOutputFolder)
         return "cannot be written: its folder's path is " + std::to_string(folder.size()) +
                " bytes long, and a temporary file can be made beside it only in a folder of at "
                "most " +
                std::to_string(kLongestOutputFolder);
+    if (!Attributes(folder, attributes, why))
+        return "cannot be written: its folder " + folder + " does not exist";
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return "cannot be written: " + folder + " is not a folder";
     return "";
 }
 
@@ -159,5 +176,6 @@ bool SameFile(const std::string& a, const std::string& b) {
 }
 
 std::string UVWFileSavedAs(const std::string& path) {
-    return *PathFindExtensionA(LastName(path).c_str()) ? path : path + ".uvw";
+    const std::string name = LastName(path);
+    return name.empty() || *PathFindExtensionA(name.c_str()) ? path : path + ".uvw";
 }

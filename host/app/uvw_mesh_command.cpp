@@ -18,8 +18,8 @@ bool Fail(const std::string& why) {
 
 std::string UsageProblem(const std::string& uvwPath, float width, float length, float height,
                          const std::string& out) {
-    std::string why = InputFileProblem(uvwPath);
-    if (why.empty()) why = DialogPathProblem(uvwPath);
+    std::string why = DialogPathProblem(uvwPath);
+    if (why.empty()) why = InputFileProblem(uvwPath);
     if (!why.empty()) return uvwPath + ": " + why;
     why = OutputFileProblem(out);
     if (why.empty() && SameFile(out, uvwPath))
