@@ -5,8 +5,8 @@
 #include "hostsdk/point3.h"
 #include "hostsdk/win_types.h"
 
-// An OBJ file's content as the host reads and writes it: faces in file order, their corners
-// one face after the other.
+// An OBJ file's content as the host reads it: faces in file order, their corners one face
+// after the other.
 struct ObjData {
     std::vector<Point3> positions;
     std::vector<Point3> texcoords;  // u, v, w

@@ -103,7 +103,7 @@ ObjImportResult ImportObj(const std::string& path, const ObjImportOptions& optio
     ObjImportResult result;
     try {
         ObjData data;
-        if (!ReadObjFile(path, data, result.error)) return result;
+        if (!ReadObjFile(path, data, result.error, options.progress)) return result;
         Object* obj = nullptr;
         if (!options.alwaysPoly && AllTriangles(data))
             obj = BuildTriObject(data);
@@ -115,6 +115,7 @@ ObjImportResult ImportObj(const std::string& path, const ObjImportOptions& optio
         }
         result.node = GetCOREInterface()->CreateObjectNode(obj);
         result.node->SetName(NodeNameOf(path).c_str());
+        result.faces = static_cast<int>(data.degrees.size());
     } catch (const std::exception& e) {
         result.node = nullptr;
         result.error = path + ": " + e.what();

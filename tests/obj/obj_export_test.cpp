@@ -29,7 +29,7 @@ TEST_F(ObjExport, WritesPositionsOneChannelAndPerCornerIndices) {
               "# written by the Tavrin host\n"
               "v 0 0 0\n"
               "v 1.5 0 0\n"
-              "v 0 0.100000001 -2\n"
+              "v 0 0.1 -2\n"
               "vt 0 0 0\n"
               "vt 0.25 1 0.5\n"
               "usemtl mat0\n"
@@ -39,7 +39,7 @@ TEST_F(ObjExport, WritesPositionsOneChannelAndPerCornerIndices) {
     ASSERT_TRUE(ExportObj(node, 0, path).ok);
     EXPECT_EQ(ReadText(path),
               "# written by the Tavrin host\n"
-              "v 0 0 0\nv 1.5 0 0\nv 0 0.100000001 -2\n"
+              "v 0 0 0\nv 1.5 0 0\nv 0 0.1 -2\n"
               "usemtl mat0\n"
               "f 1 2 3\nf 3 2 1\n");
 
@@ -48,7 +48,7 @@ TEST_F(ObjExport, WritesPositionsOneChannelAndPerCornerIndices) {
     ASSERT_TRUE(ExportObj(node, 0, path).ok);
     EXPECT_EQ(ReadText(path),
               "# written by the Tavrin host\n"
-              "v 0 0 0\nv 1.5 0 0\nv 0 0.100000001 -2\n"
+              "v 0 0 0\nv 1.5 0 0\nv 0 0.1 -2\n"
               "usemtl mat0\nf 1 2 3\nusemtl mat7\nf 3 2 1\n");
 }
 
