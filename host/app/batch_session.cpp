@@ -20,9 +20,17 @@ BatchSession::BatchSession() {
             ownQuestion = expected.front() == testkit::ModalAnswer::Action::Press;
             expected.pop_front();
         }
-        if (r.kind == testkit::ModalKind::MessageBox && !ownQuestion)
-            std::fprintf(stderr, "%s: %s\n", r.caption.c_str(), r.text.c_str());
+        if (r.kind != testkit::ModalKind::MessageBox || ownQuestion) return;
+        std::string text = r.text;
+        for (const auto& name : names)
+            for (size_t at; (at = text.find(name.first)) != std::string::npos;)
+                text.replace(at, name.first.size(), name.second);
+        std::fprintf(stderr, "%s: %s\n", r.caption.c_str(), text.c_str());
     });
+}
+
+void BatchSession::NameAs(const std::string& temporary, const std::string& destination) {
+    names.emplace_back(temporary, destination);
 }
 
 bool BatchSession::Ready() {

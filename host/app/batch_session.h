@@ -2,6 +2,8 @@
 
 #include <deque>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host/testkit/modal_responder.h"
 #include "hostsdk/inode.h"
@@ -14,6 +16,10 @@ public:
     BatchSession();
     // False, after saying why on standard error, unless both plug-ins' classes are loaded.
     bool Ready();
+
+    // Messages of the plug-ins that name `temporary` name `destination` instead, as the user
+    // knows the file.
+    void NameAs(const std::string& temporary, const std::string& destination);
 
     // Answers the next modal window with `answer`.
     void Expect(testkit::ModalAnswer answer);
@@ -42,6 +48,7 @@ private:
     // The answers given to Expect and not yet taken, in the responder's order: a message box
     // that takes a press is a question the job answers itself, and is not printed.
     std::deque<testkit::ModalAnswer::Action> expected;
+    std::vector<std::pair<std::string, std::string>> names;
 };
 
 // The frame node's parameter block, or null when the node holds no frame.

@@ -1,6 +1,7 @@
 #include "host/app/map_command.h"
 
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "host/app/batch_session.h"
@@ -50,6 +51,12 @@ std::string UsageProblem(const MapOptions& o) {
     if (!o.saveUVW.empty()) outputs.push_back({"--save-uvw", UVWFileSavedAs(o.saveUVW), true});
     for (const NamedPath& out : outputs) {
         std::string why = out.typedIntoDialog ? DialogPathProblem(out.path) : "";
+        // The Save dialog is given a temporary name beside the file first.
+        if (why.empty() && out.typedIntoDialog &&
+            !DialogPathProblem(StagedOutput::LongestTemporaryPath(out.path)).empty())
+            why =
+                "is in a folder too long for the Save dialog: it is given a temporary file "
+                "beside it first, and takes at most 255 characters";
         if (why.empty()) why = OutputFileProblem(out.path);
         if (!why.empty()) return Named(out.option, out.path, why);
         for (const NamedPath& in : inputs)
@@ -83,8 +90,8 @@ INode* ImportMesh(const char* option, const std::string& path, const char* noFac
         Fail(std::string(option) + " " + r.error);
         return nullptr;
     }
-    if (FaceCount(r.node->GetObjectRef()) <= 0) {
-        Fail(Named(option, path, std::string("holds no faces, ") + noFaces));
+    if (r.faces <= 0) {
+        Fail(Named(option, path, std::string("has no faces, ") + noFaces));
         return nullptr;
     }
     return r.node;
@@ -211,7 +218,7 @@ bool Map(const MapOptions& o) {
         INode* copy = session.LoadThroughTheFrame(frameNode, o.uvw, why);
         if (!copy) return Fail(Named("--uvw", o.uvw, why));
         if (FaceCount(copy->EvalWorldState(0, TRUE).obj) <= 0)
-            return Fail(Named("--uvw", o.uvw, "holds no faces, so there is nothing to map from"));
+            return Fail(Named("--uvw", o.uvw, "has no faces, so there is nothing to map from"));
     }
 
     // The model's own channel goes first, so that a channel after the evaluation is the
@@ -230,24 +237,27 @@ bool Map(const MapOptions& o) {
                     WhyNotMapped(mapped, copy ? copy->EvalWorldState(0, TRUE).obj : nullptr));
     }
 
-    // Every output is complete before any is put in place: the OBJ file waits beside its
-    // destination while the frame saves the UVW file, which the frame itself writes whole.
-    Stage(progress, "writing " + o.out);
-    StagedOutput out(o.out);
-    std::string error;
-    if (!out.Open(error)) return Fail(error);
-    const ObjExportResult exported = ExportObj(modelNode, 0, out.Temporary(), channel);
-    if (!exported.ok) return Fail("--out " + out.AtDestination(exported.error));
+    // Every output is complete before any is put in place: the frame saves the UVW file
+    // under a temporary name beside it, the OBJ file is written and moved into place, and only
+    // then is the UVW file moved into place.
     const std::string savedUVW = o.saveUVW.empty() ? "" : UVWFileSavedAs(o.saveUVW);
+    std::unique_ptr<StagedOutput> uvw;
+    std::string error;
     if (!savedUVW.empty()) {
         Stage(progress, "saving " + savedUVW + " through the frame");
-        if (!session.SaveThroughTheFrame(frameNode, savedUVW, error))
+        uvw = std::make_unique<StagedOutput>(savedUVW);
+        if (!uvw->Open(error)) return Fail("--save-uvw " + error);
+        session.NameAs(uvw->Temporary(), savedUVW);
+        if (!session.SaveThroughTheFrame(frameNode, uvw->Temporary(), error))
             return Fail(Named("--save-uvw", savedUVW, error) + "; " + o.out +
                         " not written either");
     }
-    if (!out.PutInPlace(error)) {
-        if (!savedUVW.empty()) std::printf("host map: wrote %s\n", savedUVW.c_str());
-        return Fail(error);
+    const ObjExportResult exported = ExportObj(modelNode, 0, o.out, channel);
+    if (!exported.ok)
+        return Fail("--out " + exported.error + (uvw ? "; " + savedUVW + " not saved either" : ""));
+    if (uvw && !uvw->PutInPlace(error)) {
+        std::printf("host map: wrote %s\n", o.out.c_str());
+        return Fail("--save-uvw " + error);
     }
     if (savedUVW.empty())
         std::printf("host map: wrote %s\n", o.out.c_str());

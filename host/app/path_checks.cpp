@@ -3,7 +3,6 @@
 #include <shlwapi.h>
 #include <windows.h>
 
-
 #include "host/app/windows_error.h"
 
 namespace {

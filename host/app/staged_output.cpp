@@ -12,7 +12,15 @@ std::string FolderOf(const std::string& full) {
     return slash == std::string::npos ? "." : full.substr(0, slash + 1);
 }
 
+// GetTempFileNameA names a file of at most four hex digits after the prefix.
+constexpr char kPrefix[] = "tvr";
+constexpr char kLongestName[] = "tvrffff.tmp";
+
 }  // namespace
+
+std::string StagedOutput::LongestTemporaryPath(const std::string& destination) {
+    return FolderOf(FullPath(destination)) + kLongestName;
+}
 
 StagedOutput::~StagedOutput() {
     if (!temporary.empty() && !placed) DeleteFileA(temporary.c_str());
@@ -20,19 +28,13 @@ StagedOutput::~StagedOutput() {
 
 bool StagedOutput::Open(std::string& error) {
     char name[MAX_PATH];
-    if (!GetTempFileNameA(FolderOf(FullPath(destination)).c_str(), "tvr", 0, name)) {
+    if (!GetTempFileNameA(FolderOf(FullPath(destination)).c_str(), kPrefix, 0, name)) {
         error = destination + ": its folder cannot be written to (" +
                 WindowsErrorText(GetLastError()) + ")";
         return false;
     }
     temporary = name;
     return true;
-}
-
-std::string StagedOutput::AtDestination(std::string message) const {
-    for (size_t at; !temporary.empty() && (at = message.find(temporary)) != std::string::npos;)
-        message.replace(at, temporary.size(), destination);
-    return message;
 }
 
 bool StagedOutput::PutInPlace(std::string& error) {

@@ -7,7 +7,6 @@
 #include "host/app/number_checks.h"
 #include "host/app/obj_export.h"
 #include "host/app/path_checks.h"
-#include "host/app/staged_output.h"
 
 namespace {
 
@@ -38,13 +37,10 @@ bool RebuildMesh(const std::string& uvwPath, float width, float length, float he
     INode* mesh = session.LoadThroughTheFrame(frameNode, uvwPath, why);
     if (!mesh) return Fail(uvwPath + ": " + why);
     if (FaceCount(mesh->EvalWorldState(0, TRUE).obj) <= 0)
-        return Fail(uvwPath + ": holds no faces, so there is no mesh to rebuild");
+        return Fail(uvwPath + ": has no faces, so there is no mesh to rebuild");
 
-    StagedOutput staged(out);
-    if (!staged.Open(why)) return Fail(why);
-    const ObjExportResult written = ExportObj(mesh, 0, staged.Temporary());
-    if (!written.ok) return Fail("--out " + staged.AtDestination(written.error));
-    if (!staged.PutInPlace(why)) return Fail(why);
+    const ObjExportResult written = ExportObj(mesh, 0, out);
+    if (!written.ok) return Fail("--out " + written.error);
     std::printf("host uvw mesh: wrote %s\n", out.c_str());
     return true;
 }

@@ -5,9 +5,8 @@
 #include <cmath>
 #include <functional>
 
-#include "host/app/path_checks.h"
-
 #include "app_support.h"
+#include "host/app/path_checks.h"
 
 namespace {
 
@@ -166,7 +165,7 @@ TEST_F(MapCommand, LargeModelsReportEachStage) {
     ASSERT_EQ(Run(o), 0) << errors;
     EXPECT_NE(errors.find("has 102400 faces"), std::string::npos) << errors;
     EXPECT_NE(errors.find("host map: mapping"), std::string::npos) << errors;
-    EXPECT_NE(errors.find("host map: writing"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("writing " + o.out), std::string::npos) << errors;
 }
 
 // What a case does to the options of a job that would otherwise succeed.
@@ -233,6 +232,12 @@ INSTANTIATE_TEST_SUITE_P(
                   o.saveUVW.resize(o.saveUVW.size() - 4);
               },
               "too long"},
+        Usage{"save_uvw_of_250_in_a_long_folder",
+              [](MapOptions& o, const ScratchFolder& f) {
+                  o.saveUVW = OfFullLength(f, 250);
+                  o.saveUVW.replace(o.saveUVW.size() - 6, 1, "\\");
+              },
+              "is in a folder too long for the Save dialog"},
         Usage{"save_uvw_device", [](MapOptions& o, const ScratchFolder&) { o.saveUVW = "con"; },
               "--save-uvw con.uvw: is a Windows device name"},
         Usage{"save_uvw_folder",
@@ -244,8 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
         Usage{"out_is_unwrapped",
               [](MapOptions& o, const ScratchFolder& f) { o.out = f.path + "/unwrapped.obj"; },
               "is the same file as --unwrapped"},
-        Usage{"save_uvw_is_model",
-              [](MapOptions& o, const ScratchFolder&) { o.saveUVW = o.model; },
+        Usage{"save_uvw_is_model", [](MapOptions& o, const ScratchFolder&) { o.saveUVW = o.model; },
               "is the same file as --model"},
         Usage{"save_uvw_is_out",
               [](MapOptions& o, const ScratchFolder& f) {
@@ -253,11 +257,9 @@ INSTANTIATE_TEST_SUITE_P(
                   o.saveUVW = f.File("both");
               },
               "is the same file as --out"},
-        Usage{"size_nan",
-              [](MapOptions& o, const ScratchFolder&) { o.width = std::nanf(""); },
+        Usage{"size_nan", [](MapOptions& o, const ScratchFolder&) { o.width = std::nanf(""); },
               "--size: nan is not a number"},
-        Usage{"size_infinite",
-              [](MapOptions& o, const ScratchFolder&) { o.height = INFINITY; },
+        Usage{"size_infinite", [](MapOptions& o, const ScratchFolder&) { o.height = INFINITY; },
               "--size: inf is not a number"},
         Usage{"size_negative", [](MapOptions& o, const ScratchFolder&) { o.length = -1; },
               "--size: -1 is not a size the frame takes (0 to 65535)"},
@@ -345,24 +347,22 @@ TEST_F(MapCommand, EachJobEndsByNamingTheFilesItWrote) {
     EXPECT_EQ(ReadBytes(o.out + ".uvw").compare(0, 4, "\xFF\xFF\xFF\xFF"), 0);
 }
 
-// A Save that fails after the OBJ file is ready leaves no new file: the old --out stays.
-TEST_F(MapCommand, ASaveThatFailsLeavesNoNewOutput) {
+// An OBJ file that cannot be put in place after the frame has saved the UVW file leaves no new
+// file: the old ones stay.
+TEST_F(MapCommand, AFailedOutputLeavesNoNewOutput) {
     MapOptions o = Options();
     o.fromUV = true;
     WriteText(o.out, "the old file\n");
-    o.saveUVW = folder.File("held.uvw");
+    o.saveUVW = folder.File("kept.uvw");
     WriteText(o.saveUVW, "the old mapping");
     const std::vector<std::string> before = folder.Files();
     {
-        HeldOpen held(o.saveUVW);
+        HeldOpen held(o.out);
         ASSERT_TRUE(held.Held());
         EXPECT_EQ(Run(o), 1);
     }
-    EXPECT_NE(errors.find("Save UVW: The UVW file " + o.saveUVW + " was not saved"),
-              std::string::npos)
-        << errors;
-    EXPECT_NE(errors.find("--save-uvw " + o.saveUVW + ": not saved"), std::string::npos) << errors;
-    EXPECT_NE(errors.find(o.out + " not written either"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("--out " + o.out + ": cannot be replaced"), std::string::npos) << errors;
+    EXPECT_NE(errors.find(o.saveUVW + " not saved either"), std::string::npos) << errors;
     EXPECT_EQ(output.find("wrote"), std::string::npos) << output;
     EXPECT_EQ(ReadBytes(o.out), "the old file\n");
     EXPECT_EQ(ReadBytes(o.saveUVW), "the old mapping");
@@ -373,17 +373,20 @@ TEST_F(MapCommand, ASaveThatFailsLeavesNoNewOutput) {
 TEST_F(MapCommand, AnOutputThatCannotBePutInPlaceIsToldApartFromTheOneWritten) {
     MapOptions o = Options();
     o.fromUV = true;
-    WriteText(o.out, "the old file\n");
-    o.saveUVW = folder.File("written.uvw");
+    o.saveUVW = folder.File("held.uvw");
+    WriteText(o.saveUVW, "the old mapping");
     {
-        HeldOpen held(o.out);
+        HeldOpen held(o.saveUVW);
         ASSERT_TRUE(held.Held());
         EXPECT_EQ(Run(o), 1);
     }
-    EXPECT_NE(output.find("host map: wrote " + o.saveUVW + "\n"), std::string::npos) << output;
-    EXPECT_NE(errors.find(o.out + ": cannot be put in place"), std::string::npos) << errors;
-    EXPECT_EQ(ReadBytes(o.out), "the old file\n");
-    EXPECT_TRUE(DoesFileExist(o.saveUVW.c_str()));
+    EXPECT_NE(output.find("host map: wrote " + o.out + "\n"), std::string::npos) << output;
+    EXPECT_NE(errors.find("--save-uvw " + o.saveUVW + ": cannot be put in place"),
+              std::string::npos)
+        << errors;
+    EXPECT_EQ(errors.find(".tmp"), std::string::npos) << "temporary names stay unsaid: " << errors;
+    EXPECT_EQ(ReadBytes(o.saveUVW), "the old mapping");
+    EXPECT_NE(ReadBytes(o.out).find("vt "), std::string::npos);
     EXPECT_EQ(folder.Files().size(), 2u) << "no temporary file is left";
 }
 

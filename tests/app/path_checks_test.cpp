@@ -110,9 +110,12 @@ TEST(UVWFileSavedAs, TheDialogAddsUvwToANameWithoutExtension) {
         const char* typed;
         const char* saved;
     } cases[] = {
-        {"mapping", "mapping.uvw"},   {"mapping.uvw", "mapping.uvw"},
-        {"mapping.obj", "mapping.obj"}, {"dir.x\\mapping", "dir.x\\mapping.uvw"},
-        {"dir.x/mapping", "dir.x/mapping.uvw"}, {"a.b c", "a.b c.uvw"},
+        {"mapping", "mapping.uvw"},
+        {"mapping.uvw", "mapping.uvw"},
+        {"mapping.obj", "mapping.obj"},
+        {"dir.x\\mapping", "dir.x\\mapping.uvw"},
+        {"dir.x/mapping", "dir.x/mapping.uvw"},
+        {"a.b c", "a.b c.uvw"},
         {".hidden", ".hidden"},
     };
     for (const auto& c : cases) EXPECT_EQ(UVWFileSavedAs(c.typed), c.saved) << c.typed;
