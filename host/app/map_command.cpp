@@ -176,70 +176,51 @@ bool AddModifier(INode* modelNode, INode* frameNode, const MapOptions& o) {
     modelNode->AddModifier(mod);
     if (!params->SetValue(kModifierType, 0, o.vertexColor ? 1 : 0) ||
         (!o.vertexColor && !params->SetValue(kModifierChannel, 0, o.channel)))
-        return Fail("the modifier refused the channel");
+        return Fail(o.vertexColor
+                        ? "the modifier refused the vertex colour channel"
+                        : "--channel " + std::to_string(o.channel) + ": the modifier refused it");
     if (!params->SetValue(kModifierFrame, 0, frameNode))
         return Fail("the modifier refused the frame");
     return true;
 }
 
-bool Map(const MapOptions& o) {
-    BatchSession session;
-    if (!session.Ready()) return false;
-
-    INode* modelNode = ImportMesh("--model", o.model, "so there is nothing to map");
-    if (!modelNode) return false;
-    Object* modelObject = modelNode->GetObjectRef();
-    const int modelFaces = FaceCount(modelObject);
-    const bool progress = modelFaces > kProgressFaces;
-    Stage(progress, o.model + " has " + std::to_string(modelFaces) + " faces");
-
-    INode* frameNode = session.CreateFrame(o.width, o.length, o.height, o.framePos);
-    if (!frameNode) return false;
+// The unwrapped copy the options name, picked by the frame.
+bool PickUnwrappedCopy(BatchSession& session, INode* frameNode, Object* model, const MapOptions& o,
+                       bool progress) {
     IParamBlock2* frameParams = FrameParams(frameNode);
-
     if (!o.unwrapped.empty()) {
         INode* copy = ImportMesh("--unwrapped", o.unwrapped, "so there is nothing to map from");
         if (!copy) return false;
         if (!frameParams->SetValue(kFrameMesh, 0, copy))
             return Fail(Named("--unwrapped", o.unwrapped, "the frame refused to pick it"));
-    } else if (o.fromUV) {
+        return true;
+    }
+    if (o.fromUV) {
         std::string why;
-        Object* copy =
-            UnwrappedFromTextureCoordinates(modelObject, o.width, o.length, o.height, why);
+        Object* copy = UnwrappedFromTextureCoordinates(model, o.width, o.length, o.height, why);
         if (!copy) return Fail(Named("--model", o.model, why));
         INode* node = GetCOREInterface()->CreateObjectNode(copy);
         Matrix3 tm = frameNode->GetNodeTM(0);
         node->SetNodeTM(0, tm);
         if (!frameParams->SetValue(kFrameMesh, 0, node))
-            return Fail("the frame refused the copy made from the texture coordinates");
-    } else {
-        Stage(progress, "loading " + o.uvw);
-        std::string why;
-        INode* copy = session.LoadThroughTheFrame(frameNode, o.uvw, why);
-        if (!copy) return Fail(Named("--uvw", o.uvw, why));
-        if (FaceCount(copy->EvalWorldState(0, TRUE).obj) <= 0)
-            return Fail(Named("--uvw", o.uvw, "has no faces, so there is nothing to map from"));
+            return Fail(Named("--model", o.model,
+                              "the frame refused the copy made from its texture coordinates"));
+        return true;
     }
+    Stage(progress, "loading " + o.uvw);
+    std::string why;
+    INode* copy = session.LoadThroughTheFrame(frameNode, o.uvw, why);
+    if (!copy) return Fail(Named("--uvw", o.uvw, why));
+    if (FaceCount(copy->EvalWorldState(0, TRUE).obj) <= 0)
+        return Fail(Named("--uvw", o.uvw, "has no faces, so there is nothing to map from"));
+    return true;
+}
 
-    // The model's own channel goes first, so that a channel after the evaluation is the
-    // modifier's.
-    const int channel = o.vertexColor ? 0 : o.channel;
-    RemoveMapChannel(modelObject, channel);
-    if (!AddModifier(modelNode, frameNode, o)) return false;
-
-    Stage(progress, "mapping");
-    Object* mapped = modelNode->EvalWorldState(0, TRUE).obj;
-    if (!mapped || !HasMapChannel(mapped, channel)) {
-        INode* copy = PickedCopy(frameNode);
-        const std::string which =
-            o.vertexColor ? "the vertex colour channel" : "channel " + std::to_string(channel);
-        return Fail(which + " not written: " +
-                    WhyNotMapped(mapped, copy ? copy->EvalWorldState(0, TRUE).obj : nullptr));
-    }
-
-    // Every output is complete before any is put in place: the frame saves the UVW file
-    // under a temporary name beside it, the OBJ file is written and moved into place, and only
-    // then is the UVW file moved into place.
+// Every output is complete before any is put in place: the frame saves the UVW file under a
+// temporary name beside it, the OBJ file is written and moved into place, and only then is the
+// UVW file moved into place. The last line names the files written.
+bool WriteOutputs(BatchSession& session, INode* modelNode, INode* frameNode, const MapOptions& o,
+                  int channel, bool progress) {
     const std::string savedUVW = o.saveUVW.empty() ? "" : UVWFileSavedAs(o.saveUVW);
     std::unique_ptr<StagedOutput> uvw;
     std::string error;
@@ -264,6 +245,43 @@ bool Map(const MapOptions& o) {
     else
         std::printf("host map: wrote %s and %s\n", o.out.c_str(), savedUVW.c_str());
     return true;
+}
+
+bool Map(const MapOptions& o) {
+    BatchSession session;
+    if (!session.Ready()) return false;
+
+    INode* modelNode = ImportMesh("--model", o.model, "so there is nothing to map");
+    if (!modelNode) return false;
+    Object* modelObject = modelNode->GetObjectRef();
+    const int modelFaces = FaceCount(modelObject);
+    const bool progress = modelFaces > kProgressFaces;
+    Stage(progress, o.model + " has " + std::to_string(modelFaces) + " faces");
+
+    INode* frameNode = session.CreateFrame(o.width, o.length, o.height, o.framePos);
+    if (!frameNode || !PickUnwrappedCopy(session, frameNode, modelObject, o, progress))
+        return false;
+
+    // The model's own channel goes first, so that a channel after the evaluation is the
+    // modifier's.
+    const int channel = o.vertexColor ? 0 : o.channel;
+    RemoveMapChannel(modelObject, channel);
+    if (!AddModifier(modelNode, frameNode, o)) return false;
+
+    Stage(progress, "mapping");
+    Object* mapped = modelNode->EvalWorldState(0, TRUE).obj;
+    if (!mapped || !HasMapChannel(mapped, channel)) {
+        INode* copy = PickedCopy(frameNode);
+        const std::string which =
+            o.vertexColor ? "the vertex colour channel" : "channel " + std::to_string(channel);
+        const std::string from = o.fromUV        ? "its own texture coordinates"
+                                 : o.uvw.empty() ? o.unwrapped
+                                                 : o.uvw;
+        return Fail(which + " of " + o.model + " not written from " + from + ": " +
+                    WhyNotMapped(mapped, copy ? copy->EvalWorldState(0, TRUE).obj : nullptr) +
+                    "; nothing written");
+    }
+    return WriteOutputs(session, modelNode, frameNode, o, channel, progress);
 }
 
 }  // namespace

@@ -315,8 +315,8 @@ TEST_F(MapCommand, AModelThatHasTextureCoordinatesIsNotTakenForMapped) {
     o.unwrapped = folder.File("one.obj");
     WriteText(o.unwrapped, "v 0 0 0\nv 1 0 0\nv 1 1 0\nf 1 2 3\n");
     EXPECT_EQ(Run(o), 1);
-    EXPECT_NE(errors.find("channel 1 not written: the model has 2496 faces but the unwrapped "
-                          "copy has 1"),
+    EXPECT_NE(errors.find("channel 1 of " + o.model + " not written from " + o.unwrapped +
+                          ": the model has 2496 faces but the unwrapped copy has 1"),
               std::string::npos)
         << errors;
     EXPECT_FALSE(DoesFileExist(o.out.c_str()));
