@@ -392,6 +392,7 @@ TEST_F(MapCommand, AnOutputThatCannotBePutInPlaceIsToldApartFromTheOneWritten) {
 
 // Paths with spaces and with letters outside ASCII, as the user's system gives them.
 TEST_F(MapCommand, PathsWithSpacesAndLettersOutsideAsciiWork) {
+    ASSERT_EQ(GetACP(), static_cast<UINT>(CP_UTF8)) << "the tests carry host.exe's manifest";
     for (const char* name : {"a model with spaces", "mod\xC3\xA8le \xC5\xBC\xC3\xB3\xC5\x82w"}) {
         MapOptions o = Options();
         o.model = folder.File((std::string(name) + ".obj").c_str());
