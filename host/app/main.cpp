@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/app/map_command.h"
+#include "host/app/path_checks.h"
 #include "host/app/plugins_command.h"
 #include "host/app/script_runner.h"
 #include "host/app/uvw_info_command.h"
@@ -97,7 +98,14 @@ int main(int argc, char** argv) {
     }
 
     if (*plugins) return RunPluginsCommand(pluginDir);
-    if (*run) return RunScript(scriptPath, std::cout);
+    if (*run) {
+        const std::string why = InputFileProblem(scriptPath);
+        if (!why.empty()) {
+            std::cerr << "host run: " << scriptPath << ": " << why << "\n";
+            return 2;
+        }
+        return RunScript(scriptPath, std::cout);
+    }
     if (*mapping) {
         map.width = size[0];
         map.length = size[1];
