@@ -9,6 +9,8 @@ struct ObjImportOptions {
     bool alwaysPoly = false;
     // Report the reading of a large file on standard error.
     bool progress = true;
+    // Threads that parse the file: 0 for as many as suit the machine.
+    int threads = 0;
 };
 
 // The node an import made, or null and why not.

@@ -1,283 +1,26 @@
 #include "host/app/obj_reader.h"
 
-#include <fast_float/fast_float.h>
-
-#include <charconv>
-#include <cmath>
+#include <algorithm>
+#include <atomic>
+#include <climits>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <new>
+#include <thread>
 #include <unordered_map>
 
+#include "host/app/obj_lines.h"
 #include "host/app/progress.h"
 
 namespace {
 
-// The file is read a block at a time; a line longer than a block makes the buffer grow.
-constexpr size_t kBlockSize = size_t(4) << 20;
+// The file is cut into runs of whole lines of about this size, parsed side by side.
+constexpr uint64_t kRunSize = uint64_t(4) << 20;
+// Parsing scales to about this many threads; past it the memory bus is the limit.
+constexpr unsigned kMostThreads = 8;
 // Files of this size and more are read with word of progress.
 constexpr uint64_t kProgressBytes = uint64_t(32) << 20;
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
-
-// The end of a token: a blank, the end of the line or a comment.
-bool EndsToken(const char* p, const char* end) {
-    return p == end || IsBlank(*p) || *p == '#';
-}
-
-// Control characters other than line breaks and blanks appear in no text file.
-bool LooksLikeText(const char* p, size_t size) {
-    for (size_t i = 0; i < size; ++i) {
-        const unsigned char c = static_cast<unsigned char>(p[i]);
-        if (c < 0x20 && c != '\n' && !IsBlank(char(c))) return false;
-    }
-    return true;
-}
-
-// OBJ groups are numbered from 1; the host keeps 32 groups as bits.
-DWORD SmoothingMask(unsigned int group) {
-    return group ? DWORD(1) << ((group - 1) % 32) : 0;
-}
-
-// A face whose largest index may lie past what the file has given so far: OBJ lets a face name
-// a vertex that comes later.
-struct ForwardReference {
-    size_t face;
-    long line;
-    int vertex;    // largest 0-based index of the face, or -1
-    int texcoord;  // likewise
-};
-
-// The state of the one pass through the lines, in order.
-class ObjLines {
-public:
-    explicit ObjLines(ObjData& data) : data(data) {}
-
-    // Takes the next line, without its line feed. False, with why, when it is malformed.
-    bool Take(const char* p, const char* end) {
-        ++line;
-        while (p < end && IsBlank(*p)) ++p;
-        if (p == end) return true;
-        const size_t rest = size_t(end - p);
-        switch (*p) {
-            case 'v':
-                if (EndsToken(p + 1, end)) return Vertex(p + 1, end);
-                if (p[1] == 't' && EndsToken(p + 2, end)) return Texcoord(p + 2, end);
-                return true;
-            case 'f':
-                if (EndsToken(p + 1, end)) return Face(p + 1, end);
-                return true;
-            case 's':
-                if (EndsToken(p + 1, end)) return Smoothing(p + 1, end);
-                return true;
-            case 'u':
-                if (rest >= 6 && std::memcmp(p, "usemtl", 6) == 0 && EndsToken(p + 6, end))
-                    return Material(p + 6, end);
-                return true;
-            default:
-                return true;
-        }
-    }
-
-    // Checks what only the whole file can tell.
-    bool Finish() {
-        for (const ForwardReference& ref : forward) {
-            const char* what = nullptr;
-            if (ref.vertex >= 0 && size_t(ref.vertex) >= data.positions.size())
-                what = "a vertex";
-            else if (ref.texcoord >= 0 && size_t(ref.texcoord) >= data.texcoords.size())
-                what = "a texture coordinate";
-            if (what) {
-                line = ref.line;
-                return Malformed("face " + std::to_string(ref.face) + " refers to " + what +
-                                 " that does not exist");
-            }
-        }
-        return true;
-    }
-
-    long line = 0;
-    std::string why;
-
-private:
-    bool Malformed(const std::string& what) {
-        why = "line " + std::to_string(line) + ": " + what;
-        return false;
-    }
-
-    static std::string Token(const char* p, const char* end) {
-        const char* q = p;
-        while (q < end && !IsBlank(*q)) ++q;
-        return std::string(p, q);
-    }
-
-    // The next number of the line into value; found is false at the end of the line.
-    bool Number(const char*& p, const char* end, float& value, bool& found) {
-        while (p < end && IsBlank(*p)) ++p;
-        found = p < end && *p != '#';
-        if (!found) return true;
-        const char* start = p;
-        // Text from other programs may carry a plus sign, which from_chars does not take.
-        if (*p == '+' && p + 1 < end && *(p + 1) != '-' && *(p + 1) != '+') ++p;
-        const fast_float::from_chars_result r = fast_float::from_chars(p, end, value);
-        if (r.ec != std::errc() || !EndsToken(r.ptr, end))
-            return Malformed("\"" + Token(start, end) + "\" is not a number");
-        if (!std::isfinite(value)) {
-            const std::string token(start, r.ptr);
-            const bool written = token.find_first_of("0123456789") != std::string::npos;
-            return Malformed("\"" + token + "\"" +
-                             (written ? " is out of the range of a float" : " is not finite"));
-        }
-        p = r.ptr;
-        return true;
-    }
-
-    // Reads the line's numbers into xyz: at least least of them, any past three checked and
-    // dropped; the ones not given are 0.
-    bool Numbers(const char* p, const char* end, int least, const char* what, Point3& xyz) {
-        float v[3] = {0, 0, 0};
-        int count = 0;
-        for (;;) {
-            float value;
-            bool found;
-            if (!Number(p, end, value, found)) return false;
-            if (!found) break;
-            if (count < 3) v[count] = value;
-            ++count;
-        }
-        if (count < least)
-            return Malformed(std::string(what) + " needs " + std::to_string(least) +
-                             (least == 1 ? " number" : " numbers"));
-        xyz = Point3(v[0], v[1], v[2]);
-        return true;
-    }
-
-    bool Vertex(const char* p, const char* end) {
-        Point3 xyz;
-        if (!Numbers(p, end, 3, "a vertex", xyz)) return false;
-        data.positions.push_back(xyz);
-        return true;
-    }
-
-    bool Texcoord(const char* p, const char* end) {
-        Point3 uvw;
-        if (!Numbers(p, end, 1, "a texture coordinate", uvw)) return false;
-        data.texcoords.push_back(uvw);
-        return true;
-    }
-
-    // An index of a corner: from 1 on, or counting back from -1 as the last one given so far.
-    // Past the end may still be fine: Finish checks those.
-    bool Index(const char*& p, const char* end, size_t given, const char* what, int& index) {
-        int value = 0;
-        const std::from_chars_result r = std::from_chars(p, end, value);
-        if (r.ec != std::errc() || value == 0) {
-            const char* q = p;
-            while (q < end && !IsBlank(*q) && *q != '/') ++q;
-            return Malformed("\"" + std::string(p, q) + "\" is not a " + what + " index" +
-                             (value == 0 && r.ec == std::errc() ? " (they count from 1)" : ""));
-        }
-        p = r.ptr;
-        if (value > 0) {
-            index = value - 1;
-            return true;
-        }
-        if (size_t(-int64_t(value)) > given)
-            return Malformed(std::string(what) + " index " + std::to_string(value) +
-                             " goes back past the first one");
-        index = int(int64_t(given) + value);
-        return true;
-    }
-
-    bool Face(const char* p, const char* end) {
-        const char* start = p;
-        int degree = 0, farVertex = -1, farTexcoord = -1;
-        for (;;) {
-            while (p < end && IsBlank(*p)) ++p;
-            if (p == end || *p == '#') break;
-            const char* corner = p;
-            int vertex, texcoord = -1, normal;
-            if (!Index(p, end, data.positions.size(), "vertex", vertex)) return false;
-            if (p < end && *p == '/') {
-                ++p;
-                if ((p == end || *p != '/') &&
-                    !Index(p, end, data.texcoords.size(), "texture coordinate", texcoord))
-                    return false;
-                // Normals are not kept, but one given must be an index still.
-                if (p < end && *p == '/' && !Index(++p, end, size_t(-1), "normal", normal))
-                    return false;
-            }
-            if (!EndsToken(p, end))
-                return Malformed("\"" + Token(corner, end) + "\" is not a face corner");
-            const int withTexcoords = texcoord >= 0;
-            if (texMode < 0) texMode = withTexcoords;
-            if (texMode != withTexcoords)
-                return Malformed(
-                    "some face corners have texture coordinates and others do not");
-            data.corners.push_back(vertex);
-            if (withTexcoords) data.texCorners.push_back(texcoord);
-            if (vertex > farVertex) farVertex = vertex;
-            if (texcoord > farTexcoord) farTexcoord = texcoord;
-            ++degree;
-        }
-        if (degree == 0) return Malformed("a face has no corners");
-        if (degree < 3)
-            return Malformed("a face has fewer than three corners: \"" +
-                             std::string(start, end) + "\"");
-        data.degrees.push_back(degree);
-        data.materials.push_back(CurrentMaterial());
-        data.smoothing.push_back(smoothing);
-        if (size_t(farVertex) >= data.positions.size() ||
-            (farTexcoord >= 0 && size_t(farTexcoord) >= data.texcoords.size()))
-            forward.push_back({data.degrees.size(), line,
-                               size_t(farVertex) >= data.positions.size() ? farVertex : -1,
-                               size_t(farTexcoord) >= data.texcoords.size() ? farTexcoord : -1});
-        return true;
-    }
-
-    bool Smoothing(const char* p, const char* end) {
-        while (p < end && IsBlank(*p)) ++p;
-        const std::string group = Token(p, end);
-        unsigned int number = 0;
-        if (!group.empty() && group != "off") {
-            const std::from_chars_result r =
-                std::from_chars(group.data(), group.data() + group.size(), number);
-            if (r.ec != std::errc() || r.ptr != group.data() + group.size())
-                return Malformed("\"" + group + "\" is not a smoothing group");
-        }
-        smoothing = SmoothingMask(number);
-        return true;
-    }
-
-    bool Material(const char* p, const char* end) {
-        while (p < end && IsBlank(*p)) ++p;
-        while (end > p && IsBlank(*(end - 1))) --end;
-        materialName.assign(p, end);
-        material = -1;
-        return true;
-    }
-
-    // Ids go to names as faces first use them, so a usemtl with no face after it takes none.
-    int CurrentMaterial() {
-        if (material < 0)
-            material = materialIds.emplace(materialName, int(materialIds.size())).first->second;
-        return material;
-    }
-
-    ObjData& data;
-    std::vector<ForwardReference> forward;
-    std::unordered_map<std::string, int> materialIds;
-    std::string materialName;  // faces before any usemtl form a group of their own
-    int material = -1;         // id of materialName, once a face has used it
-    DWORD smoothing = 0;
-    int texMode = -1;  // whether corners carry texture coordinates, once the first one tells
-};
-
-bool Fail(const std::string& path, const std::string& why, std::string& error) {
-    error = path + ": " + why;
-    return false;
-}
 
 std::string SystemReason(DWORD code) {
     switch (code) {
@@ -298,54 +41,307 @@ struct HandleCloser {
 };
 using FileHandle = std::unique_ptr<void, HandleCloser>;
 
+// Null when the file cannot be opened; GetLastError tells why.
+FileHandle OpenForReading(const std::string& path) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    return FileHandle(file == INVALID_HANDLE_VALUE ? nullptr : file);
+}
+
+// Text read for one run; kept by a thread from one run to the next.
+struct TextBuffer {
+    std::unique_ptr<char[]> bytes;
+    size_t size = 0;
+    size_t capacity = 0;
+
+    void Reserve(size_t n) {
+        if (n <= capacity) return;
+        std::unique_ptr<char[]> grown(new char[n]);
+        if (size) std::memcpy(grown.get(), bytes.get(), size);
+        bytes = std::move(grown);
+        capacity = n;
+    }
+};
+
+// Reads the run-th run of whole lines. Run i starts after the first line feed at or after byte
+// i * kRunSize - 1 (run 0 at the start of the file) and ends where run i + 1 starts, so that
+// each run can be found on its own; a run within a long line is empty.
+class RunReader {
+public:
+    RunReader(HANDLE file, uint64_t size) : file(file), size(size) {}
+
+    // The run's text into text, from begin; false with the system's error code.
+    bool Read(uint64_t run, TextBuffer& text, size_t& begin, DWORD& error) {
+        const uint64_t from = run == 0 ? 0 : run * kRunSize - 1;
+        const uint64_t to = std::min(size, (run + 1) * kRunSize);
+        text.size = 0;
+        if (!Append(from, size_t(to - from), text, error)) return false;
+        begin = 0;
+        if (run > 0) {
+            const void* feed = std::memchr(text.bytes.get(), '\n', text.size);
+            if (!feed) {
+                text.size = 0;
+                return true;
+            }
+            begin = size_t(static_cast<const char*>(feed) - text.bytes.get()) + 1;
+        }
+        // The run's last line ends at the next line feed.
+        for (uint64_t at = to; at < size && text.size > 0 && text.bytes[text.size - 1] != '\n';) {
+            const size_t had = text.size;
+            if (!Append(at, size_t(std::min<uint64_t>(size - at, kTail)), text, error))
+                return false;
+            if (text.size == had) break;
+            at += text.size - had;
+            const void* feed = std::memchr(text.bytes.get() + had, '\n', text.size - had);
+            if (feed) text.size = size_t(static_cast<const char*>(feed) - text.bytes.get()) + 1;
+        }
+        return true;
+    }
+
+private:
+    static constexpr uint64_t kTail = 64 << 10;
+
+    // Reads count bytes at offset to the end of text; fewer when the file has shrunk.
+    bool Append(uint64_t offset, size_t count, TextBuffer& text, DWORD& error) {
+        text.Reserve(text.size + count);
+        while (count > 0) {
+            OVERLAPPED at{};
+            at.Offset = DWORD(offset);
+            at.OffsetHigh = DWORD(offset >> 32);
+            DWORD got = 0;
+            const DWORD chunk = DWORD(std::min<size_t>(count, size_t(1) << 30));
+            if (!ReadFile(file, text.bytes.get() + text.size, chunk, &got, &at)) {
+                error = GetLastError();
+                if (error == ERROR_HANDLE_EOF) break;
+                return false;
+            }
+            if (got == 0) break;
+            text.size += got;
+            offset += got;
+            count -= got;
+        }
+        return true;
+    }
+
+    HANDLE file;
+    uint64_t size;
+};
+
+// The parse of the whole file, run by run on several threads, each with a handle of its own.
+class FileParse {
+public:
+    FileParse(const std::string& path, uint64_t size, Progress* progress)
+        : path(path), size(size), progress(progress), runs(size_t((size + kRunSize - 1) / kRunSize)) {
+        for (std::unique_ptr<ObjLines>& run : runs) run = std::make_unique<ObjLines>();
+    }
+
+    // Takes runs until there are none, or one has failed.
+    void Work() {
+        try {
+            const FileHandle file = OpenForReading(path);
+            if (!file) return Stop(GetLastError());
+            RunReader reader(file.get(), size);
+            TextBuffer text;
+            for (size_t run = next++; run < runs.size() && !stopped; run = next++) {
+                size_t begin;
+                DWORD code = 0;
+                if (!reader.Read(run, text, begin, code)) return Stop(code);
+                ObjLines& lines = *runs[run];
+                ParseObjLines(text.bytes.get() + begin, text.bytes.get() + text.size, run == 0,
+                              lines);
+                if (!lines.error.empty() || !lines.text) stopped = true;
+                Done(text.size - begin);
+            }
+        } catch (const std::bad_alloc&) {
+            outOfMemory = true;
+            stopped = true;
+        }
+    }
+
+    std::vector<std::unique_ptr<ObjLines>>& Runs() { return runs; }
+    DWORD readError = 0;
+    std::atomic<bool> outOfMemory{false};
+
+private:
+    void Stop(DWORD code) {
+        std::lock_guard<std::mutex> hold(lock);
+        if (!readError) readError = code ? code : ERROR_READ_FAULT;
+        stopped = true;
+    }
+
+    void Done(size_t bytes) {
+        if (!progress) return;
+        std::lock_guard<std::mutex> hold(lock);
+        parsed += bytes;
+        progress->Update(parsed);
+    }
+
+    const std::string& path;
+    uint64_t size;
+    Progress* progress;
+    std::vector<std::unique_ptr<ObjLines>> runs;
+    std::atomic<size_t> next{0};
+    std::atomic<bool> stopped{false};
+    std::mutex lock;
+    uint64_t parsed = 0;
+};
+
+unsigned ThreadsFor(const ObjReadOptions& options, size_t runs) {
+    unsigned threads = options.threads > 0 ? unsigned(options.threads)
+                                           : std::min(std::thread::hardware_concurrency(),
+                                                      kMostThreads);
+    if (threads == 0) threads = 1;
+    return unsigned(std::max<size_t>(1, std::min<size_t>(threads, runs)));
+}
+
+// Settles what each run left to the runs before it, in file order, and checks what only the
+// whole file can tell. False with why, the line counted from the file's first.
+class RunJoiner {
+public:
+    bool Join(std::vector<std::unique_ptr<ObjLines>>& runs, ObjData& data) {
+        for (std::unique_ptr<ObjLines>& run : runs)
+            if (!Settle(*run, data)) return false;
+        for (size_t i = 0; i < runs.size(); ++i)
+            if (!CheckIndices(*runs[i], firstLines[i], data)) return false;
+        for (std::unique_ptr<ObjLines>& run : runs) data.parts.push_back(std::move(run->part));
+        data.withTexcoords = texMode == 1;
+        return true;
+    }
+
+    std::string why;
+
+private:
+    bool Malformed(long line, const std::string& what) {
+        why = "line " + std::to_string(line) + ": " + what;
+        return false;
+    }
+
+    bool Settle(ObjLines& run, ObjData& data) {
+        if (!run.text) {
+            why = "is not a text OBJ file";
+            return false;
+        }
+        ObjPart& part = run.part;
+        // What the run could not settle alone, taken in line order with its own error.
+        long wrongLine = LONG_MAX;
+        const char* wrong = nullptr;
+        for (const ObjLines::Relative& r : run.relative) {
+            int& index = (r.texcoord ? part.texCorners : part.corners)[r.corner];
+            index += int(r.texcoord ? data.texcoords : data.positions);
+            if (index < 0 && run.faceLines[r.face] < wrongLine) {
+                wrongLine = run.faceLines[r.face];
+                wrong = r.texcoord ? "a face counts back past the first texture coordinate"
+                                   : "a face counts back past the first vertex";
+            }
+        }
+        if (texMode >= 0 && run.texMode >= 0 && run.texMode != texMode &&
+            run.faceLines[0] < wrongLine) {
+            wrongLine = run.faceLines[0];
+            wrong = "some face corners have texture coordinates and others do not";
+        }
+        if (!run.error.empty() && run.errorLine < wrongLine)
+            return Malformed(lineBase + run.errorLine, run.error);
+        if (wrong) return Malformed(lineBase + wrongLine, wrong);
+        if (texMode < 0) texMode = run.texMode;
+
+        // Material ids go to names as faces first use them.
+        std::vector<int> slotIds(run.materialNames.size() + 1, -1);
+        for (int& slot : part.materials) {
+            int& id = slotIds[size_t(slot)];
+            if (id < 0) {
+                const std::string& name = slot == 0 ? material : run.materialNames[slot - 1];
+                id = materialIds.emplace(name, int(materialIds.size())).first->second;
+            }
+            slot = id;
+        }
+        if (!run.materialNames.empty()) material = run.materialNames.back();
+        for (DWORD& mask : part.smoothing) {
+            if (mask != kInheritedSmoothing) break;
+            mask = smoothing;
+        }
+        if (run.setsSmoothing) smoothing = run.lastSmoothing;
+
+        part.firstPosition = data.positions;
+        part.firstTexcoord = data.texcoords;
+        part.firstFace = data.faces;
+        data.positions += part.positions.size();
+        data.texcoords += part.texcoords.size();
+        data.faces += part.degrees.size();
+        firstLines.push_back(lineBase);
+        lineBase += run.lines;
+        return true;
+    }
+
+    // A face may name a vertex that comes later in the file, but not one past its end.
+    bool CheckIndices(const ObjLines& run, long firstLine, const ObjData& data) {
+        const bool vertexPast = run.maxVertex >= 0 && size_t(run.maxVertex) >= data.positions;
+        const bool texPast = run.maxTexcoord >= 0 && size_t(run.maxTexcoord) >= data.texcoords;
+        if (!vertexPast && !texPast) return true;
+        const ObjPart& part = run.part;
+        size_t at = 0;
+        for (size_t f = 0; f < part.degrees.size(); ++f) {
+            for (int c = 0; c < part.degrees[f]; ++c, ++at) {
+                const char* what = nullptr;
+                if (size_t(part.corners[at]) >= data.positions)
+                    what = "a vertex";
+                else if (!part.texCorners.empty() &&
+                         size_t(part.texCorners[at]) >= data.texcoords)
+                    what = "a texture coordinate";
+                if (what)
+                    return Malformed(firstLine + run.faceLines[f],
+                                     "face " + std::to_string(part.firstFace + f + 1) +
+                                         " refers to " + what + " that does not exist");
+            }
+        }
+        return true;
+    }
+
+    std::unordered_map<std::string, int> materialIds;
+    std::string material;  // in force; faces before any usemtl form a group of their own
+    DWORD smoothing = 0;
+    int texMode = -1;
+    long lineBase = 0;
+    std::vector<long> firstLines;  // of each run, before its first line
+};
+
 }  // namespace
 
-bool ReadObjFile(const std::string& path, ObjData& data, std::string& error, bool progress) {
+bool ReadObjFile(const std::string& path, ObjData& data, std::string& error,
+                 const ObjReadOptions& options) {
+    auto fail = [&](const std::string& why) {
+        error = path + ": " + why;
+        return false;
+    };
     const DWORD attributes = GetFileAttributesA(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-        return Fail(path, "cannot be read: it is a folder", error);
-    HANDLE raw = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                             FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (raw == INVALID_HANDLE_VALUE)
-        return Fail(path, "cannot be read: " + SystemReason(GetLastError()), error);
-    const FileHandle file(raw);
+        return fail("cannot be read: it is a folder");
     LARGE_INTEGER size{};
-    GetFileSizeEx(raw, &size);
-    std::unique_ptr<Progress> shown;
-    if (progress && uint64_t(size.QuadPart) >= kProgressBytes)
-        shown = std::make_unique<Progress>("reading " + path, uint64_t(size.QuadPart));
+    {
+        // Opened here first, so that a file that cannot be read is told as such.
+        const FileHandle file = OpenForReading(path);
+        if (!file)
+            return fail("cannot be read: " + SystemReason(GetLastError()));
+        GetFileSizeEx(file.get(), &size);
+    }
+    std::unique_ptr<Progress> progress;
+    if (options.progress && uint64_t(size.QuadPart) >= kProgressBytes)
+        progress = std::make_unique<Progress>("reading " + path, uint64_t(size.QuadPart));
+
+    FileParse parse(path, uint64_t(size.QuadPart), progress.get());
+    {
+        std::vector<std::thread> helpers;
+        for (unsigned i = 1; i < ThreadsFor(options, parse.Runs().size()); ++i)
+            helpers.emplace_back(&FileParse::Work, &parse);
+        parse.Work();
+        for (std::thread& helper : helpers) helper.join();
+    }
+    if (parse.readError) return fail("cannot be read: " + SystemReason(parse.readError));
+    if (parse.outOfMemory) return fail("is too large to be held in memory");
 
     ObjData out;
-    ObjLines lines(out);
-    std::vector<char> buffer(kBlockSize);
-    size_t kept = 0;  // an unfinished line from the block before
-    uint64_t read = 0;
-    for (bool last = false; !last;) {
-        if (kept == buffer.size()) buffer.resize(buffer.size() * 2);
-        DWORD got = 0;
-        if (!ReadFile(raw, buffer.data() + kept, DWORD(buffer.size() - kept), &got, nullptr))
-            return Fail(path, "cannot be read: " + SystemReason(GetLastError()), error);
-        last = got == 0;
-        const char* p = buffer.data();
-        const char* end = p + kept + got;
-        if (std::memchr(p + kept, '\0', got) ||
-            (read == 0 && !LooksLikeText(p, got < 65536 ? got : 65536)))
-            return Fail(path, "is not a text OBJ file", error);
-        if (read == 0 && got >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) p += 3;
-        read += got;
-        for (;;) {
-            const char* feed = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
-            if (!feed) break;
-            if (!lines.Take(p, feed)) return Fail(path, lines.why, error);
-            p = feed + 1;
-        }
-        if (last && p < end && !lines.Take(p, end)) return Fail(path, lines.why, error);
-        kept = size_t(end - p);
-        std::memmove(buffer.data(), p, kept);
-        if (shown) shown->Update(read);
-    }
-    if (!lines.Finish()) return Fail(path, lines.why, error);
-    if (shown) shown->Finish();
+    RunJoiner joiner;
+    if (!joiner.Join(parse.Runs(), out)) return fail(joiner.why);
+    if (progress) progress->Finish();
     data = std::move(out);
     return true;
 }
