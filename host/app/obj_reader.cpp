@@ -56,6 +56,8 @@ struct TextBuffer {
 
     void Reserve(size_t n) {
         if (n <= capacity) return;
+        // A long line is read a little at a time: grow by halves, not by each piece.
+        n = std::max(n, capacity + capacity / 2);
         std::unique_ptr<char[]> grown(new char[n]);
         if (size) std::memcpy(grown.get(), bytes.get(), size);
         bytes = std::move(grown);

@@ -5,6 +5,9 @@
 
 namespace {
 
+// Tries to move the file into place, 10 ms apart.
+constexpr int kMoveAttempts = 100;
+
 // The system's reason for a failure, in a user's words where we know better ones.
 std::string ReasonFor(DWORD code) {
     switch (code) {
@@ -89,9 +92,16 @@ bool OutputFile::Commit(std::string& error) {
     const bool closed = CloseHandle(handle);
     handle = INVALID_HANDLE_VALUE;
     if (!closed) return Fail("cannot be written", GetLastError(), error);
-    if (!MoveFileExA(temporary.c_str(), path.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return Fail("cannot be replaced", GetLastError(), error);
+    // Another job putting the same file in place holds it for an instant: the last one wins.
+    for (int attempt = 1; !MoveFileExA(temporary.c_str(), path.c_str(),
+                                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+         ++attempt) {
+        const DWORD code = GetLastError();
+        if ((code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION) ||
+            attempt == kMoveAttempts)
+            return Fail("cannot be replaced", code, error);
+        Sleep(10);
+    }
     temporary.clear();
     return true;
 }
