@@ -10,7 +10,7 @@ packages=(
     gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     wine64
     googletest
-    libtinyobjloader-dev libstb-dev libcli11-dev nlohmann-json3-dev
+    libfast-float-dev libstb-dev libcli11-dev nlohmann-json3-dev
     clang libclang-rt-14-dev
 )
 
@@ -27,19 +27,81 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
+# The archive that serves a binary package, as the machine's package sources name it.
+archive_of() {
+    local uri
+    uri=$(apt-cache madison "$1" 2>/dev/null | awk -F'|' 'NR == 1 { split($3, f, " "); print f[1] }')
+    [ -n "$uri" ] && echo "${uri%/}"
+}
+
+# The machine's own entries for an archive, as source entries: its enabled deb822 stanzas
+# (.sources) and its one-line entries (.list), each copied with its type changed to deb-src.
+source_stanzas_of() {
+    local files=()
+    for f in /etc/apt/sources.list.d/*.sources; do [ -f "$f" ] && files+=("$f"); done
+    [ ${#files[@]} -gt 0 ] || return 0
+    awk -v uri="$1" '
+        BEGIN { RS = ""; FS = "\n" }
+        {
+            types = ""; uris = ""; enabled = 1; kept = ""
+            for (i = 1; i <= NF; i++) {
+                line = $i
+                if (line ~ /^#/) continue
+                if (line ~ /^[ \t]/) { kept = kept line "\n"; continue }
+                key = tolower(substr(line, 1, index(line, ":") - 1))
+                value = substr(line, index(line, ":") + 1)
+                gsub(/^[ \t]+|[ \t]+$/, "", value)
+                if (key == "types") { types = value; continue }
+                if (key == "uris") uris = value
+                if (key == "enabled" && tolower(value) == "no") enabled = 0
+                kept = kept line "\n"
+            }
+            if (!enabled || (" " types " ") !~ / deb /) next
+            n = split(uris, u, /[ \t]+/)
+            for (k = 1; k <= n; k++) {
+                sub(/\/$/, "", u[k])
+                if (u[k] == uri) { printf "Types: deb-src\n%s\n", kept; next }
+            }
+        }' "${files[@]}"
+}
+
+source_lines_of() {
+    local files=()
+    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do [ -f "$f" ] && files+=("$f"); done
+    [ ${#files[@]} -gt 0 ] || return 0
+    awk -v uri="$1" '
+        $1 == "deb" {
+            i = 2
+            if ($i ~ /^\[/) { while (i < NF && $i !~ /\]$/) i++; i++ }
+            u = $i
+            sub(/\/$/, "", u)
+            if (u == uri) { sub(/^deb/, "deb-src"); print }
+        }' "${files[@]}"
+}
+
 # Google Benchmark for Windows is built from Debian's source package, unpacked into the build
-# tree. Without it the benchmarks are left out of the build; the tests do not need them.
+# tree. When the machine has no source entries, the build adds them, taken from the machine's
+# own entries for the archive that serves the library (tavrin-deb-src.* in
+# /etc/apt/sources.list.d); it names no server of its own. Without them the benchmarks are left
+# out of the build; the tests do not need them.
 fetch_benchmark_sources() {
     local dest=build/windows/third_party/benchmark
     [ -f "$dest/CMakeLists.txt" ] && return 0
     local sudo=()
     [ "$(id -u)" -eq 0 ] || sudo=(sudo)
     if ! grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-        local codename
-        codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
-        printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: %s\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
-            "$codename" | "${sudo[@]}" tee /etc/apt/sources.list.d/tavrin-deb-src.sources >/dev/null
-        "${sudo[@]}" apt-get update -qq
+        local archive stanzas lines
+        archive=$(archive_of libbenchmark-dev) ||
+            { "${sudo[@]}" apt-get update -qq; archive=$(archive_of libbenchmark-dev) || true; }
+        if [ -n "$archive" ]; then
+            stanzas=$(source_stanzas_of "$archive")
+            lines=$(source_lines_of "$archive")
+            [ -z "$stanzas" ] || printf '%s\n' "$stanzas" |
+                "${sudo[@]}" tee /etc/apt/sources.list.d/tavrin-deb-src.sources >/dev/null
+            [ -z "$lines" ] || printf '%s\n' "$lines" |
+                "${sudo[@]}" tee /etc/apt/sources.list.d/tavrin-deb-src.list >/dev/null
+            [ -z "$stanzas$lines" ] || "${sudo[@]}" apt-get update -qq
+        fi
     fi
     local tmp
     tmp=$(mktemp -d)
@@ -47,7 +109,8 @@ fetch_benchmark_sources() {
         mkdir -p "$dest"
         tar -xzf "$tmp"/benchmark_*.orig.tar.gz -C "$dest" --strip-components=1
     else
-        echo "warning: Google Benchmark sources could not be fetched; building without benchmarks" >&2
+        echo "warning: Google Benchmark sources could not be fetched (no source entry for its" \
+            "archive in the machine's package sources); building without benchmarks" >&2
     fi
     rm -rf "$tmp"
 }

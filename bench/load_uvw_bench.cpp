@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/tavrin_object.h"
 #include "host/app/batch_session.h"
 #include "resources/tavrin_resource.h"
 #include "uvwfile/uvw_file.h"
@@ -43,10 +44,10 @@ void LoadThroughTheRollout(benchmark::State& state, int quads) {
     }();
     const std::string path = WriteQuadFile(quads);
     INode* frameNode = session->CreateFrame(1, 1, 1, Point3(0, 0, 0));
-    TavrinObject* frame = FrameOf(frameNode);
+    TavrinObject* frame = FrameOf(frameNode->GetObjectRef());
     FrameEditing editing(frameNode);
     for (auto _ : state) {
-        session->Responder().Expect(testkit::ModalAnswer::TypePath(path));
+        session->Expect(testkit::ModalAnswer::TypePath(path));
         editing.Press(IDC_LOAD);
         state.PauseTiming();
         INode* loaded = frame->uvwMeshNode;

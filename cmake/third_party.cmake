@@ -1,7 +1,7 @@
 # Header-only libraries from Debian, copied into the build tree: the Windows build must not
 # see the rest of the Linux /usr/include.
 set(third_party_include ${CMAKE_BINARY_DIR}/third_party/include)
-foreach(item tiny_obj_loader.h CLI stb nlohmann)
+foreach(item fast_float CLI stb nlohmann)
     if(NOT EXISTS /usr/include/${item})
         message(FATAL_ERROR "/usr/include/${item} is missing: run the setup script at the root")
     endif()

@@ -37,6 +37,9 @@ mkdir -p "$WINEPREFIX"
     fi
 ) 9>"$WINEPREFIX.lock"
 
-# Wine's common file dialogs report the unix root's missing volume label on every use.
-exec 2> >(grep --line-buffered -v 'FS volume label and serial are not available' >&2)
+# Wine's common file dialogs report the unix root's missing volume label on every use: that
+# line alone is dropped. Every other line passes as it is, whatever bytes it holds (grep left to
+# itself takes a line that is not valid in the locale for binary and prints only that a binary
+# file matched).
+exec 2> >(LC_ALL=C grep -a --line-buffered -v -F 'FS volume label and serial are not available' >&2)
 exec "$wine" "$exe" "$@"

@@ -2,14 +2,35 @@
 
 #include <cstdio>
 
+#include "host/app/path_checks.h"
+#include "host/app/plugin_ids.h"
 #include "host/testkit/plugins.h"
+#include "hostsdk/class_directory.h"
+#include "hostsdk/core_interface.h"
+#include "hostsdk/param_map.h"
+#include "hostsdk/utilities.h"
+
+using namespace plugin_ids;
 
 BatchSession::BatchSession() {
     responder.AcknowledgeMessageBoxes(true);
-    responder.OnModal([](const testkit::ModalRecord& r) {
-        if (r.kind == testkit::ModalKind::MessageBox)
-            std::fprintf(stderr, "%s: %s\n", r.caption.c_str(), r.text.c_str());
+    responder.OnModal([this](const testkit::ModalRecord& r) {
+        bool ownQuestion = false;
+        if (!expected.empty()) {
+            ownQuestion = expected.front() == testkit::ModalAnswer::Action::Press;
+            expected.pop_front();
+        }
+        if (r.kind != testkit::ModalKind::MessageBox || ownQuestion) return;
+        std::string text = r.text;
+        for (const auto& name : names)
+            for (size_t at; (at = text.find(name.first)) != std::string::npos;)
+                text.replace(at, name.first.size(), name.second);
+        std::fprintf(stderr, "%s: %s\n", r.caption.c_str(), text.c_str());
     });
+}
+
+void BatchSession::NameAs(const std::string& temporary, const std::string& destination) {
+    names.emplace_back(temporary, destination);
 }
 
 bool BatchSession::Ready() {
@@ -25,11 +46,11 @@ bool BatchSession::Ready() {
                          plugins.Library(i).refusal.data());
     ClassDirectory& classes = ClassDirectory::Get();
     bool ready = true;
-    if (!classes.FindClass(HELPER_CLASS_ID, TAVRIN_CLASS_ID)) {
+    if (!classes.FindClass(kFrameSuperClass, kFrameClass)) {
         std::fprintf(stderr, "the frame plug-in tavrin.dlo is not loaded from %s\n", dir.c_str());
         ready = false;
     }
-    if (!classes.FindClass(OSM_CLASS_ID, TAVRIN_MOD_CLASS_ID)) {
+    if (!classes.FindClass(kModifierSuperClass, kModifierClass)) {
         std::fprintf(stderr, "the modifier plug-in tavrinmod.dlm is not loaded from %s\n",
                      dir.c_str());
         ready = false;
@@ -37,37 +58,94 @@ bool BatchSession::Ready() {
     return ready;
 }
 
+void BatchSession::Expect(testkit::ModalAnswer answer) {
+    expected.push_back(answer.action);
+    responder.Expect(std::move(answer));
+}
+
+bool BatchSession::ErrorShownSince(size_t count) const {
+    const std::vector<testkit::ModalRecord>& seen = responder.Seen();
+    for (size_t i = count; i < seen.size(); ++i)
+        if (seen[i].kind == testkit::ModalKind::MessageBox && seen[i].icon == "error") return true;
+    return false;
+}
+
+INode* BatchSession::LoadThroughTheFrame(INode* frameNode, const std::string& path,
+                                         std::string& why) {
+    Expect(testkit::ModalAnswer::TypePath(FullPath(path)));
+    const size_t before = ModalsMet();
+    {
+        FrameEditing editing(frameNode);
+        editing.Press(kFrameLoadButton);
+    }
+    INode* copy = PickedCopy(frameNode);
+    if (!copy)
+        why = ErrorShownSince(before) ? "not loaded: the frame refused it (see above)"
+                                      : "not loaded: the Load dialog did not take it";
+    return copy;
+}
+
+bool BatchSession::SaveThroughTheFrame(INode* frameNode, const std::string& path,
+                                       std::string& why) {
+    const std::string full = FullPath(path);
+    Expect(testkit::ModalAnswer::TypePath(full));
+    if (DoesFileExist(full.c_str(), true)) Expect(testkit::ModalAnswer::Press(IDYES));
+    const size_t before = ModalsMet();
+    {
+        FrameEditing editing(frameNode);
+        editing.Press(kFrameSaveButton);
+    }
+    if (ErrorShownSince(before))
+        why = "not saved: the frame could not write it (see above)";
+    else if (!AllAnswered() || !DoesFileExist(full.c_str(), false))
+        why = "not saved: the Save dialog did not take it";
+    else
+        return true;
+    return false;
+}
+
 INode* BatchSession::CreateFrame(float width, float length, float height, const Point3& position) {
-    TavrinObject* frame =
-        static_cast<TavrinObject*>(CreateInstance(HELPER_CLASS_ID, TAVRIN_CLASS_ID));
-    if (!frame) return nullptr;
-    frame->SetWidth(0, width);
-    frame->SetLength(0, length);
-    frame->SetHeight(0, height);
+    Object* frame = static_cast<Object*>(CreateInstance(kFrameSuperClass, kFrameClass));
+    IParamBlock2* params = frame ? frame->GetParamBlockByID(kFrameParams) : nullptr;
+    if (!params) {
+        std::fprintf(stderr, "the frame plug-in made no frame\n");
+        if (frame) frame->DeleteThis();
+        return nullptr;
+    }
+    const struct {
+        ParamID id;
+        float value;
+    } sizes[] = {{kFrameWidth, width}, {kFrameLength, length}, {kFrameHeight, height}};
+    for (const auto& size : sizes) {
+        if (!params->SetValue(size.id, 0, size.value)) {
+            std::fprintf(stderr, "the frame refused the size %g\n", size.value);
+            frame->DeleteThis();
+            return nullptr;
+        }
+    }
     INode* node = GetCOREInterface()->CreateObjectNode(frame);
     Matrix3 tm = TransMatrix(position);
     node->SetNodeTM(0, tm);
     return node;
 }
 
-std::string FullPath(const std::string& path) {
-    char full[MAX_PATH];
-    const DWORD n = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
-    return n > 0 && n < sizeof full ? std::string(full) : path;
-}
-
-TavrinObject* FrameOf(INode* node) {
-    Object* obj = node ? node->GetObjectRef() : nullptr;
-    if (!obj || obj->SuperClassID() != HELPER_CLASS_ID || obj->ClassID() != TAVRIN_CLASS_ID)
+IParamBlock2* FrameParams(INode* frameNode) {
+    Object* obj = frameNode ? frameNode->GetObjectRef() : nullptr;
+    if (!obj || obj->SuperClassID() != kFrameSuperClass || obj->ClassID() != kFrameClass)
         return nullptr;
-    return static_cast<TavrinObject*>(obj);
+    return obj->GetParamBlockByID(kFrameParams);
 }
 
-FrameEditing::FrameEditing(INode* frameNode) : frame(FrameOf(frameNode)) {
+INode* PickedCopy(INode* frameNode) {
+    IParamBlock2* params = FrameParams(frameNode);
+    return params ? params->GetINode(kFrameMesh) : nullptr;
+}
+
+FrameEditing::FrameEditing(INode* frameNode) : frame(frameNode->GetObjectRef()) {
     IObjParam* ip = GetEditInterface();
     ip->SelectNode(frameNode);
     frame->BeginEditParams(ip, 0, nullptr);
-    if (IParamMap2* map = frame->GetParamBlock(0)->GetMap()) rollout = map->GetHWnd();
+    if (IParamMap2* map = FrameParams(frameNode)->GetMap()) rollout = map->GetHWnd();
 }
 
 FrameEditing::~FrameEditing() {

@@ -1,15 +1,37 @@
 #include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "host/app/map_command.h"
+#include "host/app/path_checks.h"
 #include "host/app/plugins_command.h"
 #include "host/app/scene_info_command.h"
 #include "host/app/script_runner.h"
 #include "host/app/uvw_info_command.h"
 #include "host/app/uvw_mesh_command.h"
 #include "host/testkit/plugins.h"
+
+namespace {
+
+// A number a float holds: not nan, not infinite, not too large for a float. The ranges of
+// particular options are the jobs' to check.
+const CLI::Validator kFloat(
+    [](std::string& text) -> std::string {
+        char* end = nullptr;
+        errno = 0;
+        const float v = std::strtof(text.c_str(), &end);
+        if (end == text.c_str() || *end != '\0') return text + " is not a number";
+        if (errno == ERANGE && !std::isfinite(v)) return text + " is too large for a float";
+        if (!std::isfinite(v)) return text + " is not a finite number";
+        return "";
+    },
+    "FLOAT");
+
+}  // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"The host application: loads the plug-ins and runs scene jobs in batch."};
@@ -25,9 +47,7 @@ int main(int argc, char** argv) {
     MapOptions map;
     std::vector<float> size, framePos;
     CLI::App* mapping = app.add_subcommand("map", "map a model from its unwrapped copy in a frame");
-    mapping->add_option("--model", map.model, "the model to map (OBJ)")
-        ->required()
-        ->check(CLI::ExistingFile);
+    mapping->add_option("--model", map.model, "the model to map (OBJ)")->required();
     CLI::Option* unwrapped =
         mapping->add_option("--unwrapped", map.unwrapped, "its unwrapped copy (OBJ)");
     CLI::Option* fromUV = mapping->add_flag("--from-uv", map.fromUV,
@@ -37,14 +57,16 @@ int main(int argc, char** argv) {
     fromUV->excludes(uvw);
     mapping->add_option("--size", size, "the frame's width, length and height")
         ->required()
-        ->expected(3);
+        ->expected(3)
+        ->check(kFloat);
     CLI::Option* channel =
         mapping->add_option("--channel", map.channel, "the map channel (default 1)")
             ->check(CLI::Range(1, 99));
     mapping->add_flag("--vertex-color", map.vertexColor, "write the vertex colour channel")
         ->excludes(channel);
     mapping->add_option("--frame-pos", framePos, "where the frame sits (default the origin)")
-        ->expected(3);
+        ->expected(3)
+        ->check(kFloat);
     mapping->add_option("--out", map.out, "the mapped model (OBJ)")->required();
     mapping->add_option("--save-uvw", map.saveUVW, "also save the mapping through the frame");
 
@@ -62,7 +84,8 @@ int main(int argc, char** argv) {
     mesh->add_option("FILE", uvwPath, "the UVW file")->required();
     mesh->add_option("--size", meshSize, "the frame's width, length and height")
         ->required()
-        ->expected(3);
+        ->expected(3)
+        ->check(kFloat);
     mesh->add_option("--out", meshOut, "the rebuilt mesh (OBJ)")->required();
 
     std::string scenePath;
@@ -82,7 +105,14 @@ int main(int argc, char** argv) {
     }
 
     if (*plugins) return RunPluginsCommand(pluginDir);
-    if (*run) return RunScript(scriptPath, std::cout);
+    if (*run) {
+        const std::string why = InputFileProblem(scriptPath);
+        if (!why.empty()) {
+            std::cerr << "host run: " << scriptPath << ": " << why << "\n";
+            return 2;
+        }
+        return RunScript(scriptPath, std::cout);
+    }
     if (*mapping) {
         map.width = size[0];
         map.length = size[1];

@@ -20,6 +20,9 @@ struct MapOptions {
 };
 
 // `host map`: maps a model from an unwrapped copy picked in a frame, through the modifier, and
-// writes the mapped model as OBJ. Returns the exit status: 1 when an input cannot be read or
-// the channel was not written (nothing is written then).
+// writes the mapped model as OBJ, and with saveUVW the mapping as a UVW file saved through the
+// frame; the last line names the files written. Returns the exit status: 2 when an option
+// cannot be used (a path that names no usable file, an output that is also an input, a number
+// out of range), before anything is read; 1 when an input cannot be read or has no faces, or
+// the channel was not written: no new file is left then, or the message says which one is.
 int RunMapCommand(const MapOptions& options);

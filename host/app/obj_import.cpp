@@ -1,5 +1,6 @@
 #include "host/app/obj_import.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "host/app/obj_reader.h"
@@ -13,8 +14,9 @@ namespace {
 constexpr int kTexcoordChannel = 1;
 
 bool AllTriangles(const ObjData& data) {
-    for (int degree : data.degrees)
-        if (degree != 3) return false;
+    for (const ObjPart& part : data.parts)
+        for (int degree : part.degrees)
+            if (degree != 3) return false;
     return true;
 }
 
@@ -22,32 +24,36 @@ bool AllTriangles(const ObjData& data) {
 TriObject* BuildTriObject(const ObjData& data) {
     TriObject* obj = CreateNewTriObject();
     Mesh& mesh = obj->mesh;
-    const int nf = static_cast<int>(data.degrees.size());
-    if (!mesh.setNumVerts(static_cast<int>(data.positions.size())) || !mesh.setNumFaces(nf)) {
+    if (!mesh.setNumVerts(static_cast<int>(data.positions)) ||
+        !mesh.setNumFaces(static_cast<int>(data.faces))) {
         obj->DeleteThis();
         return nullptr;
     }
-    for (int i = 0; i < mesh.numVerts; ++i) mesh.verts[i] = data.positions[i];
-    for (int j = 0; j < nf; ++j) {
-        const int* c = &data.corners[3 * j];
-        Face& face = mesh.faces[j];
-        face.setVerts(c[0], c[1], c[2]);
-        face.setEdgeVisFlags(1, 1, 1);
-        face.setSmGroup(data.smoothing[j]);
-        face.setMatID(data.materials[j]);
+    for (const ObjPart& part : data.parts) {
+        std::copy(part.positions.begin(), part.positions.end(), mesh.verts + part.firstPosition);
+        for (size_t f = 0; f < part.degrees.size(); ++f) {
+            const int* c = &part.corners[3 * f];
+            Face& face = mesh.faces[part.firstFace + f];
+            face.setVerts(c[0], c[1], c[2]);
+            face.setEdgeVisFlags(1, 1, 1);
+            face.setSmGroup(part.smoothing[f]);
+            face.setMatID(static_cast<MtlID>(part.materials[f]));
+        }
     }
-    if (!data.texCorners.empty()) {
+    if (data.withTexcoords) {
         mesh.setMapSupport(kTexcoordChannel, TRUE);
-        if (!mesh.setNumMapVerts(kTexcoordChannel, static_cast<int>(data.texcoords.size()))) {
+        if (!mesh.setNumMapVerts(kTexcoordChannel, static_cast<int>(data.texcoords))) {
             obj->DeleteThis();
             return nullptr;
         }
         UVVert* tv = mesh.mapVerts(kTexcoordChannel);
-        for (size_t i = 0; i < data.texcoords.size(); ++i) tv[i] = data.texcoords[i];
         TVFace* tf = mesh.mapFaces(kTexcoordChannel);
-        for (int j = 0; j < nf; ++j) {
-            const int* t = &data.texCorners[3 * j];
-            tf[j].setTVerts(t[0], t[1], t[2]);
+        for (const ObjPart& part : data.parts) {
+            std::copy(part.texcoords.begin(), part.texcoords.end(), tv + part.firstTexcoord);
+            for (size_t f = 0; f < part.degrees.size(); ++f) {
+                const int* t = &part.texCorners[3 * f];
+                tf[part.firstFace + f].setTVerts(t[0], t[1], t[2]);
+            }
         }
     }
     return obj;
@@ -56,34 +62,40 @@ TriObject* BuildTriObject(const ObjData& data) {
 PolyObject* BuildPolyObject(const ObjData& data) {
     PolyObject* obj = CreateEditablePolyObject();
     MNMesh& mm = obj->mm;
-    const int nf = static_cast<int>(data.degrees.size());
-    if (!mm.setNumVerts(static_cast<int>(data.positions.size())) || !mm.setNumFaces(nf)) {
+    const int nf = static_cast<int>(data.faces);
+    if (!mm.setNumVerts(static_cast<int>(data.positions)) || !mm.setNumFaces(nf)) {
         obj->DeleteThis();
         return nullptr;
     }
-    for (int i = 0; i < mm.numv; ++i) mm.P(i) = data.positions[i];
-    size_t at = 0;
-    for (int j = 0; j < nf; ++j) {
-        MNFace* face = mm.F(j);
-        face->MakePoly(data.degrees[j], &data.corners[at]);
-        face->smGroup = data.smoothing[j];
-        face->material = static_cast<MtlID>(data.materials[j]);
-        at += data.degrees[j];
+    for (const ObjPart& part : data.parts) {
+        for (size_t i = 0; i < part.positions.size(); ++i)
+            mm.P(static_cast<int>(part.firstPosition + i)) = part.positions[i];
+        size_t at = 0;
+        for (size_t f = 0; f < part.degrees.size(); ++f) {
+            MNFace* face = mm.F(static_cast<int>(part.firstFace + f));
+            face->MakePoly(part.degrees[f], &part.corners[at]);
+            face->smGroup = part.smoothing[f];
+            face->material = static_cast<MtlID>(part.materials[f]);
+            at += part.degrees[f];
+        }
     }
-    if (!data.texCorners.empty()) {
+    if (data.withTexcoords) {
         mm.SetMapNum(kTexcoordChannel + 1);
         MNMap* map = mm.M(kTexcoordChannel);
-        if (!map || !map->setNumVerts(static_cast<int>(data.texcoords.size())) ||
+        if (!map || !map->setNumVerts(static_cast<int>(data.texcoords)) ||
             !map->setNumFaces(nf)) {
             obj->DeleteThis();
             return nullptr;
         }
         map->ClearFlag(MN_DEAD);
-        for (int i = 0; i < map->numv; ++i) map->V(i) = data.texcoords[i];
-        at = 0;
-        for (int j = 0; j < nf; ++j) {
-            map->F(j)->MakePoly(data.degrees[j], &data.texCorners[at]);
-            at += data.degrees[j];
+        for (const ObjPart& part : data.parts) {
+            std::copy(part.texcoords.begin(), part.texcoords.end(), map->v + part.firstTexcoord);
+            size_t at = 0;
+            for (size_t f = 0; f < part.degrees.size(); ++f) {
+                map->F(static_cast<int>(part.firstFace + f))
+                    ->MakePoly(part.degrees[f], &part.texCorners[at]);
+                at += part.degrees[f];
+            }
         }
     }
     mm.PrepForPipeline();
@@ -103,7 +115,10 @@ ObjImportResult ImportObj(const std::string& path, const ObjImportOptions& optio
     ObjImportResult result;
     try {
         ObjData data;
-        if (!ReadObjFile(path, data, result.error)) return result;
+        ObjReadOptions read;
+        read.progress = options.progress;
+        read.threads = options.threads;
+        if (!ReadObjFile(path, data, result.error, read)) return result;
         Object* obj = nullptr;
         if (!options.alwaysPoly && AllTriangles(data))
             obj = BuildTriObject(data);
@@ -115,6 +130,7 @@ ObjImportResult ImportObj(const std::string& path, const ObjImportOptions& optio
         }
         result.node = GetCOREInterface()->CreateObjectNode(obj);
         result.node->SetName(NodeNameOf(path).c_str());
+        result.faces = static_cast<int>(data.faces);
     } catch (const std::exception& e) {
         result.node = nullptr;
         result.error = path + ": " + e.what();

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "host/app/path_checks.h"
 #include "hostsdk/plugin_loader.h"
 
 namespace {
@@ -23,6 +24,11 @@ void PrintClass(ClassDesc* cd) {
 }  // namespace
 
 int RunPluginsCommand(const std::string& folder) {
+    const std::string usage = InputFolderProblem(folder);
+    if (!usage.empty()) {
+        std::fprintf(stderr, "host plugins: --dir %s: %s\n", folder.c_str(), usage.c_str());
+        return 2;
+    }
     PluginFolder plugins;
     if (!plugins.Scan(folder.c_str())) {
         std::fprintf(stderr, "%s\n", plugins.Error());

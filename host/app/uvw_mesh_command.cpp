@@ -3,32 +3,56 @@
 #include <cstdio>
 
 #include "host/app/batch_session.h"
+#include "host/app/mesh_faces.h"
+#include "host/app/number_checks.h"
 #include "host/app/obj_export.h"
-#include "resources/tavrin_resource.h"
+#include "host/app/path_checks.h"
+
+namespace {
+
+bool Fail(const std::string& why) {
+    std::fprintf(stderr, "host uvw mesh: %s\n", why.c_str());
+    return false;
+}
+
+std::string UsageProblem(const std::string& uvwPath, float width, float length, float height,
+                         const std::string& out) {
+    std::string why = DialogPathProblem(uvwPath);
+    if (why.empty()) why = InputFileProblem(uvwPath);
+    if (!why.empty()) return uvwPath + ": " + why;
+    why = OutputFileProblem(out);
+    if (why.empty() && SameFile(out, uvwPath))
+        why = "is the same file as " + uvwPath + "; an input is never overwritten";
+    if (!why.empty()) return "--out " + out + ": " + why;
+    return FrameSizeProblem("--size", width, length, height);
+}
+
+bool RebuildMesh(const std::string& uvwPath, float width, float length, float height,
+                 const std::string& out) {
+    BatchSession session;
+    if (!session.Ready()) return false;
+    INode* frameNode = session.CreateFrame(width, length, height, Point3(0, 0, 0));
+    if (!frameNode) return false;
+    std::string why;
+    INode* mesh = session.LoadThroughTheFrame(frameNode, uvwPath, why);
+    if (!mesh) return Fail(uvwPath + ": " + why);
+    if (FaceCount(mesh->EvalWorldState(0, TRUE).obj) <= 0)
+        return Fail(uvwPath + ": has no faces, so there is no mesh to rebuild");
+
+    const ObjExportResult written = ExportObj(mesh, 0, out);
+    if (!written.ok) return Fail("--out " + written.error);
+    std::printf("host uvw mesh: wrote %s\n", out.c_str());
+    return true;
+}
+
+}  // namespace
 
 int RunUVWMeshCommand(const std::string& uvwPath, float width, float length, float height,
                       const std::string& out) {
-    BatchSession session;
-    if (!session.Ready()) return 1;
-    if (!DoesFileExist(uvwPath.c_str(), false)) {
-        std::fprintf(stderr, "%s: no such file\n", uvwPath.c_str());
-        return 1;
+    const std::string usage = UsageProblem(uvwPath, width, length, height, out);
+    if (!usage.empty()) {
+        std::fprintf(stderr, "host uvw mesh: %s\n", usage.c_str());
+        return 2;
     }
-    INode* frameNode = session.CreateFrame(width, length, height, Point3(0, 0, 0));
-    TavrinObject* frame = FrameOf(frameNode);
-    session.Responder().Expect(testkit::ModalAnswer::TypePath(FullPath(uvwPath)));
-    {
-        FrameEditing editing(frameNode);
-        editing.Press(IDC_LOAD);
-    }
-    if (!frame->uvwMeshNode) {
-        std::fprintf(stderr, "%s: the frame did not load it\n", uvwPath.c_str());
-        return 1;
-    }
-    const ObjExportResult written = ExportObj(frame->uvwMeshNode, 0, out);
-    if (!written.ok) {
-        std::fprintf(stderr, "%s\n", written.error.c_str());
-        return 1;
-    }
-    return 0;
+    return RebuildMesh(uvwPath, width, length, height, out) ? 0 : 1;
 }

@@ -40,3 +40,41 @@ int RunCapturingErrors(Job job, std::string& errors) {
     errors = testing::internal::GetCapturedStderr();
     return status;
 }
+
+// Runs a batch job with standard output and standard error captured.
+template <class Job>
+int RunCapturing(Job job, std::string& output, std::string& errors) {
+    testing::internal::CaptureStdout();
+    const int status = RunCapturingErrors(job, errors);
+    output = testing::internal::GetCapturedStdout();
+    return status;
+}
+
+// The bytes of a file; empty when it cannot be read.
+inline std::string ReadBytes(const std::string& path) {
+    std::string bytes;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.append(buffer, n);
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+// A file held open with no sharing, as another program might hold it: it can be neither
+// replaced nor removed meanwhile.
+class HeldOpen {
+public:
+    explicit HeldOpen(const std::string& path)
+        : handle(CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+    ~HeldOpen() {
+        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    }
+    HeldOpen(const HeldOpen&) = delete;
+    HeldOpen& operator=(const HeldOpen&) = delete;
+    bool Held() const { return handle != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE handle;
+};

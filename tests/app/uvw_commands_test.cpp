@@ -32,7 +32,7 @@ TEST_F(UVWCommands, ARefusedFileIsNamedWithItsReason) {
     const std::string path = folder.File("short.uvw");
     WriteText(path, std::string("\xFF\xFF\xFF\xFF\x04\x00", 6));
     EXPECT_EQ(RunCapturingErrors([&] { return RunUVWInfoCommand(path); }, errors), 1);
-    EXPECT_EQ(errors.rfind(path + ": file ends inside", 0), 0u) << errors;
+    EXPECT_NE(errors.find(path + ": file ends inside"), std::string::npos) << errors;
 
     const std::string out = folder.File("never.obj");
     EXPECT_EQ(RunCapturingErrors([&] { return RunUVWMeshCommand(path, 1, 1, 1, out); }, errors), 1);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <limits>
+
 #include "host/app/obj_import.h"
 #include "obj_files.h"
 #include "tests/support/mesh_builders.h"
@@ -29,7 +33,7 @@ TEST_F(ObjExport, WritesPositionsOneChannelAndPerCornerIndices) {
               "# written by the Tavrin host\n"
               "v 0 0 0\n"
               "v 1.5 0 0\n"
-              "v 0 0.100000001 -2\n"
+              "v 0 0.1 -2\n"
               "vt 0 0 0\n"
               "vt 0.25 1 0.5\n"
               "usemtl mat0\n"
@@ -39,7 +43,7 @@ TEST_F(ObjExport, WritesPositionsOneChannelAndPerCornerIndices) {
     ASSERT_TRUE(ExportObj(node, 0, path).ok);
     EXPECT_EQ(ReadText(path),
               "# written by the Tavrin host\n"
-              "v 0 0 0\nv 1.5 0 0\nv 0 0.100000001 -2\n"
+              "v 0 0 0\nv 1.5 0 0\nv 0 0.1 -2\n"
               "usemtl mat0\n"
               "f 1 2 3\nf 3 2 1\n");
 
@@ -48,7 +52,7 @@ TEST_F(ObjExport, WritesPositionsOneChannelAndPerCornerIndices) {
     ASSERT_TRUE(ExportObj(node, 0, path).ok);
     EXPECT_EQ(ReadText(path),
               "# written by the Tavrin host\n"
-              "v 0 0 0\nv 1.5 0 0\nv 0 0.100000001 -2\n"
+              "v 0 0 0\nv 1.5 0 0\nv 0 0.1 -2\n"
               "usemtl mat0\nf 1 2 3\nusemtl mat7\nf 3 2 1\n");
 }
 
@@ -121,6 +125,105 @@ TEST_F(ObjExport, FailuresNameTheFile) {
         EXPECT_FALSE(r.ok) << c.says;
         EXPECT_EQ(r.error.rfind(c.path + ": ", 0), 0u) << r.error;
         EXPECT_NE(r.error.find(c.says), std::string::npos) << r.error;
+    }
+}
+
+bool SameBits(float a, float b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+TEST_F(ObjExport, NumbersAreTheShortestTextThatReadsBackAsTheSameFloat) {
+    const float hard[] = {0.1f,
+                          1.0f / 3.0f,
+                          -2.5e-7f,
+                          std::numeric_limits<float>::max(),
+                          -std::numeric_limits<float>::max(),
+                          std::numeric_limits<float>::min(),
+                          std::numeric_limits<float>::denorm_min(),
+                          -0.0f,
+                          16777217.0f,
+                          123456789.0f,
+                          std::nextafter(1.0f, 2.0f),
+                          std::nextafter(0.3f, 0.0f)};
+    const int n = int(sizeof hard / sizeof hard[0]);
+    std::vector<Point3> points;
+    for (int i = 0; i < n; ++i) points.push_back(Point3(hard[i], hard[n - 1 - i], float(i)));
+    INode* node = core()->CreateObjectNode(NewTriObject(points, {{{0, 1, 2}}}));
+    const std::string path = ObjPath("export_floats");
+    ASSERT_TRUE(ExportObj(node, 0, path).ok);
+    const std::string text = ReadText(path);
+    EXPECT_NE(text.find("\nv 0.1 0.29999998 0\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nv 3.4028235e+38 16777216 3\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nv 1e-45 1.1754944e-38 6\n"), std::string::npos) << text;
+
+    const ObjImportResult back = ImportObj(path);
+    ASSERT_NE(back.node, nullptr) << back.error;
+    Mesh& read = static_cast<TriObject*>(back.node->GetObjectRef())->mesh;
+    ASSERT_EQ(read.numVerts, n);
+    for (int i = 0; i < n; ++i) {
+        EXPECT_TRUE(SameBits(read.verts[i].x, points[i].x)) << i << ": " << read.verts[i].x;
+        EXPECT_TRUE(SameBits(read.verts[i].y, points[i].y)) << i << ": " << read.verts[i].y;
+    }
+}
+
+TEST_F(ObjExport, AFailedExportLeavesTheFileThatWasThere) {
+    INode* tri = core()->CreateObjectNode(NewTriObject({Point3(0, 0, 0)}, {}));
+    const std::string path = ObjPath("export_kept");
+    WriteObj("export_kept", "# the old file\n");
+    EXPECT_FALSE(ExportObj(tri, 0, path, 3).ok);
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY);
+    const ObjExportResult r = ExportObj(tri, 0, path);
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(r.error, path + ": is read-only");
+    EXPECT_EQ(ReadText(path), "# the old file\n");
+}
+
+// Many blocks of text, with word of progress on the way.
+TEST_F(ObjExport, ALargeMeshIsWrittenWholeInBlocks) {
+    constexpr int kSide = 400;
+    std::vector<Point3> verts;
+    for (int j = 0; j <= kSide; ++j)
+        for (int i = 0; i <= kSide; ++i)
+            verts.push_back(Point3(i * 0.01f - 1.7f, j * 0.013f + 0.21f, float((i * j) % 7) / 3));
+    std::vector<std::vector<int>> faces;
+    std::vector<MtlID> materials;
+    for (int j = 0; j < kSide; ++j)
+        for (int i = 0; i < kSide; ++i) {
+            const int a = j * (kSide + 1) + i;
+            faces.push_back({a, a + 1, a + kSide + 2, a + kSide + 1});
+            materials.push_back(MtlID(j / 100));
+        }
+    PolyObject* poly = NewPolyObject(verts, faces, materials);
+    MNMesh& mm = poly->mm;
+    mm.SetMapNum(2);
+    MNMap* map = mm.M(1);
+    map->ClearFlag(MN_DEAD);
+    map->setNumVerts(mm.numv);
+    for (int i = 0; i < mm.numv; ++i) map->V(i) = UVVert(verts[i].y, verts[i].x, 0.5f);
+    map->setNumFaces(mm.numf);
+    for (int j = 0; j < mm.numf; ++j) map->F(j)->MakePoly(4, faces[j].data());
+    INode* node = core()->CreateObjectNode(poly);
+
+    const std::string path = ObjPath("export_large");
+    testing::internal::CaptureStderr();
+    const ObjExportResult r = ExportObj(node, 0, path, 1);
+    const std::string told = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_NE(told.find("writing " + path + ":  50%\n"), std::string::npos) << told;
+    EXPECT_NE(told.find("writing " + path + ": done\n"), std::string::npos) << told;
+
+    const ObjImportResult back = ImportObj(path);
+    ASSERT_NE(back.node, nullptr) << back.error;
+    MNMesh& read = static_cast<PolyObject*>(back.node->GetObjectRef())->mm;
+    ASSERT_EQ(read.numv, mm.numv);
+    for (int i = 0; i < mm.numv; ++i) ASSERT_EQ(read.P(i), mm.P(i)) << i;
+    ASSERT_EQ(read.numf, mm.numf);
+    ASSERT_EQ(read.M(1)->numv, map->numv);
+    for (int i = 0; i < map->numv; ++i) ASSERT_EQ(read.M(1)->V(i), map->V(i)) << i;
+    for (int j = 0; j < mm.numf; ++j) {
+        ASSERT_EQ(std::vector<int>(read.F(j)->vtx, read.F(j)->vtx + 4), faces[j]) << j;
+        ASSERT_EQ(std::vector<int>(read.M(1)->F(j)->tv, read.M(1)->F(j)->tv + 4), faces[j]) << j;
+        ASSERT_EQ(read.F(j)->material, materials[j]) << j;
     }
 }
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "obj_files.h"
+#include "tests/commands/uvw_file_maker.h"
 #include "tests/support/scene_fixture.h"
 
 namespace {
@@ -123,7 +126,7 @@ TEST_F(ObjImport, AFileThatCannotBeReadOrIsMalformedCreatesNothing) {
         const char* says;
     };
     const Case cases[] = {
-        {"missing", nullptr, "cannot be read"},
+        {"missing", nullptr, "cannot be read: there is no such file"},
         {"zero_index", "v 0 0 0\nv 1 0 0\nv 0 1 0\n# a comment\nf 0 1 2\n", "line 5"},
         {"vertex_out_of_range", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nf 1 2 9\n",
          "face 2 refers to a vertex that does not exist"},
@@ -132,6 +135,30 @@ TEST_F(ObjImport, AFileThatCannotBeReadOrIsMalformedCreatesNothing) {
         {"two_corners", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nf 1 2\n", "fewer than three"},
         {"mixed_texcoords", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nf 1/1 2/1 3\n",
          "some face corners have texture coordinates"},
+        {"empty_face", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nf\nf 1 2 3\n",
+         "line 5: a face has no corners"},
+        {"blank_face", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf   # nothing\n", "line 4: a face has no corners"},
+        {"nan", "v 0 0 0\nv 1 nan 0\nv 0 1 0\nf 1 2 3\n", "line 2: \"nan\" is not finite"},
+        {"inf", "v 0 0 0\nv 1 0 0\nv 0 1 -inf\nf 1 2 3\n", "line 3: \"-inf\" is not finite"},
+        {"infinity", "v 0 0 0\nvt infinity 0\n", "line 2: \"infinity\" is not finite"},
+        {"overflow", "v 0 0 0\nv 1e39 0 0\n", "line 2: \"1e39\" is out of the range of a float"},
+        {"overflow_texcoord", "vt 0 -3.5e38\n", "line 1: \"-3.5e38\" is out of the range"},
+        {"two_points", "v 0 0 0\nv 1.5.3 0 0\n", "line 2: \"1.5.3\" is not a number"},
+        {"letters", "v 0 0 0\nv 1 0 zero\n", "line 2: \"zero\" is not a number"},
+        {"hex", "v 0x1p3 0 0\n", "line 1: \"0x1p3\" is not a number"},
+        {"short_vertex", "v 0 0 0\nv 1 2\n", "line 2: a vertex needs 3 numbers"},
+        {"empty_texcoord", "vt\n", "line 1: a texture coordinate needs 1 number"},
+        {"bad_corner", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 x\n", "line 4: \"x\" is not a vertex index"},
+        {"corner_tail", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3z\n", "line 4: \"3z\" is not a face corner"},
+        {"bad_normal", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1//a 2 3\n", "line 4: \"a\" is not a normal index"},
+        {"back_too_far", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf -1 -2 -4\n",
+         "line 4: a face counts back past the first vertex"},
+        {"texcoord_back_too_far", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nf 1/-1 2/-1 3/-2\n",
+         "line 5: a face counts back past the first texture coordinate"},
+        {"index_too_large", "v 0 0 0\nf 1 2 99999999999\n", "line 2: \"99999999999\" is not a vertex index"},
+        {"bad_smoothing", "s on\n", "line 1: \"on\" is not a smoothing group"},
+        {"later_vertex_missing", "v 0 0 0\nv 1 0 0\n\nf 1 2 3\nv 0 1 0\nf 1 2 4\n",
+         "line 6: face 2 refers to a vertex that does not exist"},
     };
     for (const Case& c : cases) {
         const std::string path = c.text ? WriteObj(c.name, c.text) : ObjPath(c.name);
@@ -142,6 +169,134 @@ TEST_F(ObjImport, AFileThatCannotBeReadOrIsMalformedCreatesNothing) {
         EXPECT_EQ(core()->NumSceneNodes(), nodes) << c.name;
         EXPECT_EQ(r.error.rfind(path + ": ", 0), 0u) << c.name << ": " << r.error;
         EXPECT_NE(r.error.find(c.says), std::string::npos) << c.name << ": " << r.error;
+    }
+}
+
+// A polygon of n corners around vertices 1..n with texture coordinates n..1, then a triangle.
+std::string PolygonThenTriangle(int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += "v " + std::to_string(i) + " 0 0\nvt 0 " + std::to_string(i) + "\n";
+    text += "f";
+    for (int i = 1; i <= n; ++i) text += " " + std::to_string(i) + "/" + std::to_string(n + 1 - i);
+    text += "\nf 2/1 3/2 1/3\n";
+    return text;
+}
+
+TEST_F(ObjImport, APolygonKeepsEveryCornerAndTheFacesAfterItTheirOwn) {
+    for (int n : {255, 256, 300, 1000}) {
+        const ObjImportResult r = ImportObj(WriteObj("polygon_" + std::to_string(n), PolygonThenTriangle(n)));
+        ASSERT_NE(r.node, nullptr) << r.error;
+        EXPECT_EQ(r.faces, 2);
+        MNMesh& mm = static_cast<PolyObject*>(r.node->GetObjectRef())->mm;
+        ASSERT_EQ(mm.numf, 2) << n;
+        ASSERT_EQ(mm.F(0)->deg, n);
+        MNMap* map = mm.M(1);
+        ASSERT_NE(map, nullptr);
+        for (int c = 0; c < n; ++c) {
+            ASSERT_EQ(mm.F(0)->vtx[c], c) << n << " corners, corner " << c;
+            ASSERT_EQ(map->F(0)->tv[c], n - 1 - c) << n << " corners, corner " << c;
+        }
+        ASSERT_EQ(mm.F(1)->deg, 3) << n;
+        EXPECT_EQ(std::vector<int>(mm.F(1)->vtx, mm.F(1)->vtx + 3), (std::vector<int>{1, 2, 0}));
+        EXPECT_EQ(std::vector<int>(map->F(1)->tv, map->F(1)->tv + 3), (std::vector<int>{0, 1, 2}));
+        EXPECT_EQ(mm.P(n - 1), Point3(float(n - 1), 0, 0));
+        GetCOREInterface()->DeleteNode(r.node);
+    }
+}
+
+TEST_F(ObjImport, EveryCornerFormAndTheLinesItPassesOverAreRead) {
+    // Normals, groups, objects, libraries, points and lines are passed over; a fourth vertex
+    // number (w) and a third texture number (w) are as other programs write them.
+    const std::string withTexcoords =
+        "\xEF\xBB\xBFmtllib scene.mtl\r\n"
+        "o thing\r\n"
+        "v 0 0 0 1\r\n"
+        "v\t+1.5 0 0\r\n"
+        "  v 1 1 0   # a comment\r\n"
+        "v 0 1e-2 .5\r\n"
+        "vn 0 0 1\r\n"
+        "vt 0 0\r\n"
+        "vt 1 0 0.25\r\n"
+        "vt 1 1\r\n"
+        "vt 0.5\r\n"
+        "g side\r\n"
+        "s off\r\n"
+        "f 1/1 2/2/1 3/3/1\r\n"
+        "s 3\r\n"
+        "f -4/-4 -2/-2 -1/-1\r\n"
+        "p 1\r\n"
+        "l 1 2\r\n"
+        "f 1/1 3/3 4/4";  // no line feed at the end
+    const ObjImportResult r = ImportObj(WriteObj("forms_texcoords", withTexcoords));
+    ASSERT_NE(r.node, nullptr) << r.error;
+    Mesh& mesh = static_cast<TriObject*>(r.node->GetObjectRef())->mesh;
+    ASSERT_EQ(mesh.numVerts, 4);
+    EXPECT_EQ(mesh.verts[1], Point3(1.5f, 0, 0));
+    EXPECT_EQ(mesh.verts[3], Point3(0, 0.01f, 0.5f));
+    ASSERT_EQ(mesh.numFaces, 3);
+    const unsigned corners[3][3] = {{0, 1, 2}, {0, 2, 3}, {0, 2, 3}};
+    for (int j = 0; j < 3; ++j)
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_EQ(mesh.faces[j].v[c], corners[j][c]) << j;
+            EXPECT_EQ(mesh.mapFaces(1)[j].t[c], corners[j][c]) << j;
+        }
+    EXPECT_EQ(mesh.faces[0].smGroup, 0u);
+    EXPECT_EQ(mesh.faces[1].smGroup, 4u);
+    EXPECT_EQ(mesh.faces[2].smGroup, 4u);
+    ASSERT_EQ(mesh.getNumMapVerts(1), 4);
+    EXPECT_EQ(mesh.mapVerts(1)[1], UVVert(1, 0, 0.25f));
+    EXPECT_EQ(mesh.mapVerts(1)[3], UVVert(0.5f, 0, 0));
+
+    const char* withoutTexcoords =
+        "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvn 0 0 1\n"
+        "f 1//1 2//1 3//1 4//1\n"
+        "f\t4 3 -3\n";
+    const ObjImportResult q = ImportObj(WriteObj("forms_plain", withoutTexcoords));
+    ASSERT_NE(q.node, nullptr) << q.error;
+    MNMesh& mm = static_cast<PolyObject*>(q.node->GetObjectRef())->mm;
+    ASSERT_EQ(mm.numf, 2);
+    EXPECT_EQ(std::vector<int>(mm.F(0)->vtx, mm.F(0)->vtx + 4), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(std::vector<int>(mm.F(1)->vtx, mm.F(1)->vtx + 3), (std::vector<int>{3, 2, 1}));
+    EXPECT_TRUE(mm.M(1) == nullptr || mm.M(1)->GetFlag(MN_DEAD));
+}
+
+// The caller refuses such a model; the reader says how many faces it found.
+TEST_F(ObjImport, AFileOfNoFacesMakesANodeOfNoneAndSaysSo) {
+    struct Case {
+        const char* name;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"comments", "# nothing but a comment\n\n"},
+        {"points_and_lines", "v 0 0 0\nv 1 0 0\nv 0 1 0\np 1 2 3\nl 1 2\nl 2 3 1\n"},
+    };
+    for (const Case& c : cases) {
+        const ObjImportResult r = ImportObj(WriteObj(c.name, c.text));
+        ASSERT_NE(r.node, nullptr) << c.name << ": " << r.error;
+        EXPECT_EQ(r.faces, 0) << c.name;
+        EXPECT_EQ(static_cast<TriObject*>(r.node->GetObjectRef())->mesh.numFaces, 0) << c.name;
+    }
+}
+
+TEST_F(ObjImport, AFileThatIsNoTextIsRefusedAsSuch) {
+    std::mt19937 random(7);
+    std::string noise(4096, '\0');
+    for (char& b : noise) b = char(random());
+    // Text at first, then a stray zero byte in the second run of lines.
+    std::string zeroLater;
+    for (int i = 0; i < 600000; ++i) zeroLater += "v 0 0 0\n";
+    zeroLater += std::string("v 1\0 0 0\n", 10);
+    const std::string uvw = ObjPath("a_uvw_file");
+    WriteUVWFileAt(uvw, {Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0)}, {{{0, 1, 2}, 0}});
+    const std::string control = "v 0 0 0\nv 1 0 0\x01\nv 0 1 0\nf 1 2 3\n";
+    for (const std::string& path : {WriteObj("noise", noise), WriteObj("zero_later", zeroLater),
+                                    uvw, WriteObj("control", control)}) {
+        const int nodes = core()->NumSceneNodes();
+        const ObjImportResult r = ImportObj(path);
+        EXPECT_EQ(r.node, nullptr) << path;
+        EXPECT_EQ(core()->NumSceneNodes(), nodes);
+        EXPECT_EQ(r.error, path + ": is not a text OBJ file");
     }
 }
 

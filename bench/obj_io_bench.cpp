@@ -1,0 +1,277 @@
+// OBJ import and export of a million quads with texture coordinates, each beside its baseline:
+// import beside reading the same file and parsing its numbers in one pass, export beside
+// formatting the same numbers into memory and writing them as one block. The whole
+// `host map --from-uv` job on the same file is timed too, with its peak memory per face.
+#include <benchmark/benchmark.h>
+#include <fast_float/fast_float.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/app/obj_export.h"
+#include "host/app/obj_import.h"
+#include "host/app/obj_reader.h"
+#include "host/testkit/plugins.h"
+#include "hostsdk/core_interface.h"
+#include "hostsdk/poly_object.h"
+
+// After windows.h, which the SDK headers bring.
+#include <psapi.h>
+
+namespace {
+
+constexpr int kSide = 1000;  // quads along each side of the grid
+constexpr int kQuads = kSide * kSide;
+constexpr size_t kBlockSize = size_t(4) << 20;
+
+std::string TempPath(const char* name) {
+    char dir[MAX_PATH];
+    GetTempPathA(sizeof dir, dir);
+    return std::string(dir) + name;
+}
+
+// A grid of quads over (kSide + 1)^2 vertices, each with a texture coordinate of its own, as
+// a modelling program writes it: six decimals.
+const std::string& QuadFile() {
+    static const std::string path = [] {
+        const std::string p = TempPath("tavrin_bench_quads.obj");
+        FILE* out = std::fopen(p.c_str(), "wb");
+        const int n = kSide + 1;
+        std::fprintf(out, "# a grid of %d quads\n", kQuads);
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i)
+                std::fprintf(out, "v %.6f %.6f %.6f\n", i * 3.7 / kSide - 1.3,
+                             j * 2.1 / kSide + 0.4, ((i * 7 + j * 3) % 101) * 0.0025 - 0.125);
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i)
+                std::fprintf(out, "vt %.6f %.6f\n", double(i) / kSide, double(j) / kSide);
+        std::fprintf(out, "usemtl grid\ns 1\n");
+        for (int j = 0; j < kSide; ++j)
+            for (int i = 0; i < kSide; ++i) {
+                const int a = j * n + i + 1, b = a + 1, c = a + n + 1, d = a + n;
+                std::fprintf(out, "f %d/%d %d/%d %d/%d %d/%d\n", a, a, b, b, c, c, d, d);
+            }
+        std::fclose(out);
+        return p;
+    }();
+    return path;
+}
+
+int64_t FileSize(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+    return (int64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+void Min(benchmark::internal::Benchmark* b) {
+    b->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(1)
+        ->Repetitions(7)
+        ->ReportAggregatesOnly(true)
+        ->ComputeStatistics("min", [](const std::vector<double>& v) {
+            return *std::min_element(v.begin(), v.end());
+        });
+}
+
+ObjImportResult Import(const std::string& path, int threads = 0) {
+    ObjImportOptions options;
+    options.progress = false;
+    options.threads = threads;
+    return ImportObj(path, options);
+}
+
+// The floats of v and vt lines and the integers of f lines, in blocks as the reader reads.
+double ParseNumbers(const char* p, const char* end) {
+    double sum = 0;
+    while (p < end) {
+        const char* line = p;
+        const char* feed = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+        const char* stop = feed ? feed : end;
+        p = feed ? feed + 1 : end;
+        if (line[0] == 'v') {
+            for (const char* q = line + (line[1] == 't' ? 2 : 1); q < stop;) {
+                while (q < stop && *q == ' ') ++q;
+                if (q >= stop) break;
+                float value;
+                q = fast_float::from_chars(q, stop, value).ptr;
+                sum += value;
+            }
+        } else if (line[0] == 'f') {
+            for (const char* q = line + 1; q < stop;) {
+                while (q < stop && (*q == ' ' || *q == '/')) ++q;
+                if (q >= stop) break;
+                int value = 0;
+                q = std::from_chars(q, stop, value).ptr;
+                sum += value;
+            }
+        }
+    }
+    return sum;
+}
+
+void BM_ImportBaseline_ReadAndParseNumbers(benchmark::State& state) {
+    const std::string& path = QuadFile();
+    std::vector<char> buffer(kBlockSize);
+    for (auto _ : state) {
+        HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+        double sum = 0;
+        size_t kept = 0;  // a line cut by the end of the block before
+        for (DWORD got = 1; got > 0;) {
+            if (!ReadFile(file, buffer.data() + kept, DWORD(buffer.size() - kept), &got, nullptr))
+                state.SkipWithError("read");
+            const char* end = buffer.data() + kept + got;
+            const char* whole = end;
+            while (got > 0 && whole > buffer.data() && whole[-1] != '\n') --whole;
+            sum += ParseNumbers(buffer.data(), whole);
+            kept = size_t(end - whole);
+            std::memmove(buffer.data(), whole, kept);
+        }
+        CloseHandle(file);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * FileSize(path));
+}
+
+// The reader alone, without the mesh the import builds.
+void BM_ReadObjFile(benchmark::State& state) {
+    const std::string& path = QuadFile();
+    for (auto _ : state) {
+        ObjData data;
+        std::string error;
+        ObjReadOptions options;
+        options.progress = false;
+        options.threads = int(state.range(0));
+        if (!ReadObjFile(path, data, error, options)) state.SkipWithError(error.c_str());
+        state.PauseTiming();
+        data = ObjData();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * FileSize(path));
+}
+
+void BM_ImportObj(benchmark::State& state) {
+    const std::string& path = QuadFile();
+    testkit::ProjectPlugins();
+    for (auto _ : state) {
+        const ObjImportResult r = Import(path, int(state.range(0)));
+        if (!r.node || r.faces != kQuads) state.SkipWithError(r.error.c_str());
+        state.PauseTiming();
+        if (r.node) GetCOREInterface()->DeleteNode(r.node);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * FileSize(path));
+}
+
+// The imported grid, kept for the export benchmarks.
+INode* Grid() {
+    static INode* node = [] {
+        testkit::ProjectPlugins();
+        return Import(QuadFile()).node;
+    }();
+    return node;
+}
+
+void BM_ExportBaseline_FormatAndWriteOneBlock(benchmark::State& state) {
+    MNMesh& mm = static_cast<PolyObject*>(Grid()->GetObjectRef())->mm;
+    MNMap& map = *mm.M(1);
+    const std::string path = TempPath("tavrin_bench_block.obj");
+    std::string text;
+    for (auto _ : state) {
+        text.resize(size_t(FileSize(QuadFile())) * 2);
+        char* at = text.data();
+        auto point = [&](const char* key, const Point3& p) {
+            for (const char* k = key; *k; ++k) *at++ = *k;
+            at = std::to_chars(at, at + 16, p.x).ptr;
+            *at++ = ' ';
+            at = std::to_chars(at, at + 16, p.y).ptr;
+            *at++ = ' ';
+            at = std::to_chars(at, at + 16, p.z).ptr;
+            *at++ = '\n';
+        };
+        for (int i = 0; i < mm.numv; ++i) point("v ", mm.P(i));
+        for (int i = 0; i < map.numv; ++i) point("vt ", map.v[i]);
+        for (int j = 0; j < mm.numf; ++j) {
+            *at++ = 'f';
+            for (int c = 0; c < mm.F(j)->deg; ++c) {
+                *at++ = ' ';
+                at = std::to_chars(at, at + 12, mm.F(j)->vtx[c] + 1).ptr;
+                *at++ = '/';
+                at = std::to_chars(at, at + 12, map.F(j)->tv[c] + 1).ptr;
+            }
+            *at++ = '\n';
+        }
+        HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        DWORD written = 0;
+        const DWORD size = DWORD(at - text.data());
+        if (!WriteFile(file, text.data(), size, &written, nullptr) || written != size)
+            state.SkipWithError("write");
+        CloseHandle(file);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * FileSize(path));
+    DeleteFileA(path.c_str());
+}
+
+void BM_ExportObj(benchmark::State& state) {
+    INode* grid = Grid();
+    const std::string path = TempPath("tavrin_bench_export.obj");
+    ObjExportOptions options;
+    options.channel = 1;
+    options.progress = false;
+    for (auto _ : state) {
+        const ObjExportResult r = ExportObj(grid, 0, path, options);
+        if (!r.ok) state.SkipWithError(r.error.c_str());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * FileSize(path));
+    DeleteFileA(path.c_str());
+}
+
+// The user's job, run as a process of its own: its time, and its peak memory per face.
+void BM_HostMapFromUV(benchmark::State& state) {
+    const std::string out = TempPath("tavrin_bench_mapped.obj");
+    std::string command = "\"" + testkit::ExecutableDir() + "\\host.exe\" map --model \"" +
+                          QuadFile() + "\" --from-uv --size 1 1 1 --out \"" + out + "\"";
+    size_t peak = 0;
+    for (auto _ : state) {
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdError = startup.hStdOutput = startup.hStdInput = INVALID_HANDLE_VALUE;
+        PROCESS_INFORMATION process{};
+        if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                            nullptr, &startup, &process)) {
+            state.SkipWithError("host.exe cannot be started");
+            break;
+        }
+        WaitForSingleObject(process.hProcess, INFINITE);
+        DWORD status = 1;
+        GetExitCodeProcess(process.hProcess, &status);
+        PROCESS_MEMORY_COUNTERS memory{};
+        memory.cb = sizeof memory;
+        if (GetProcessMemoryInfo(process.hProcess, &memory, sizeof memory))
+            peak = std::max(peak, size_t(memory.PeakWorkingSetSize));
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        if (status != 0) state.SkipWithError("host map failed");
+    }
+    state.counters["peak_bytes_per_face"] = double(peak) / kQuads;
+    DeleteFileA(out.c_str());
+}
+
+BENCHMARK(BM_ImportBaseline_ReadAndParseNumbers)->Apply(Min);
+// Threads that parse: 0 is the reader's own choice for the machine.
+BENCHMARK(BM_ReadObjFile)->Apply(Min)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(16)->Arg(0);
+BENCHMARK(BM_ImportObj)->Apply(Min)->Arg(1)->Arg(0);
+BENCHMARK(BM_ExportBaseline_FormatAndWriteOneBlock)->Apply(Min);
+BENCHMARK(BM_ExportObj)->Apply(Min);
+BENCHMARK(BM_HostMapFromUV)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
