@@ -111,6 +111,7 @@ VerbTable& Verbs() {
         VerbTable* v = new VerbTable;
         AddRunnerVerbs(*v);
         AddSceneVerbs(*v);
+        AddViewVerbs(*v);
         return v;
     }();
     return *verbs;

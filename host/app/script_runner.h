@@ -40,6 +40,7 @@ private:
 
 // The verbs of each area; the runner adds them all.
 void AddSceneVerbs(VerbTable& verbs);  // import, create, modifiers, select, parameters, export
+void AddViewVerbs(VerbTable& verbs);   // views: creation by the mouse, picks, snap, pictures
 
 // The words of a script line: blanks separate them, double quotes keep blanks inside one, and
 // a # outside quotes starts a comment. False when a quote is not closed.
