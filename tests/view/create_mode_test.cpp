@@ -190,6 +190,23 @@ TEST_F(CreateModeTest, ACreationLeftRunningIsAbortedWhenTheModeGoes) {
     EXPECT_EQ(cls.alive, 0);
 }
 
+TEST_F(CreateModeTest, ANodeDeletedUnderTheCreationEndsIt) {
+    ASSERT_TRUE(mode.Start(&cls, views.Get(ViewKind::Top)));
+    mode.ButtonDown(IPoint2(1, 1));
+    ResetScene();
+    EXPECT_EQ(mode.GetState(), CreateMode::State::Aborted);
+    EXPECT_EQ(mode.Node(), nullptr);
+    const size_t heard = Events().size();
+    mode.MouseMove(IPoint2(5, 5));
+    mode.ButtonUp(IPoint2(5, 5));
+    mode.Abort(IPoint2(5, 5));
+    EXPECT_EQ(Events().size(), heard);
+    EXPECT_EQ(cls.alive, 0);
+    // The mode starts again as new.
+    ASSERT_TRUE(mode.Start(&cls, views.Get(ViewKind::Top)));
+    EXPECT_EQ(core()->NumSceneNodes(), 1);
+}
+
 TEST_F(CreateModeTest, AnObjectWithoutACallbackIsNotCreated) {
     const size_t blocks = HostHeapLiveBlocks();
     cls.creatable = false;

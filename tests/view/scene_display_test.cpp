@@ -5,10 +5,7 @@ namespace {
 // The top view of a scene: 100 pixels to a unit, the world origin at (320, 240).
 class SceneDisplay : public SceneTest {
 protected:
-    DWORD At(const Point3& world) {
-        const IPoint2 s = ScreenOf(top, world);
-        return top.Window().Pixel(s.x, s.y);
-    }
+    DWORD At(const Point3& world) { return PixelAt(top, world); }
     void Draw() { DrawScene(top, 0); }
 
     Viewports views;

@@ -27,6 +27,17 @@ inline IPoint2 ScreenOf(Viewport& view, const Point3& world) {
     return s;
 }
 
+// The pixel of the view's bitmap at a world point, which must show in the view.
+inline DWORD PixelAt(Viewport& view, const Point3& world) {
+    const IPoint2 s = ScreenOf(view, world);
+    const BitmapGraphicsWindow& gw = view.Window();
+    if (s.x < 0 || s.y < 0 || s.x >= gw.Width() || s.y >= gw.Height()) {
+        ADD_FAILURE() << "(" << world.x << " " << world.y << " " << world.z << ") is not in view";
+        return 0xFFFFFFFF;
+    }
+    return gw.Pixel(s.x, s.y);
+}
+
 // A flat square triangle mesh of side 2 * half on the XY plane around its origin, with map
 // channel 1 laid over it from 0 to 1 when mapped.
 inline TriObject* NewSquare(float half, bool mapped = false) {

@@ -66,8 +66,10 @@ bool ScreenSegment(const ViewCamera& camera, const Matrix3& toCamera, const Poin
     // A point moved onto the near plane may round to just behind it.
     if (!camera.Project(ca, pa)) camera.Project(Point3(ca.x, ca.y, -ViewCamera::kNear), pa);
     if (!camera.Project(cb, pb)) camera.Project(Point3(cb.x, cb.y, -ViewCamera::kNear), pb);
-    sa = Vec2{pa.x, pa.y};
-    sb = Vec2{pb.x, pb.y};
+    // Screen points are whole pixels, as a click is.
+    auto pixel = [](float v) { return std::fabs(v) < 1e8f ? std::nearbyint(v) : v; };
+    sa = Vec2{pixel(pa.x), pixel(pa.y)};
+    sb = Vec2{pixel(pb.x), pixel(pb.y)};
     return std::isfinite(sa.x) && std::isfinite(sa.y) && std::isfinite(sb.x) &&
            std::isfinite(sb.y);
 }

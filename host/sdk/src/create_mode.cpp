@@ -2,12 +2,47 @@
 
 #include "hostsdk/core_interface.h"
 
+// Refers to the node being created, so that create mode hears of its deletion.
+class CreateMode::NodeWatch : public ReferenceMaker {
+public:
+    NodeWatch(CreateMode& m, INode* n) : mode(m) { ReplaceReference(0, n); }
+    ~NodeWatch() override { ReplaceReference(0, nullptr, FALSE); }
+
+    int NumRefs() override { return 1; }
+    RefTargetHandle GetReference(int) override { return node; }
+    void SetReference(int, RefTargetHandle target) override {
+        node = static_cast<INode*>(target);
+    }
+    RefResult NotifyRefChanged(Interval, RefTargetHandle, PartID&, RefMessage message) override {
+        if (message == REFMSG_TARGET_DELETED) mode.NodeDeleted();
+        return REF_SUCCEED;
+    }
+
+private:
+    CreateMode& mode;
+    INode* node = nullptr;
+};
+
 CreateMode::~CreateMode() {
     if (state == State::Creating) Abort(IPoint2());
+    StopWatching();
+}
+
+void CreateMode::StopWatching() {
+    delete watch;
+    watch = nullptr;
+}
+
+void CreateMode::NodeDeleted() {
+    // The watch is still being told; it goes at the next start or with the mode.
+    state = State::Aborted;
+    node = nullptr;
+    callback = nullptr;
 }
 
 bool CreateMode::Start(ClassDesc* cd, Viewport& v) {
     if (state == State::Creating) Abort(IPoint2());
+    StopWatching();
     state = State::Idle;
     node = nullptr;
     error = "";
@@ -24,6 +59,7 @@ bool CreateMode::Start(ClassDesc* cd, Viewport& v) {
     }
     view = &v;
     node = GetCOREInterface()->CreateObjectNode(obj);
+    watch = new NodeWatch(*this, node);
     mat.IdentityMatrix();
     Matrix3 tm = mat * view->PlaneTM();
     node->SetNodeTM(GetCOREInterface()->GetTime(), tm);
@@ -70,6 +106,7 @@ void CreateMode::Send(int msg, const IPoint2& p, int flags) {
 }
 
 void CreateMode::Finish() {
+    StopWatching();
     state = State::Created;
     callback = nullptr;
     view->HideSnapPreview();
@@ -77,6 +114,7 @@ void CreateMode::Finish() {
 }
 
 void CreateMode::Remove() {
+    StopWatching();
     // Deleting the node drops its reference to the object, which then goes too.
     GetCOREInterface()->DeleteNode(node);
     node = nullptr;

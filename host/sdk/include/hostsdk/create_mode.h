@@ -17,7 +17,8 @@ public:
     enum class State { Idle, Creating, Created, Aborted };
 
     CreateMode() = default;
-    // A creation still running is aborted.
+    // A creation still running is aborted. A node deleted by someone else while it is being
+    // created ends the creation as aborted.
     ~CreateMode();
     CreateMode(const CreateMode&) = delete;
     CreateMode& operator=(const CreateMode&) = delete;
@@ -40,13 +41,18 @@ public:
     const char* Error() const { return error; }
 
 private:
+    class NodeWatch;
     void Send(int msg, const IPoint2& p, int flags);
     void Finish();
     void Remove();
+    // The node went from the scene under the creation (the scene was reset): it has ended.
+    void NodeDeleted();
+    void StopWatching();
 
     State state = State::Idle;
     Viewport* view = nullptr;
     INode* node = nullptr;
+    NodeWatch* watch = nullptr;  // a reference to node while the creation runs
     CreateMouseCallBack* callback = nullptr;
     Matrix3 mat;  // the node's transform in construction-plane coordinates
     int point = 0;
