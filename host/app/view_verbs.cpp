@@ -7,7 +7,9 @@
 #include "hostsdk/core_interface.h"
 #include "hostsdk/create_mode.h"
 #include "hostsdk/param_block.h"
+#include "hostsdk/poly_object.h"
 #include "hostsdk/scene_view.h"
+#include "hostsdk/tri_object.h"
 
 // Verbs of the views: the mouse and the keyboard in a view as the user works them (creating an
 // object with a drag, clicking, selecting with a window), the grid snap, the time, and what the
@@ -149,6 +151,28 @@ bool RegionSelect(ScriptCall& call, int crossing, const char* usage) {
     for (int i = 0; i < hits.Count(); ++i) ip->SelectNode(hits[i].node, 0);
     PrintHits(call.out, "selected", hits);
     return true;
+}
+
+// The map vertices and face count of one channel of an evaluated object, when it has it.
+struct ChannelView {
+    int faces = -1;
+    std::vector<Point3> verts;
+};
+
+ChannelView ReadChannel(Object* obj, int channel) {
+    ChannelView c;
+    if (obj->IsSubClassOf(triObjectClassID)) {
+        Mesh& m = static_cast<TriObject*>(obj)->GetMesh();
+        if (!m.mapSupport(channel)) return c;
+        c.faces = m.getNumMapFaces(channel);
+        c.verts.assign(m.mapVerts(channel), m.mapVerts(channel) + m.getNumMapVerts(channel));
+    } else if (obj->IsSubClassOf(polyObjectClassID)) {
+        MNMap* map = static_cast<PolyObject*>(obj)->GetMesh().M(channel);
+        if (!map || map->GetFlag(MN_DEAD)) return c;
+        c.faces = map->numf;
+        c.verts.assign(map->v, map->v + map->numv);
+    }
+    return c;
 }
 
 bool SetFrozen(ScriptCall& call, int on) {
@@ -369,6 +393,40 @@ void AddViewVerbs(VerbTable& verbs) {
                       return true;
                   }
                   call.out << "screen " << s.x << " " << s.y << "\n";
+                  return true;
+              });
+
+    verbs.Add("nodes", "nodes: the names of the scene's nodes", [](ScriptCall& call) {
+        Interface* ip = GetCOREInterface();
+        call.out << "nodes:";
+        if (ip->NumSceneNodes() == 0) call.out << " none";
+        for (int i = 0; i < ip->NumSceneNodes(); ++i) call.out << " " << ip->GetSceneNode(i)->GetName();
+        call.out << "\n";
+        return true;
+    });
+
+    verbs.Add("map-channel", "map-channel NODE N [COUNT]: a channel of what the node shows",
+              [](ScriptCall& call) {
+                  const char* usage = "map-channel NODE N [COUNT]";
+                  if (call.args.size() != 2 && call.args.size() != 3) return Usage(call, usage);
+                  INode* node = script::FindNode(call.args[0], call.error);
+                  int channel = 0, count = 3;
+                  if (!node || !script::ToInt(call.args[1], channel, call.error) ||
+                      (call.args.size() == 3 && !script::ToInt(call.args[2], count, call.error)))
+                      return false;
+                  Object* obj = node->EvalWorldState(GetCOREInterface()->GetTime()).obj;
+                  const ChannelView c = obj ? ReadChannel(obj, channel) : ChannelView();
+                  call.out << node->GetName() << " map channel " << channel;
+                  if (c.faces < 0) {
+                      call.out << ": not in use\n";
+                      return true;
+                  }
+                  call.out << ": " << c.verts.size() << " vertices, " << c.faces << " faces\n";
+                  for (int i = 0; i < count && i < static_cast<int>(c.verts.size()); ++i) {
+                      call.out << "  vt " << i << " ";
+                      PrintPoint(call.out, c.verts[static_cast<size_t>(i)]);
+                      call.out << "\n";
+                  }
                   return true;
               });
 
