@@ -102,9 +102,9 @@ void TavrinObject::GetWorldBoundBox(TimeValue t, INode* inode, ViewExp*, Box3& b
     const float H = ReadSize(pblock, pb_height, t);
     box = Box3(tm.GetTrans(), tm.GetTrans());
     // Out to the marker's reach on both sides, at the raised level too.
-    const Point3 reach[8] = {Point3(W / 2, L / 2, 0),         Point3(W / 2, 0.7f * L, H),
-                             Point3(-W / 2, L / 2, 0),        Point3(-W / 2, 0.7f * L, H),
-                             Point3(W / 2, -L / 2, 0),        Point3(W / 2, -0.7f * L, H),
-                             Point3(-W / 2, -L / 2, 0),       Point3(-W / 2, -0.7f * L, H)};
+    const Point3 reach[8] = {Point3(W / 2, L / 2, 0),   Point3(W / 2, 0.7f * L, H),
+                             Point3(-W / 2, L / 2, 0),  Point3(-W / 2, 0.7f * L, H),
+                             Point3(W / 2, -L / 2, 0),  Point3(W / 2, -0.7f * L, H),
+                             Point3(-W / 2, -L / 2, 0), Point3(-W / 2, -0.7f * L, H)};
     for (const Point3& p : reach) box += p * tm;
 }

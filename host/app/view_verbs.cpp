@@ -186,50 +186,49 @@ bool SetFrozen(ScriptCall& call, int on) {
 }  // namespace
 
 void AddViewVerbs(VerbTable& verbs) {
-    verbs.Add(
-        "drag-create",
-        "drag-create CLASS VIEW X1 Y1 X2 Y2 [NAME] [--abort-with escape|right]",
-        [](ScriptCall& call) {
-            const char* usage =
-                "drag-create CLASS VIEW X1 Y1 X2 Y2 [NAME] [--abort-with escape|right]";
-            std::vector<std::string> a = call.args;
-            bool abort = false;
-            if (a.size() >= 2 && a[a.size() - 2] == "--abort-with") {
-                if (a.back() != "escape" && a.back() != "right") return Usage(call, usage);
-                abort = true;
-                a.resize(a.size() - 2);
-            }
-            if (a.size() != 6 && a.size() != 7) return Usage(call, usage);
-            Viewport* view = FindView(a[1], call.error);
-            IPoint2 from, to;
-            if (!view || !ToScreenPoint(a[2], a[3], from, call.error) ||
-                !ToScreenPoint(a[4], a[5], to, call.error))
-                return false;
-            if (!StartCreation(call, a[0], *view, a.size() == 7 ? a[6] : std::string()))
-                return false;
-            CreateMode& cm = Session().creating;
-            // The mouse comes to the first corner, presses, drags in steps and lets go.
-            cm.MouseMove(IPoint2(from.x - 8, from.y - 8));
-            cm.MouseMove(from);
-            cm.ButtonDown(from);
-            constexpr int kSteps = 4;
-            for (int i = 1; i <= kSteps; ++i)
-                cm.MouseMove(IPoint2(from.x + (to.x - from.x) * i / kSteps,
-                                     from.y + (to.y - from.y) * i / kSteps));
-            if (abort)
-                cm.Abort(to);
-            else
-                cm.ButtonUp(to);
-            ReportCreation(call);
-            if (Session().running) {
-                // An object that wants more points than one drag gives is left unfinished.
-                cm.Abort(to);
-                ReportCreation(call);
-                call.error = a[0] + " was not finished by one drag";
-                return false;
-            }
-            return true;
-        });
+    verbs.Add("drag-create",
+              "drag-create CLASS VIEW X1 Y1 X2 Y2 [NAME] [--abort-with escape|right]",
+              [](ScriptCall& call) {
+                  const char* usage =
+                      "drag-create CLASS VIEW X1 Y1 X2 Y2 [NAME] [--abort-with escape|right]";
+                  std::vector<std::string> a = call.args;
+                  bool abort = false;
+                  if (a.size() >= 2 && a[a.size() - 2] == "--abort-with") {
+                      if (a.back() != "escape" && a.back() != "right") return Usage(call, usage);
+                      abort = true;
+                      a.resize(a.size() - 2);
+                  }
+                  if (a.size() != 6 && a.size() != 7) return Usage(call, usage);
+                  Viewport* view = FindView(a[1], call.error);
+                  IPoint2 from, to;
+                  if (!view || !ToScreenPoint(a[2], a[3], from, call.error) ||
+                      !ToScreenPoint(a[4], a[5], to, call.error))
+                      return false;
+                  if (!StartCreation(call, a[0], *view, a.size() == 7 ? a[6] : std::string()))
+                      return false;
+                  CreateMode& cm = Session().creating;
+                  // The mouse comes to the first corner, presses, drags in steps and lets go.
+                  cm.MouseMove(IPoint2(from.x - 8, from.y - 8));
+                  cm.MouseMove(from);
+                  cm.ButtonDown(from);
+                  constexpr int kSteps = 4;
+                  for (int i = 1; i <= kSteps; ++i)
+                      cm.MouseMove(IPoint2(from.x + (to.x - from.x) * i / kSteps,
+                                           from.y + (to.y - from.y) * i / kSteps));
+                  if (abort)
+                      cm.Abort(to);
+                  else
+                      cm.ButtonUp(to);
+                  ReportCreation(call);
+                  if (Session().running) {
+                      // An object that wants more points than one drag gives is left unfinished.
+                      cm.Abort(to);
+                      ReportCreation(call);
+                      call.error = a[0] + " was not finished by one drag";
+                      return false;
+                  }
+                  return true;
+              });
 
     verbs.Add("create-mode", "create-mode CLASS VIEW [NAME]: create with the mouse that follows",
               [](ScriptCall& call) {
@@ -303,14 +302,12 @@ void AddViewVerbs(VerbTable& verbs) {
                   return true;
               });
 
-    verbs.Add("window-select", "window-select VIEW X1 Y1 X2 Y2: selects what lies inside",
-              [](ScriptCall& call) {
-                  return RegionSelect(call, 0, "window-select VIEW X1 Y1 X2 Y2");
-              });
-    verbs.Add("crossing-select", "crossing-select VIEW X1 Y1 X2 Y2: selects what it touches",
-              [](ScriptCall& call) {
-                  return RegionSelect(call, 1, "crossing-select VIEW X1 Y1 X2 Y2");
-              });
+    verbs.Add(
+        "window-select", "window-select VIEW X1 Y1 X2 Y2: selects what lies inside",
+        [](ScriptCall& call) { return RegionSelect(call, 0, "window-select VIEW X1 Y1 X2 Y2"); });
+    verbs.Add(
+        "crossing-select", "crossing-select VIEW X1 Y1 X2 Y2: selects what it touches",
+        [](ScriptCall& call) { return RegionSelect(call, 1, "crossing-select VIEW X1 Y1 X2 Y2"); });
 
     verbs.Add("snap", "snap on SIZE | snap off: the grid snap of every view", [](ScriptCall& call) {
         ViewGrid grid;
@@ -366,9 +363,8 @@ void AddViewVerbs(VerbTable& verbs) {
                   const char* usage = "view-png VIEW FILE.png [--channel N]";
                   if (call.args.size() != 2 && call.args.size() != 4) return Usage(call, usage);
                   int channel = 1;
-                  if (call.args.size() == 4 &&
-                      (call.args[2] != "--channel" ||
-                       !script::ToInt(call.args[3], channel, call.error)))
+                  if (call.args.size() == 4 && (call.args[2] != "--channel" ||
+                                                !script::ToInt(call.args[3], channel, call.error)))
                       return Usage(call, usage);
                   Viewport* view = FindView(call.args[0], call.error);
                   if (!view) return false;
@@ -400,7 +396,8 @@ void AddViewVerbs(VerbTable& verbs) {
         Interface* ip = GetCOREInterface();
         call.out << "nodes:";
         if (ip->NumSceneNodes() == 0) call.out << " none";
-        for (int i = 0; i < ip->NumSceneNodes(); ++i) call.out << " " << ip->GetSceneNode(i)->GetName();
+        for (int i = 0; i < ip->NumSceneNodes(); ++i)
+            call.out << " " << ip->GetSceneNode(i)->GetName();
         call.out << "\n";
         return true;
     });

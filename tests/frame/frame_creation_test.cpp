@@ -25,7 +25,8 @@ protected:
         mode.MouseMove(from);
         mode.ButtonDown(from);
         for (int i = 1; i <= 3; ++i)
-            mode.MouseMove(IPoint2(from.x + (to.x - from.x) * i / 3, from.y + (to.y - from.y) * i / 3));
+            mode.MouseMove(
+                IPoint2(from.x + (to.x - from.x) * i / 3, from.y + (to.y - from.y) * i / 3));
         if (release) mode.ButtonUp(to);
     }
     TavrinObject* Created() {

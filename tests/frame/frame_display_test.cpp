@@ -84,8 +84,8 @@ TEST_P(FrameColours, DisplayDrawsTheLinesInOrderAndColour) {
     std::vector<GWCall> expected = {
         GWCall{GWCall::Transform, node->GetObjectTM(0), {}, {}, 0, false, false, 0, {}}};
     const Point3 frameColour = GetUIColor(c.frameColour);
-    const std::vector<GWCall> drawing =
-        Drawing(c.frameColour ? &frameColour : nullptr, c.frameColour ? &c.xSide : nullptr, W, L, H);
+    const std::vector<GWCall> drawing = Drawing(c.frameColour ? &frameColour : nullptr,
+                                                c.frameColour ? &c.xSide : nullptr, W, L, H);
     expected.insert(expected.end(), drawing.begin(), drawing.end());
     EXPECT_EQ(Describe(view.gw.calls), Describe(expected)) << c.what;
     ASSERT_EQ(view.gw.calls.size(), expected.size());

@@ -105,8 +105,8 @@ TEST_F(FrameHit, AWindowSelectionHitsWheneverAsked) {
     EXPECT_TRUE(Region(top, 0, IPoint2(0, 0), IPoint2(5, 5)));
     EXPECT_TRUE(Region(top, 0, IPoint2(0, 0), IPoint2(639, 479)));
     const IPoint2 centre = Screen(top, Point3(0, 0, 0));
-    EXPECT_TRUE(Region(top, 0, IPoint2(centre.x - 5, centre.y - 5),
-                       IPoint2(centre.x + 5, centre.y + 5)));
+    EXPECT_TRUE(
+        Region(top, 0, IPoint2(centre.x - 5, centre.y - 5), IPoint2(centre.x + 5, centre.y + 5)));
 }
 
 TEST_F(FrameHit, ACrossingSelectionHitsOnlyWhenALineCrossesIt) {
@@ -115,7 +115,8 @@ TEST_F(FrameHit, ACrossingSelectionHitsOnlyWhenALineCrossesIt) {
     const IPoint2 edge = Screen(top, Point3(0.3f, -L / 2, 0));
     EXPECT_FALSE(Region(top, 1, IPoint2(centre.x - 20, centre.y - 20),
                         IPoint2(centre.x + 20, centre.y + 20)));
-    EXPECT_TRUE(Region(top, 1, IPoint2(edge.x - 10, edge.y - 10), IPoint2(edge.x + 10, edge.y + 10)));
+    EXPECT_TRUE(
+        Region(top, 1, IPoint2(edge.x - 10, edge.y - 10), IPoint2(edge.x + 10, edge.y + 10)));
     EXPECT_FALSE(Region(top, 1, IPoint2(0, 0), IPoint2(5, 5)));
     IPoint2 circle[2] = {edge, IPoint2(edge.x + 3, edge.y)};
     EXPECT_TRUE(frame->HitTest(0, node, HITTYPE_CIRCLE, 1, 0, circle, &top));
@@ -125,7 +126,8 @@ TEST_F(FrameHit, TheRenderLimitsAfterAHitTestAreTheLimitsBefore) {
     Viewport& top = views.Get(ViewKind::Top);
     GraphicsWindow* gw = top.getGW();
     const IPoint2 edge = Screen(top, Point3(0.3f, -L / 2, 0));
-    for (DWORD before : {GW_WIREFRAME | GW_ILLUM, GW_WIREFRAME | DWORD{0x40}, GW_PICK | GW_ILLUM, DWORD{0}}) {
+    for (DWORD before :
+         {GW_WIREFRAME | GW_ILLUM, GW_WIREFRAME | DWORD{0x40}, GW_PICK | GW_ILLUM, DWORD{0}}) {
         gw->setRndLimits(before);
         Click(top, edge);
         EXPECT_EQ(gw->getRndLimits(), before);

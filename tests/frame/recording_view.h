@@ -9,13 +9,13 @@
 // One call a graphics window received.
 struct GWCall {
     enum Kind { Transform, Colour, Polyline, Limits, Region, ClearHit, CheckHit } kind;
-    Matrix3 tm;                 // Transform
-    Point3 colour;              // Colour
-    std::vector<Point3> points; // Polyline
+    Matrix3 tm;                  // Transform
+    Point3 colour;               // Colour
+    std::vector<Point3> points;  // Polyline
     int closed = 0;
     bool rgb = false, es = false;
-    DWORD limits = 0;           // Limits
-    HitRegion region;           // Region
+    DWORD limits = 0;  // Limits
+    HitRegion region;  // Region
 
     std::string Describe() const {
         std::ostringstream s;
@@ -52,11 +52,7 @@ struct GWCall {
 // A graphics window that logs what it is asked to do and draws nothing.
 class RecordingGW : public GraphicsWindow {
 public:
-    void setTransform(const Matrix3& m) override {
-        current = m;
-        Log(GWCall::Transform).tm = m;
-    }
-    Matrix3 getTransform() override { return current; }
+    void setTransform(const Matrix3& m) override { Log(GWCall::Transform).tm = m; }
     void setColor(ColorType, float r, float g, float b) override {
         Log(GWCall::Colour).colour = Point3(r, g, b);
     }
@@ -97,7 +93,6 @@ private:
         calls.push_back(GWCall{kind, {}, {}, {}, 0, false, false, 0, {}});
         return calls.back();
     }
-    Matrix3 current;
 };
 
 // A view whose graphics window records; its construction plane is the world XY plane.

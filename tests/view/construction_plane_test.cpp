@@ -61,8 +61,8 @@ TEST(PerspectiveView, BuildsOnTheWorldXYPlane) {
     view.GetConstructionTM(plane);
     EXPECT_TRUE(plane.IsIdentity());
     // Points of the plane under the cursor lie on it and show where the cursor is.
-    for (const IPoint2& s : {IPoint2(320, 240), IPoint2(10, 470), IPoint2(630, 300),
-                             IPoint2(200, 100)}) {
+    for (const IPoint2& s :
+         {IPoint2(320, 240), IPoint2(10, 470), IPoint2(630, 300), IPoint2(200, 100)}) {
         const Point3 p = view.GetPointOnCP(s);
         EXPECT_EQ(p.z, 0.0f);
         IPoint2 back;

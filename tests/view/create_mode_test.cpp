@@ -1,7 +1,8 @@
+#include "hostsdk/create_mode.h"
+
 #include <functional>
 #include <vector>
 
-#include "hostsdk/create_mode.h"
 #include "view_support.h"
 
 namespace {
@@ -138,8 +139,9 @@ TEST_F(CreateModeTest, TheCallbacksMatrixIsInPlaneCoordinates) {
         ViewKind kind;
         Point3 world;
     };
-    for (const Case& c : {Case{ViewKind::Top, Point3(1, 2, 3)}, Case{ViewKind::Front, Point3(1, -3, 2)},
-                          Case{ViewKind::Left, Point3(-3, -1, 2)}}) {
+    for (const Case& c :
+         {Case{ViewKind::Top, Point3(1, 2, 3)}, Case{ViewKind::Front, Point3(1, -3, 2)},
+          Case{ViewKind::Left, Point3(-3, -1, 2)}}) {
         Viewport& view = views.Get(c.kind);
         ASSERT_TRUE(mode.Start(&cls, view));
         mode.ButtonDown(IPoint2(100, 100));
@@ -155,7 +157,8 @@ TEST_F(CreateModeTest, TheCallbacksMatrixIsInPlaneCoordinates) {
 
 TEST_F(CreateModeTest, AnAbortFromTheCallbackRemovesTheNodeAndTheObject) {
     const size_t blocks = HostHeapLiveBlocks();
-    Answer([](int msg, int, Matrix3&) { return msg == MOUSE_MOVE ? CREATE_ABORT : CREATE_CONTINUE; });
+    Answer(
+        [](int msg, int, Matrix3&) { return msg == MOUSE_MOVE ? CREATE_ABORT : CREATE_CONTINUE; });
     ASSERT_TRUE(mode.Start(&cls, views.Get(ViewKind::Top)));
     mode.ButtonDown(IPoint2(1, 1));
     mode.MouseMove(IPoint2(5, 5));

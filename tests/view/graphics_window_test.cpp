@@ -43,7 +43,6 @@ TEST_F(TopWindow, TheTransformPlacesWhatIsDrawn) {
     Line(Point3(-1, 0, 0), Point3(1, 0, 0));
     EXPECT_EQ(gw.Pixel(320, 140), kRed);
     EXPECT_EQ(gw.Pixel(320, 240), kBlack);
-    EXPECT_TRUE(gw.getTransform() == TransMatrix(Point3(0, 1, 0)));
 }
 
 TEST_F(TopWindow, AClosedPolylineDrawsItsLastSegmentBack) {
@@ -121,7 +120,8 @@ class PerspectiveWindow : public TopWindow {
 protected:
     void SetUp() override {
         TopWindow::SetUp();
-        persp.SetCamera(ViewCamera::Perspective(Point3(0, -10, 1), Point3(0, 0, 1), 0.8f, 640, 480));
+        persp.SetCamera(
+            ViewCamera::Perspective(Point3(0, -10, 1), Point3(0, 0, 1), 0.8f, 640, 480));
         pgw.Clear(Point3(0, 0, 0));
         pgw.setColor(LINE_COLOR, 1, 0, 0);
     }

@@ -52,7 +52,8 @@ TEST_F(SceneDisplay, AMappedMeshIsShadedWithTheCheckerThroughItsChannel) {
     EXPECT_GT(darkFarV & 0xFF, dark & 0xFF);
     // Asked for a channel it does not have, the mesh is a wireframe.
     DrawScene(top, 0, 2);
-    EXPECT_EQ(At(Point3(-1 + 6.0f / 16, -1 + 2.0f / 16, 0)), Packed(GetUIColor(COLOR_VIEWPORT_BKG)));
+    EXPECT_EQ(At(Point3(-1 + 6.0f / 16, -1 + 2.0f / 16, 0)),
+              Packed(GetUIColor(COLOR_VIEWPORT_BKG)));
 }
 
 TEST_F(SceneDisplay, AnObjectDrawsItselfInTheColourTheHostSets) {

@@ -83,8 +83,8 @@ TEST_F(ScenePicking, ZoomExtentsFramesEveryNode) {
         Viewport& view = views.Get(k);
         ZoomExtents(view, 0);
         int minX = 1 << 30, maxX = -(1 << 30);
-        for (const Point3& corner : {Point3(45, 35, 0), Point3(71, 35, 0), Point3(71, 45, 0),
-                                     Point3(45, 45, 0)}) {
+        for (const Point3& corner :
+             {Point3(45, 35, 0), Point3(71, 35, 0), Point3(71, 45, 0), Point3(45, 45, 0)}) {
             IPoint2 s;
             ASSERT_TRUE(view.WorldToScreen(corner, s)) << view.Name();
             EXPECT_GE(s.x, 0) << view.Name();

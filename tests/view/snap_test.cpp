@@ -45,10 +45,11 @@ TEST_P(GridSnap, MovesThePointToTheNearestGridPoint) {
 // At 100 pixels to a unit the half-unit grid points lie 50 pixels apart.
 INSTANTIATE_TEST_SUITE_P(
     Views, GridSnap,
-    testing::Values(SnapCase{ViewKind::Top, IPoint2(357, 228), Point3(0.5f, 0, 0), IPoint2(370, 240)},
-                    SnapCase{ViewKind::Top, IPoint2(180, 420), Point3(-1.5f, -2, 0), IPoint2(170, 440)},
-                    SnapCase{ViewKind::Front, IPoint2(357, 228), Point3(0.5f, 0, 0), IPoint2(370, 240)},
-                    SnapCase{ViewKind::Left, IPoint2(290, 160), Point3(-0.5f, 1, 0), IPoint2(270, 140)}));
+    testing::Values(
+        SnapCase{ViewKind::Top, IPoint2(357, 228), Point3(0.5f, 0, 0), IPoint2(370, 240)},
+        SnapCase{ViewKind::Top, IPoint2(180, 420), Point3(-1.5f, -2, 0), IPoint2(170, 440)},
+        SnapCase{ViewKind::Front, IPoint2(357, 228), Point3(0.5f, 0, 0), IPoint2(370, 240)},
+        SnapCase{ViewKind::Left, IPoint2(290, 160), Point3(-0.5f, 1, 0), IPoint2(270, 140)}));
 
 TEST(Snap, PreviewMarksWhereThePointWouldSnap) {
     Viewports views;

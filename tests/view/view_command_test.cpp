@@ -1,8 +1,9 @@
+#include "host/app/view_command.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 
-#include "host/app/view_command.h"
 #include "tests/support/scratch_folder.h"
 #include "view_support.h"
 

@@ -41,10 +41,9 @@ inline DWORD PixelAt(Viewport& view, const Point3& world) {
 // A flat square triangle mesh of side 2 * half on the XY plane around its origin, with map
 // channel 1 laid over it from 0 to 1 when mapped.
 inline TriObject* NewSquare(float half, bool mapped = false) {
-    TriObject* obj = NewTriObject(
-        {Point3(-half, -half, 0), Point3(half, -half, 0), Point3(half, half, 0),
-         Point3(-half, half, 0)},
-        {{{0, 1, 2}}, {{0, 2, 3}}});
+    TriObject* obj = NewTriObject({Point3(-half, -half, 0), Point3(half, -half, 0),
+                                   Point3(half, half, 0), Point3(-half, half, 0)},
+                                  {{{0, 1, 2}}, {{0, 2, 3}}});
     if (mapped) {
         Mesh& m = obj->GetMesh();
         m.setNumMaps(2);

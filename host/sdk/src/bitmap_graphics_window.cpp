@@ -24,7 +24,8 @@ bool Finite(const Point3& p) {
 // The host's checker texture: eight squares to a unit of U and of V. The dark squares take a
 // tint that grows with U (red) and with V (blue), so a picture shows which way the mapping runs.
 DWORD CheckerColour(float u, float v, float light) {
-    const int square = static_cast<int>(std::floor(u * 8.0f)) + static_cast<int>(std::floor(v * 8.0f));
+    const int square =
+        static_cast<int>(std::floor(u * 8.0f)) + static_cast<int>(std::floor(v * 8.0f));
     auto unit = [](float c) { return c < 0 ? 0.0f : (c > 1 ? 1.0f : c); };
     Point3 c(0.93f, 0.93f, 0.90f);
     if (square & 1) c = Point3(0.15f + 0.7f * unit(u), 0.2f, 0.15f + 0.7f * unit(v));
@@ -53,7 +54,7 @@ int ClipToNear(const Point3* in, int n, Point3* inUVW, Point3* out, Point3* outU
 // The visible part of a segment of the transform's coordinates, as screen points; false when
 // none of it is in front of the camera.
 bool ScreenSegment(const ViewCamera& camera, const Matrix3& toCamera, const Point3& a,
-                          const Point3& b, Vec2& sa, Vec2& sb) {
+                   const Point3& b, Vec2& sa, Vec2& sb) {
     if (!Finite(a) || !Finite(b)) return false;
     Point3 ca = a * toCamera, cb = b * toCamera;
     if (camera.IsPerspective()) {
@@ -70,8 +71,7 @@ bool ScreenSegment(const ViewCamera& camera, const Matrix3& toCamera, const Poin
     auto pixel = [](float v) { return std::fabs(v) < 1e8f ? std::nearbyint(v) : v; };
     sa = Vec2{pixel(pa.x), pixel(pa.y)};
     sb = Vec2{pixel(pb.x), pixel(pb.y)};
-    return std::isfinite(sa.x) && std::isfinite(sa.y) && std::isfinite(sb.x) &&
-           std::isfinite(sb.y);
+    return std::isfinite(sa.x) && std::isfinite(sa.y) && std::isfinite(sb.x) && std::isfinite(sb.y);
 }
 
 }  // namespace
@@ -159,7 +159,8 @@ void BitmapGraphicsWindow::ScreenLine(float x0, float y0, float x1, float y1) {
     if (!region_geometry::ClipToBox(a, b, 0, 0, static_cast<float>(width - 1),
                                     static_cast<float>(height - 1)))
         return;
-    const int steps = static_cast<int>(std::ceil(std::max(std::fabs(b.x - a.x), std::fabs(b.y - a.y))));
+    const int steps =
+        static_cast<int>(std::ceil(std::max(std::fabs(b.x - a.x), std::fabs(b.y - a.y))));
     for (int i = 0; i <= steps; ++i) {
         const float t = steps ? static_cast<float>(i) / static_cast<float>(steps) : 0.0f;
         const int x = static_cast<int>(std::lround(a.x + (b.x - a.x) * t));
@@ -264,9 +265,11 @@ void BitmapGraphicsWindow::FillTriangle(const Point3 s[3], const Point3 uvw[3],
     const float area = edge(s[0], s[1], s[2].x, s[2].y);
     if (area == 0 || !std::isfinite(area)) return;
     const float minX = std::max(0.0f, std::floor(std::min({s[0].x, s[1].x, s[2].x})));
-    const float maxX = std::min(static_cast<float>(width - 1), std::ceil(std::max({s[0].x, s[1].x, s[2].x})));
+    const float maxX =
+        std::min(static_cast<float>(width - 1), std::ceil(std::max({s[0].x, s[1].x, s[2].x})));
     const float minY = std::max(0.0f, std::floor(std::min({s[0].y, s[1].y, s[2].y})));
-    const float maxY = std::min(static_cast<float>(height - 1), std::ceil(std::max({s[0].y, s[1].y, s[2].y})));
+    const float maxY =
+        std::min(static_cast<float>(height - 1), std::ceil(std::max({s[0].y, s[1].y, s[2].y})));
     if (minX > maxX || minY > maxY) return;
     const bool perspective = camera.IsPerspective();
     for (int y = static_cast<int>(minY); y <= static_cast<int>(maxY); ++y) {
@@ -281,9 +284,11 @@ void BitmapGraphicsWindow::FillTriangle(const Point3 s[3], const Point3 uvw[3],
                 const float w = b0 * invDepth[0] + b1 * invDepth[1] + b2 * invDepth[2];
                 z = 1.0f / w;
                 u = (b0 * uvw[0].x * invDepth[0] + b1 * uvw[1].x * invDepth[1] +
-                     b2 * uvw[2].x * invDepth[2]) * z;
+                     b2 * uvw[2].x * invDepth[2]) *
+                    z;
                 v = (b0 * uvw[0].y * invDepth[0] + b1 * uvw[1].y * invDepth[1] +
-                     b2 * uvw[2].y * invDepth[2]) * z;
+                     b2 * uvw[2].y * invDepth[2]) *
+                    z;
             } else {
                 z = b0 * s[0].z + b1 * s[1].z + b2 * s[2].z;
                 u = b0 * uvw[0].x + b1 * uvw[1].x + b2 * uvw[2].x;

@@ -10,9 +10,7 @@ public:
 
     int NumRefs() override { return 1; }
     RefTargetHandle GetReference(int) override { return node; }
-    void SetReference(int, RefTargetHandle target) override {
-        node = static_cast<INode*>(target);
-    }
+    void SetReference(int, RefTargetHandle target) override { node = static_cast<INode*>(target); }
     RefResult NotifyRefChanged(Interval, RefTargetHandle, PartID&, RefMessage message) override {
         if (message == REFMSG_TARGET_DELETED) mode.NodeDeleted();
         return REF_SUCCEED;

@@ -154,8 +154,8 @@ void DrawScene(Viewport& view, TimeValue t, int textureChannel) {
                 continue;
             }
             // An object that shows its selected state itself is handed the wire colour.
-            SetLineColour(gw, obj->DoOwnSelectHilite() && !node->IsFrozen() ? WireColour(node)
-                                                                             : colour);
+            SetLineColour(
+                gw, obj->DoOwnSelectHilite() && !node->IsFrozen() ? WireColour(node) : colour);
             obj->Display(t, node, &view, 0);
         }
     }

@@ -100,7 +100,7 @@ ViewCamera ViewCamera::Framing(const Point3& boxMin, const Point3& boxMax) const
     const float distance =
         radius > 0 ? radius / std::sin(std::min(fov, fovY) / 2.0f) * 1.05f : 10.0f;
     const Point3 back = VectorTransform(cameraToWorld, Point3(0, 0, 1));
-    c.viewTM = Inverse(Matrix3(axes.GetRow(0), axes.GetRow(1), axes.GetRow(2),
-                               centre + back * distance));
+    c.viewTM =
+        Inverse(Matrix3(axes.GetRow(0), axes.GetRow(1), axes.GetRow(2), centre + back * distance));
     return c;
 }

@@ -22,8 +22,8 @@ Matrix3 ConstructionPlane(ViewKind kind) {
 
 ViewCamera StartCamera(ViewKind kind, const Matrix3& plane, int width, int height) {
     if (kind == ViewKind::Perspective)
-        return ViewCamera::Perspective(Point3(5, -7, 5), Point3(0, 0, 0.5f), kPerspectiveFov,
-                                       width, height);
+        return ViewCamera::Perspective(Point3(5, -7, 5), Point3(0, 0, 0.5f), kPerspectiveFov, width,
+                                       height);
     // An orthographic view looks straight at its plane: its axes are the plane's.
     return ViewCamera::Orthographic(plane, Point3(0, 0, 0), kStartUnitsPerPixel, width, height);
 }
@@ -83,8 +83,10 @@ Point3 Viewport::SnapPoint(const IPoint2& in, IPoint2& out, Matrix3*, DWORD) {
         p.y = std::round(p.y / grid.spacing) * grid.spacing;
     }
     IPoint2 screen = in;
-    if (WorldToScreen(p * plane, screen)) out = screen;
-    else out = in;
+    if (WorldToScreen(p * plane, screen))
+        out = screen;
+    else
+        out = in;
     return p;
 }
 
@@ -102,7 +104,8 @@ bool Viewport::WorldToScreen(const Point3& world, IPoint2& screen) const {
 }
 
 Viewports::Viewports(int width, int height) {
-    for (int i = 0; i < 4; ++i) views[i].reset(new Viewport(static_cast<ViewKind>(i), width, height));
+    for (int i = 0; i < 4; ++i)
+        views[i].reset(new Viewport(static_cast<ViewKind>(i), width, height));
 }
 
 Viewports::~Viewports() = default;

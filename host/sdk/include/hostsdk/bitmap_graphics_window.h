@@ -20,7 +20,6 @@ public:
 
     // from GraphicsWindow
     void setTransform(const Matrix3& m) override;
-    Matrix3 getTransform() override { return transform; }
     void setColor(ColorType t, float r, float g, float b) override;
     void polyline(int ct, Point3* xyz, Point3* rgb, int closed, int* es) override;
     DWORD getRndLimits() override { return limits; }

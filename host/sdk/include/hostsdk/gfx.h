@@ -34,14 +34,14 @@ struct HitRegion {
     int type = POINT_RGN;
     int crossing = 0;
     int epsilon = 0;
-    IPoint2 pt;             // POINT_RGN
+    IPoint2 pt;                // POINT_RGN
     IPoint2 rectMin, rectMax;  // RECT_RGN, corners in any order made min and max
-    IPoint2 center;         // CIRCLE_RGN
+    IPoint2 center;            // CIRCLE_RGN
     int radius = 0;
 };
 
 // The region for a hit type: p[0] is the point of a point pick, p[0] and p[1] the opposite
-// corners of a box, the centre and a point on the rim of a circle.
+// corners of a box, the centre and a point on the rim of a circle. Any other type is a point.
 HOSTSDK_API void MakeHitRegion(HitRegion& hr, int type, int crossing, int epsilon, IPoint2* p);
 
 // How a view draws: lines through the view's camera with the window's transform, and, in pick
@@ -52,7 +52,6 @@ public:
 
     // The transform from the coordinates of what is drawn next to world coordinates.
     virtual void setTransform(const Matrix3& m) = 0;
-    virtual Matrix3 getTransform() = 0;
     // Components from 0 to 1.
     virtual void setColor(ColorType t, float r, float g, float b) = 0;
 

@@ -24,7 +24,6 @@ public:
     // World to camera space.
     const Matrix3& ViewTM() const { return viewTM; }
     float UnitsPerPixel() const { return unitsPerPixel; }
-    float FieldOfView() const { return fov; }
     // How far in front of a perspective camera what it sees begins.
     static constexpr float kNear = 0.01f;
 

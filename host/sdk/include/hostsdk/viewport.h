@@ -22,7 +22,6 @@ public:
     Viewport(ViewKind kind, int width, int height);
     ~Viewport() override;
 
-    ViewKind Kind() const { return kind; }
     // "top", "front", "left" or "persp".
     const char* Name() const;
 
