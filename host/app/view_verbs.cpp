@@ -43,7 +43,14 @@ Viewport* FindView(const std::string& name, std::string& error) {
 }
 
 bool ToScreenPoint(const std::string& x, const std::string& y, IPoint2& p, std::string& error) {
-    return script::ToInt(x, p.x, error) && script::ToInt(y, p.y, error);
+    if (!script::ToInt(x, p.x, error) || !script::ToInt(y, p.y, error)) return false;
+    // Far enough off any view for every use, near enough that steps between points stay exact.
+    constexpr int kFar = 1000000;
+    if (p.x < -kFar || p.x > kFar || p.y < -kFar || p.y > kFar) {
+        error = x + " " + y + " is more than a million pixels off the view";
+        return false;
+    }
+    return true;
 }
 
 // The object class a user names by its class name or internal name.

@@ -1,3 +1,5 @@
+#include <limits>
+
 #include "view_support.h"
 
 namespace {
@@ -84,6 +86,25 @@ TEST_F(SceneDisplay, TheSnapPreviewIsMarkedAndTheGridDrawn) {
     EXPECT_EQ(top.Window().Pixel(20, 240), Packed(GetUIColor(COLOR_GRID_AXES)));
     EXPECT_EQ(top.Window().Pixel(420, 20), Packed(GetUIColor(COLOR_GRID)));
     EXPECT_EQ(top.Window().Pixel(445, 20), Packed(GetUIColor(COLOR_VIEWPORT_BKG)));
+}
+
+TEST_F(SceneDisplay, MapCoordinatesFarOutOrNoNumbersStillShade) {
+    TriObject* obj = NewSquare(1, true);
+    Mesh& m = obj->GetMesh();
+    m.mapVerts(1)[0] = Point3(1e30f, -1e30f, 0);
+    m.mapVerts(1)[1] = Point3(std::numeric_limits<float>::quiet_NaN(), 0, 0);
+    NewNodeAt(obj, Point3(0, 0, 0));
+    Draw();
+    // The face with a corner far out is still shaded; the one with no number is left out.
+    EXPECT_NE(At(Point3(-0.5f, 0.5f, 0)), Packed(GetUIColor(COLOR_VIEWPORT_BKG)));
+    EXPECT_EQ(At(Point3(0.5f, -0.45f, 0)), Packed(GetUIColor(COLOR_VIEWPORT_BKG)));
+}
+
+TEST_F(SceneDisplay, AViewFarFromTheOriginDrawsWithoutAGrid) {
+    top.SetCamera(ViewCamera::Orthographic(Matrix3(), Point3(1e15f, 0, 0), 0.01f, 640, 480));
+    Draw();
+    EXPECT_EQ(top.Window().Pixel(320, 240), Packed(GetUIColor(COLOR_VIEWPORT_BKG)));
+    EXPECT_EQ(top.Window().Pixel(0, 0), Packed(GetUIColor(COLOR_VIEWPORT_BKG)));
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace {
 
 DWORD PackColour(float r, float g, float b) {
     auto byte = [](float c) {
-        const float clamped = c < 0 ? 0 : (c > 1 ? 1 : c);
+        const float clamped = c > 0 ? (c < 1 ? c : 1) : 0;  // no number is 0
         return static_cast<DWORD>(std::lround(clamped * 255.0f));
     };
     return (byte(r) << 16) | (byte(g) << 8) | byte(b);
@@ -24,11 +24,12 @@ bool Finite(const Point3& p) {
 // The host's checker texture: eight squares to a unit of U and of V. The dark squares take a
 // tint that grows with U (red) and with V (blue), so a picture shows which way the mapping runs.
 DWORD CheckerColour(float u, float v, float light) {
-    const int square =
-        static_cast<int>(std::floor(u * 8.0f)) + static_cast<int>(std::floor(v * 8.0f));
+    // Counted in doubles: map coordinates may be far out of the unit square.
+    const double squares = std::floor(u * 8.0) + std::floor(v * 8.0);
+    const bool dark = std::fmod(std::fabs(squares), 2.0) == 1.0;
     auto unit = [](float c) { return c < 0 ? 0.0f : (c > 1 ? 1.0f : c); };
     Point3 c(0.93f, 0.93f, 0.90f);
-    if (square & 1) c = Point3(0.15f + 0.7f * unit(u), 0.2f, 0.15f + 0.7f * unit(v));
+    if (dark) c = Point3(0.15f + 0.7f * unit(u), 0.2f, 0.15f + 0.7f * unit(v));
     return PackColour(c.x * light, c.y * light, c.z * light);
 }
 
@@ -155,6 +156,8 @@ void BitmapGraphicsWindow::Segment(const Point3& a, const Point3& b, DWORD colou
 }
 
 void BitmapGraphicsWindow::ScreenLine(float x0, float y0, float x1, float y1) {
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
+        return;
     Vec2 a{x0, y0}, b{x1, y1};
     if (!region_geometry::ClipToBox(a, b, 0, 0, static_cast<float>(width - 1),
                                     static_cast<float>(height - 1)))

@@ -16,8 +16,10 @@ void MakeHitRegion(HitRegion& hr, int type, int crossing, int epsilon, IPoint2* 
         case HITTYPE_CIRCLE: {
             hr.type = CIRCLE_RGN;
             hr.center = p[0];
-            const double dx = p[1].x - p[0].x, dy = p[1].y - p[0].y;
-            hr.radius = static_cast<int>(std::lround(std::sqrt(dx * dx + dy * dy)));
+            const double dx = static_cast<double>(p[1].x) - p[0].x;
+            const double dy = static_cast<double>(p[1].y) - p[0].y;
+            hr.radius =
+                static_cast<int>(std::min(std::sqrt(dx * dx + dy * dy) + 0.5, 2147483647.0));
             break;
         }
         default:

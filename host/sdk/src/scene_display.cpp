@@ -40,20 +40,24 @@ void DrawGrid(Viewport& view) {
     for (int i = 0; i < 12 && 2.0f * extent / step > 100.0f; ++i) step *= 10.0f;
     if (!(extent > 0) || 2.0f * extent / step > 100.0f) return;
 
+    // Grid lines are counted in whole steps from the plane's origin; a view too far out for
+    // that to be exact has no grid.
+    const double limit = 1e12;
+    if (!(std::fabs(centre.x) / step < limit && std::fabs(centre.y) / step < limit)) return;
     gw.setTransform(view.PlaneTM());
-    const long first = std::lround(std::floor((centre.x - extent) / step));
-    const long last = std::lround(std::ceil((centre.x + extent) / step));
-    const long firstY = std::lround(std::floor((centre.y - extent) / step));
-    const long lastY = std::lround(std::ceil((centre.y + extent) / step));
+    const long long first = std::llround(std::floor((centre.x - extent) / step));
+    const long long last = std::llround(std::ceil((centre.x + extent) / step));
+    const long long firstY = std::llround(std::floor((centre.y - extent) / step));
+    const long long lastY = std::llround(std::ceil((centre.y + extent) / step));
     const float y0 = static_cast<float>(firstY) * step, y1 = static_cast<float>(lastY) * step;
     const float x0 = static_cast<float>(first) * step, x1 = static_cast<float>(last) * step;
-    for (long i = first; i <= last; ++i) {
+    for (long long i = first; i <= last; ++i) {
         SetLineColour(gw, GetUIColor(i == 0 ? COLOR_GRID_AXES : COLOR_GRID));
         Point3 line[2] = {Point3(static_cast<float>(i) * step, y0, 0),
                           Point3(static_cast<float>(i) * step, y1, 0)};
         gw.polyline(2, line, nullptr, FALSE, nullptr);
     }
-    for (long j = firstY; j <= lastY; ++j) {
+    for (long long j = firstY; j <= lastY; ++j) {
         SetLineColour(gw, GetUIColor(j == 0 ? COLOR_GRID_AXES : COLOR_GRID));
         Point3 line[2] = {Point3(x0, static_cast<float>(j) * step, 0),
                           Point3(x1, static_cast<float>(j) * step, 0)};
