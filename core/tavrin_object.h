@@ -48,8 +48,14 @@ public:
     RefTargetHandle Clone(RemapDir& remap) override;
 
     // from BaseObject
+    int Display(TimeValue t, INode* inode, ViewExp* vpt, int flags) override;
+    int HitTest(TimeValue t, INode* inode, int type, int crossing, int flags, IPoint2* p,
+                ViewExp* vpt) override;
+    CreateMouseCallBack* GetCreateMouseCallBack() override;
     const char* GetObjectName() override;
     BOOL DoOwnSelectHilite() override { return TRUE; }
+    void GetWorldBoundBox(TimeValue t, INode* inode, ViewExp* vpt, Box3& box) override;
+    void GetLocalBoundBox(TimeValue t, INode* inode, ViewExp* vpt, Box3& box) override;
 
     // from Object
     void InitNodeName(CStr& s) override;
@@ -80,6 +86,9 @@ public:
 
 private:
     void NotifyChanged();
+    // The frame's lines in its own coordinates, into the view's graphics window with whatever
+    // transform it has: drawn, or tested in pick mode.
+    void DrawFrame(TimeValue t, INode* inode, ViewExp* vpt);
 };
 
 // The frame an object is, or null: its superclass and class are checked before it is taken as

@@ -1,6 +1,7 @@
 #include "core/tavrin_object.h"
 
 #include "frame/mesh_pb_accessor.h"
+#include "frame/tavrin_create_callback.h"
 #include "frame/tavrin_dlg_proc.h"
 #include "frame/tavrin_plugin.h"
 #include "resources/tavrin_resource.h"
@@ -18,7 +19,8 @@ public:
 };
 
 // The static objects of the plug-in, in the order they must come into being: the parameter
-// block descriptor registers itself with the class descriptor.
+// block descriptor registers itself with the class descriptor, and the creation callback comes
+// last.
 static TavrinClassDesc tavrinDesc;
 static MeshPBAccessor meshPBAccessor;
 
@@ -53,6 +55,8 @@ static ParamBlockDesc2 tavrinParams(
         p_end,
     p_end);
 // clang-format on
+
+static TavrinCreateCallBack createCallBack;
 
 ClassDesc2* GetTavrinDesc() {
     return &tavrinDesc;
@@ -150,6 +154,11 @@ RefTargetHandle TavrinObject::Clone(RemapDir& remap) {
 }
 
 // from BaseObject
+
+CreateMouseCallBack* TavrinObject::GetCreateMouseCallBack() {
+    createCallBack.frame = this;
+    return &createCallBack;
+}
 
 const char* TavrinObject::GetObjectName() {
     return GetString(IDS_CLASS_NAME);

@@ -13,6 +13,7 @@
 #include "host/app/script_runner.h"
 #include "host/app/uvw_info_command.h"
 #include "host/app/uvw_mesh_command.h"
+#include "host/app/view_command.h"
 #include "host/testkit/plugins.h"
 
 namespace {
@@ -70,6 +71,9 @@ int main(int argc, char** argv) {
     mapping->add_option("--out", map.out, "the mapped model (OBJ)")->required();
     mapping->add_option("--save-uvw", map.saveUVW, "also save the mapping through the frame");
 
+    ViewOptions view;
+    CLI::App* viewing = AddViewCommand(app, view);
+
     std::string scriptPath;
     CLI::App* run = app.add_subcommand("run", "run a host script: the user's steps, one a line");
     run->add_option("SCRIPT", scriptPath, "the script")->required();
@@ -120,6 +124,7 @@ int main(int argc, char** argv) {
         if (!framePos.empty()) map.framePos = Point3(framePos[0], framePos[1], framePos[2]);
         return RunMapCommand(map);
     }
+    if (*viewing) return RunViewCommand(view);
     if (*info) return RunUVWInfoCommand(uvwPath);
     if (*sceneInfo) return RunSceneInfoCommand(scenePath);
     if (*mesh) return RunUVWMeshCommand(uvwPath, meshSize[0], meshSize[1], meshSize[2], meshOut);

@@ -112,6 +112,7 @@ VerbTable& Verbs() {
         AddRunnerVerbs(*v);
         AddSceneVerbs(*v);
         AddSceneFileVerbs(*v);
+        AddViewVerbs(*v);
         return v;
     }();
     return *verbs;

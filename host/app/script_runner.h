@@ -42,6 +42,7 @@ private:
 void AddSceneVerbs(VerbTable& verbs);  // import, create, modifiers, select, parameters, export
 // save-scene, load-scene, reset, scene
 void AddSceneFileVerbs(VerbTable& verbs);
+void AddViewVerbs(VerbTable& verbs);   // views: creation by the mouse, picks, snap, pictures
 
 // The words of a script line: blanks separate them, double quotes keep blanks inside one, and
 // a # outside quotes starts a comment. False when a quote is not closed.
