@@ -1,4 +1,6 @@
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 
 #include "host/app/obj_export.h"
 #include "host/app/obj_import.h"
@@ -205,4 +207,27 @@ void AddSceneVerbs(VerbTable& verbs) {
         call.out << "wrote " << call.args[1] << "\n";
         return true;
     });
+
+    // What a user checks by comparing two exports: the same bytes, or where they part.
+    verbs.Add("same-file", "same-file FILE1 FILE2: the two files hold the same bytes",
+              [](ScriptCall& call) {
+                  if (call.args.size() != 2) return Usage(call, "same-file FILE1 FILE2");
+                  std::ifstream a(call.args[0], std::ios::binary), b(call.args[1], std::ios::binary);
+                  if (!a || !b) {
+                      call.error = (a ? call.args[1] : call.args[0]) + ": cannot be read";
+                      return false;
+                  }
+                  const std::string x((std::istreambuf_iterator<char>(a)), {});
+                  const std::string y((std::istreambuf_iterator<char>(b)), {});
+                  if (x != y) {
+                      size_t at = 0;
+                      while (at < x.size() && at < y.size() && x[at] == y[at]) ++at;
+                      call.error = call.args[0] + " and " + call.args[1] + " differ from byte " +
+                                   std::to_string(at) + " on";
+                      return false;
+                  }
+                  call.out << "same: " << call.args[0] << " and " << call.args[1] << " ("
+                           << x.size() << " bytes)\n";
+                  return true;
+              });
 }
