@@ -1,0 +1,18 @@
+#include "frame/about_dialog.h"
+
+INT_PTR CALLBACK AboutDlgProc(HWND hDlg, UINT msg, WPARAM, LPARAM) {
+    switch (msg) {
+        case WM_INITDIALOG:
+            CenterWindow(hDlg, GetParent(hDlg));
+            return 1;
+        case WM_CLOSE:
+        case WM_COMMAND:
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+        case WM_MBUTTONDOWN:
+            EndDialog(hDlg, 1);
+            return 1;
+        default:
+            return 0;
+    }
+}

@@ -1,0 +1,14 @@
+#include "modifier/mod_about_dialog.h"
+
+INT_PTR CALLBACK ModAboutDlgProc(HWND hDlg, UINT msg, WPARAM, LPARAM) {
+    switch (msg) {
+        case WM_INITDIALOG:
+            CenterWindow(hDlg, GetParent(hDlg));
+            return 1;
+        case WM_CLOSE:
+            EndDialog(hDlg, 1);
+            return 1;
+        default:
+            return 0;
+    }
+}
