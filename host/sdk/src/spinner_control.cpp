@@ -142,6 +142,9 @@ LRESULT SpinnerControlObject::Handle(UINT msg, WPARAM wp, LPARAM lp) {
                 Notify(CC_SPINNER_BUTTONUP, true);
             }
             return 0;
+        case WM_RBUTTONUP:
+            if (!tracking && IsWindowEnabled(hwnd)) Set(resetValue, true);
+            return 0;
         case WM_CAPTURECHANGED:
             if (tracking && reinterpret_cast<HWND>(lp) != hwnd) {
                 tracking = false;

@@ -20,6 +20,8 @@ public:
     void SetScale(float step) override { scale = step; }
     void LinkToEdit(HWND edit, int type) override;
     HWND GetHwnd() override { return hwnd; }
+    void SetResetValue(float v) override { resetValue = v; }
+    void SetResetValue(int v) override { resetValue = v; }
 
     // Text typed into the linked field: a number becomes the value (clamped), anything else
     // is replaced by the value shown again.
@@ -40,6 +42,7 @@ private:
     double value = 0.0;
     double low = -3.0e38, high = 3.0e38;
     double scale = 0.1;
+    double resetValue = 0.0;
     bool integer = false;
     HWND edit = nullptr;
     bool tracking = false;

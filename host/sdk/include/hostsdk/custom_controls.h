@@ -65,7 +65,7 @@ constexpr int EDITTYPE_SPIN_FLOAT = 2;
 
 // A spinner: a value between limits, moved by a step, shown in the edit field it is linked to.
 // A click on its upper half moves it up one step, on its lower half down one; dragging with
-// the button held moves it one step a pixel.
+// the button held moves it one step a pixel; a right click restores its reset value.
 class ISpinnerControl {
 public:
     virtual ~ISpinnerControl() = default;
@@ -80,6 +80,9 @@ public:
     // The edit field that shows the value; its type is EDITTYPE_SPIN_INT or _FLOAT.
     virtual void LinkToEdit(HWND edit, int type) = 0;
     virtual HWND GetHwnd() = 0;
+    // The value a right click on the spinner restores (0 unless set).
+    virtual void SetResetValue(float v) = 0;
+    virtual void SetResetValue(int v) = 0;
 };
 
 constexpr UINT WM_CUSTEDIT_ENTER = WM_USER + 0x0B01;
