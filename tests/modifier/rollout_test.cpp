@@ -132,12 +132,16 @@ protected:
     OpenedPages pages;
 };
 
+// Each click is followed by a look at what was opened: the shell starts the browser and
+// returns, so two clicks in a row could be seen in either order.
 TEST_F(ModifierRolloutPages, HelpAndBannerOpenTheirPagesWrittenWithTheirDefaults) {
     Click(Control(IDC_HELP_BUTTON));
-    EXPECT_EQ(Get("BannerURL"), "(missing)");
-    Click(Control(IDC_BANNER));
-    const std::string help = Get("HelpURL"), banner = Get("BannerURL");
+    const std::string help = Get("HelpURL");
     EXPECT_EQ(help.rfind("https://", 0), 0u) << help;
+    EXPECT_EQ(Get("BannerURL"), "(missing)");
+    EXPECT_EQ(pages.Opened(), std::vector<std::string>{help});
+    Click(Control(IDC_BANNER));
+    const std::string banner = Get("BannerURL");
     EXPECT_EQ(banner.rfind("https://", 0), 0u) << banner;
     EXPECT_NE(help, banner);
     EXPECT_EQ(pages.Opened(), (std::vector<std::string>{help, banner}));
@@ -147,15 +151,18 @@ TEST_F(ModifierRolloutPages, TheyOpenTheUsersAddressesAndNothingButWebAddresses)
     Set("HelpURL", "https://help.example.com/tavrin");
     Set("BannerURL", "http://www.example.com/tavrin");
     Click(Control(IDC_BANNER));
+    EXPECT_EQ(pages.Opened(), std::vector<std::string>{"http://www.example.com/tavrin"});
     Click(Control(IDC_HELP_BUTTON));
+    const std::vector<std::string> both = {"http://www.example.com/tavrin",
+                                           "https://help.example.com/tavrin"};
+    EXPECT_EQ(pages.Opened(), both);
     Set("HelpURL", OpenedPages::Recorder().c_str());
     Set("BannerURL", "tavrin-recorder:banner");
     Click(Control(IDC_HELP_BUTTON));
     Click(Control(IDC_BANNER));
     Set("BannerURL", "javascript:alert(1)");
     Click(Control(IDC_BANNER));
-    EXPECT_EQ(pages.Opened(), (std::vector<std::string>{"http://www.example.com/tavrin",
-                                                        "https://help.example.com/tavrin"}));
+    EXPECT_EQ(pages.Opened(), both);
 }
 
 }  // namespace

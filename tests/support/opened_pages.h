@@ -33,7 +33,8 @@ public:
 
     static std::string Recorder() { return testkit::ExecutableDir() + "\\url_recorder.exe"; }
 
-    // Every address opened so far, in order, once each recorder the shell started has ended.
+    // Every address opened so far, once each recorder the shell started has ended, in the order
+    // the recorders wrote them: two pages opened in a row may come in either order.
     std::vector<std::string> Opened() {
         WaitForRecorders();
         std::vector<std::string> lines;
