@@ -28,12 +28,13 @@ public:
         if (newThing == previous && newNode == node) return;
         if (previous && newThing != previous)
             previous->EndEditParams(GetEditInterface(), 0, newThing);
-        // The node's own reference keeps its things; one that only the panel kept goes now.
         ReplaceReference(0, newNode, FALSE);
-        if (newThing != previous) {
-            ReplaceReference(1, newThing, freeUnheld);
-            if (newThing) newThing->BeginEditParams(GetEditInterface(), 0, previous);
-        }
+        if (newThing == previous) return;
+        ReplaceReference(1, newThing, FALSE);
+        if (newThing) newThing->BeginEditParams(GetEditInterface(), 0, previous);
+        // Its node keeps a thing alive; one that only the panel kept goes once the next one
+        // has been told what came before it.
+        if (freeUnheld && previous && previous->NumDependents() == 0) previous->DeleteMe();
     }
 
     INode* node = nullptr;

@@ -163,7 +163,8 @@ HWND ParamMap::MakeNoteRollout(HINSTANCE plugin) {
     GetClientRect(w, &r);
     HWND text = CreateWindowExA(0, "STATIC", note, WS_CHILD | WS_VISIBLE | SS_LEFT, 4, 4,
                                 r.right - 8, r.bottom - 8, w, nullptr, nullptr, nullptr);
-    SendMessageA(text, WM_SETFONT, SendMessageA(w, WM_GETFONT, 0, 0), FALSE);
+    SendMessageA(text, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)),
+                 FALSE);
     return w;
 }
 
@@ -360,7 +361,8 @@ INT_PTR ParamMap::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     }
     INT_PTR result = taken;
     if (userProc) result = userProc->DlgProc(Now(), this, hwnd, msg, wp, lp) || taken;
-    return msg == WM_INITDIALOG ? TRUE : result;
+    // A rollout takes the focus from nobody as it opens.
+    return msg == WM_INITDIALOG ? FALSE : result;
 }
 
 }  // namespace
