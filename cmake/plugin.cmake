@@ -5,7 +5,7 @@ function(add_host_plugin target extension)
     add_library(${target} SHARED
         ${PROJECT_SOURCE_DIR}/core/plugin_module.cpp
         ${PROJECT_SOURCE_DIR}/core/plugin_settings.cpp
-        ${PROJECT_SOURCE_DIR}/core/rollout_buttons.cpp
+        ${PROJECT_SOURCE_DIR}/core/dialog_images.cpp
         ${ARGN})
     set_target_properties(${target} PROPERTIES
         PREFIX ""

@@ -1,7 +1,7 @@
 #include "frame/tavrin_dlg_proc.h"
 
 #include "core/plugin_settings.h"
-#include "core/rollout_buttons.h"
+#include "core/dialog_images.h"
 #include "core/tavrin_object.h"
 #include "frame/about_dialog.h"
 #include "frame/tavrin_plugin.h"

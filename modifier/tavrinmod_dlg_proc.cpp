@@ -1,7 +1,7 @@
 #include "modifier/tavrinmod_dlg_proc.h"
 
 #include "core/plugin_settings.h"
-#include "core/rollout_buttons.h"
+#include "core/dialog_images.h"
 #include "modifier/mod_about_dialog.h"
 #include "modifier/tavrin_modifier.h"
 #include "modifier/tavrinmod_plugin.h"
@@ -23,6 +23,9 @@ INT_PTR SkeletonPureModDlgProc::DlgProc(TimeValue, IParamMap2*, HWND hWnd, UINT 
             LoadButtonImages();
             SetButtonImage(hWnd, IDC_ABOUT_BUTTON, hAboutImage, "About Tavrin");
             SetButtonImage(hWnd, IDC_HELP_BUTTON, hHelpImage, "Tavrin Help");
+            break;
+        case WM_DESTROY:
+            ReleaseTemplatePicture(hWnd, IDC_BANNER);
             break;
         case WM_COMMAND:
             switch (LOWORD(wParam)) {

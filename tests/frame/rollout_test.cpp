@@ -3,6 +3,7 @@
 #include "frame_support.h"
 #include "hostsdk/modify_panel.h"
 #include "host/testkit/modal_responder.h"
+#include "host/testkit/resource_counts.h"
 #include "resources/tavrin_resource.h"
 #include "tests/support/mesh_builders.h"
 #include "tests/support/opened_pages.h"
@@ -131,16 +132,20 @@ TEST_F(FrameRollout, ImageListsAreMadeOnceAndOutliveTheRollouts) {
     }
 }
 
-TEST_F(FrameRollout, ManyOpeningsLeaveNothingOnTheHostHeap) {
+TEST_F(FrameRollout, AHundredOpeningsLeaveNoWindowGdiObjectOrHeapBlockBehind) {
+    // The first opening made what lives as long as the process: the panel, the image lists.
     Close();
-    Open();
-    Close();
-    const size_t before = HostHeapLiveBlocks();
+    const int windows = testkit::ThreadWindowCount();
+    const int gdi = testkit::LiveGdiObjects();
+    const size_t blocks = HostHeapLiveBlocks();
+    ASSERT_GT(gdi, 0) << "GDI objects cannot be counted here";
     for (int i = 0; i < 100; ++i) {
         Open();
         Close();
     }
-    EXPECT_EQ(HostHeapLiveBlocks(), before) << "each opening's dialog procedure is released";
+    EXPECT_EQ(testkit::ThreadWindowCount(), windows);
+    EXPECT_EQ(testkit::LiveGdiObjects(), gdi);
+    EXPECT_EQ(HostHeapLiveBlocks(), blocks) << "each opening's dialog procedure is released";
 }
 
 TEST_F(FrameRollout, SaveAndLoadButtonsOwnTheirMessagesByTheRollout) {

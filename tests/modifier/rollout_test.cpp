@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "host/testkit/modal_responder.h"
+#include "host/testkit/resource_counts.h"
 #include "hostsdk/modify_panel.h"
 #include "modifier_support.h"
 #include "resources/tavrinmod_resource.h"
@@ -92,16 +93,20 @@ TEST_F(ModifierRollout, ImageListsAreMadeOnceAndAreTheModifiersOwn) {
     rollout = frameRollout;
 }
 
-TEST_F(ModifierRollout, ManyOpeningsLeaveNothingOnTheHostHeap) {
+TEST_F(ModifierRollout, AHundredOpeningsLeaveNoWindowGdiObjectOrHeapBlockBehind) {
+    // The first opening made what lives as long as the process: the panel, the image lists.
     Close();
-    Open();
-    Close();
-    const size_t before = HostHeapLiveBlocks();
+    const int windows = testkit::ThreadWindowCount();
+    const int gdi = testkit::LiveGdiObjects();
+    const size_t blocks = HostHeapLiveBlocks();
+    ASSERT_GT(gdi, 0) << "GDI objects cannot be counted here";
     for (int i = 0; i < 100; ++i) {
         Open();
         Close();
     }
-    EXPECT_EQ(HostHeapLiveBlocks(), before) << "each opening's dialog procedure is released";
+    EXPECT_EQ(testkit::ThreadWindowCount(), windows);
+    EXPECT_EQ(testkit::LiveGdiObjects(), gdi);
+    EXPECT_EQ(HostHeapLiveBlocks(), blocks) << "each opening's dialog procedure is released";
 }
 
 // The settings in a configuration directory of the test's own, the browser a recorder.

@@ -1,4 +1,4 @@
-#include "core/rollout_buttons.h"
+#include "core/dialog_images.h"
 
 #include "core/plugin_module.h"
 
@@ -18,4 +18,10 @@ void SetButtonImage(HWND dialog, int id, HIMAGELIST images, const char* tooltip)
     button->SetImage(images, 0, 0, 0, 0, 16, 16);
     button->SetTooltip(true, tooltip);
     ReleaseICustButton(button);
+}
+
+void ReleaseTemplatePicture(HWND dialog, int id) {
+    HGDIOBJ picture = reinterpret_cast<HGDIOBJ>(
+        SendDlgItemMessageA(dialog, id, STM_SETIMAGE, IMAGE_BITMAP, 0));
+    if (picture) DeleteObject(picture);
 }
