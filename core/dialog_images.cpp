@@ -19,9 +19,3 @@ void SetButtonImage(HWND dialog, int id, HIMAGELIST images, const char* tooltip)
     button->SetTooltip(true, tooltip);
     ReleaseICustButton(button);
 }
-
-void ReleaseTemplatePicture(HWND dialog, int id) {
-    HGDIOBJ picture = reinterpret_cast<HGDIOBJ>(
-        SendDlgItemMessageA(dialog, id, STM_SETIMAGE, IMAGE_BITMAP, 0));
-    if (picture) DeleteObject(picture);
-}

@@ -16,4 +16,8 @@ void SetButtonImage(HWND dialog, int id, HIMAGELIST images, const char* tooltip)
 // Frees the bitmap a template's picture control loaded for itself, when the dialog is being
 // destroyed. Taken back from the control it is the caller's to free on every platform (left
 // in it, wine's static control never frees it).
-void ReleaseTemplatePicture(HWND dialog, int id);
+inline void ReleaseTemplatePicture(HWND dialog, int id) {
+    HGDIOBJ picture = reinterpret_cast<HGDIOBJ>(
+        SendDlgItemMessageA(dialog, id, STM_SETIMAGE, IMAGE_BITMAP, 0));
+    if (picture) DeleteObject(picture);
+}

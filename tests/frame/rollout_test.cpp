@@ -5,6 +5,7 @@
 #include "host/testkit/modal_responder.h"
 #include "host/testkit/resource_counts.h"
 #include "resources/tavrin_resource.h"
+#include "tests/support/dialog_user.h"
 #include "tests/support/mesh_builders.h"
 #include "tests/support/opened_pages.h"
 #include "tests/support/rollout_controls.h"
@@ -164,6 +165,36 @@ TEST_F(FrameRollout, SaveAndLoadButtonsOwnTheirMessagesByTheRollout) {
         EXPECT_EQ(box.owner, GetAncestor(rollout, GA_ROOT)) << id;
         EXPECT_NE(box.owner, core()->GetMAXHWnd()) << id;
     }
+}
+
+TEST_F(FrameRollout, AboutOpensOverTheMainWindowCentredAndAClickClosesIt) {
+    responder.Expect(ModalAnswer::Press(IDOK));
+    DialogUser user(responder, {DialogUser::Step::LeftClick});
+    Click(Control(IDC_ABOUT_BUTTON));
+    ASSERT_EQ(responder.Seen().size(), 1u);
+    EXPECT_EQ(responder.Seen()[0].caption, "About Tavrin");
+    EXPECT_EQ(responder.Seen()[0].owner, core()->GetMAXHWnd()) << "not the rollout";
+    EXPECT_EQ(user.Result().openAfter, std::vector<bool>{false});
+    RECT main;
+    GetWindowRect(core()->GetMAXHWnd(), &main);
+    EXPECT_NEAR(CentreOf(user.Result().rect).x, CentreOf(main).x, 1);
+    EXPECT_NEAR(CentreOf(user.Result().rect).y, CentreOf(main).y, 1);
+    EXPECT_FALSE(IsWindow(user.Result().dialog));
+}
+
+TEST_F(FrameRollout, AboutOpenedManyTimesLeavesNoWindowOrGdiObjectBehind) {
+    auto showOnce = [&] {
+        responder.Expect(ModalAnswer::Press(IDOK));
+        DialogUser user(responder, {DialogUser::Step::Escape});
+        Click(Control(IDC_ABOUT_BUTTON));
+    };
+    showOnce();
+    const int windows = testkit::ThreadWindowCount();
+    const int gdi = testkit::LiveGdiObjects();
+    for (int i = 0; i < 20; ++i) showOnce();
+    EXPECT_EQ(testkit::ThreadWindowCount(), windows);
+    EXPECT_EQ(testkit::LiveGdiObjects(), gdi) << "the About picture is freed with the dialog";
+    EXPECT_EQ(responder.Seen().size(), 21u);
 }
 
 // The settings in a configuration directory of the test's own, the browser a recorder.

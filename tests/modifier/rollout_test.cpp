@@ -5,6 +5,7 @@
 #include "hostsdk/modify_panel.h"
 #include "modifier_support.h"
 #include "resources/tavrinmod_resource.h"
+#include "tests/support/dialog_user.h"
 #include "tests/support/mesh_builders.h"
 #include "tests/support/opened_pages.h"
 #include "tests/support/rollout_controls.h"
@@ -107,6 +108,36 @@ TEST_F(ModifierRollout, AHundredOpeningsLeaveNoWindowGdiObjectOrHeapBlockBehind)
     EXPECT_EQ(testkit::ThreadWindowCount(), windows);
     EXPECT_EQ(testkit::LiveGdiObjects(), gdi);
     EXPECT_EQ(HostHeapLiveBlocks(), blocks) << "each opening's dialog procedure is released";
+}
+
+TEST_F(ModifierRollout, AboutOpensOverTheMainWindowCentredAndOnlyItsCloseBoxClosesIt) {
+    using Step = DialogUser::Step;
+    responder.Expect(testkit::ModalAnswer::Press(IDOK));
+    DialogUser user(responder, {Step::LeftClick, Step::Enter, Step::Escape, Step::CloseBox});
+    Click(Control(IDC_ABOUT_BUTTON));
+    ASSERT_EQ(responder.Seen().size(), 1u);
+    EXPECT_EQ(responder.Seen()[0].caption, "About Tavrin Modifier");
+    EXPECT_EQ(responder.Seen()[0].owner, core()->GetMAXHWnd()) << "not the rollout";
+    EXPECT_EQ(user.Result().openAfter, (std::vector<bool>{true, true, true, false}));
+    RECT main;
+    GetWindowRect(core()->GetMAXHWnd(), &main);
+    EXPECT_NEAR(CentreOf(user.Result().rect).x, CentreOf(main).x, 1);
+    EXPECT_NEAR(CentreOf(user.Result().rect).y, CentreOf(main).y, 1);
+}
+
+TEST_F(ModifierRollout, AboutOpenedManyTimesLeavesNoWindowOrGdiObjectBehind) {
+    auto showOnce = [&] {
+        responder.Expect(testkit::ModalAnswer::Press(IDOK));
+        DialogUser user(responder, {DialogUser::Step::CloseBox});
+        Click(Control(IDC_ABOUT_BUTTON));
+    };
+    showOnce();
+    const int windows = testkit::ThreadWindowCount();
+    const int gdi = testkit::LiveGdiObjects();
+    for (int i = 0; i < 20; ++i) showOnce();
+    EXPECT_EQ(testkit::ThreadWindowCount(), windows);
+    EXPECT_EQ(testkit::LiveGdiObjects(), gdi) << "the About picture is freed with the dialog";
+    EXPECT_EQ(responder.Seen().size(), 21u);
 }
 
 // The settings in a configuration directory of the test's own, the browser a recorder.

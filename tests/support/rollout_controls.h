@@ -64,10 +64,3 @@ inline void Click(HWND control) {
     SendMessageA(control, WM_LBUTTONDOWN, MK_LBUTTON, at);
     SendMessageA(control, WM_LBUTTONUP, 0, at);
 }
-
-// The centre of a window on the screen.
-inline POINT CentreOf(HWND w) {
-    RECT r;
-    GetWindowRect(w, &r);
-    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-}
