@@ -4,6 +4,7 @@
 #include "frame_support.h"
 #include "resources/tavrin_resource.h"
 #include "tests/support/dialog_user.h"
+#include "tests/support/rollout_controls.h"
 
 namespace {
 

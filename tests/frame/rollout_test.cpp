@@ -5,7 +5,6 @@
 #include "host/testkit/modal_responder.h"
 #include "host/testkit/resource_counts.h"
 #include "resources/tavrin_resource.h"
-#include "tests/support/dialog_user.h"
 #include "tests/support/mesh_builders.h"
 #include "tests/support/opened_pages.h"
 #include "tests/support/rollout_controls.h"
@@ -167,25 +166,34 @@ TEST_F(FrameRollout, SaveAndLoadButtonsOwnTheirMessagesByTheRollout) {
     }
 }
 
-TEST_F(FrameRollout, AboutOpensOverTheMainWindowCentredAndAClickClosesIt) {
-    responder.Expect(ModalAnswer::Press(IDOK));
-    DialogUser user(responder, {DialogUser::Step::LeftClick});
-    Click(Control(IDC_ABOUT_BUTTON));
-    ASSERT_EQ(responder.Seen().size(), 1u);
-    EXPECT_EQ(responder.Seen()[0].caption, "About Tavrin");
-    EXPECT_EQ(responder.Seen()[0].owner, core()->GetMAXHWnd()) << "not the rollout";
-    EXPECT_EQ(user.Result().openAfter, std::vector<bool>{false});
+TEST_F(FrameRollout, AboutOpensCentredOverTheMainWindowAndClosesOnAClickEnterEscapeOrItsBox) {
+    RECT shown = {};
+    responder.OnModal([&](const testkit::ModalRecord& r) {
+        GetWindowRect(FindWindowA("#32770", r.caption.c_str()), &shown);
+    });
     RECT main;
     GetWindowRect(core()->GetMAXHWnd(), &main);
-    EXPECT_NEAR(CentreOf(user.Result().rect).x, CentreOf(main).x, 1);
-    EXPECT_NEAR(CentreOf(user.Result().rect).y, CentreOf(main).y, 1);
-    EXPECT_FALSE(IsWindow(user.Result().dialog));
+    const ModalAnswer answers[] = {ModalAnswer::Click(20, 40), ModalAnswer::Enter(),
+                                   ModalAnswer::Escape(), ModalAnswer::CloseBox()};
+    for (const ModalAnswer& answer : answers) {
+        const size_t before = responder.Seen().size();
+        responder.Expect(answer);
+        Click(Control(IDC_ABOUT_BUTTON));
+        ASSERT_EQ(responder.Seen().size(), before + 1) << "one answer closed it";
+        const testkit::ModalRecord& about = responder.Seen().back();
+        EXPECT_EQ(about.caption, "About Tavrin");
+        EXPECT_EQ(about.owner, core()->GetMAXHWnd()) << "not the rollout";
+        EXPECT_FALSE(about.stillOpen);
+        EXPECT_EQ(about.failure, "");
+        EXPECT_NEAR(CentreOf(shown).x, CentreOf(main).x, 1);
+        EXPECT_NEAR(CentreOf(shown).y, CentreOf(main).y, 1);
+    }
+    EXPECT_TRUE(responder.AllAnswered());
 }
 
 TEST_F(FrameRollout, AboutOpenedManyTimesLeavesNoWindowOrGdiObjectBehind) {
     auto showOnce = [&] {
-        responder.Expect(ModalAnswer::Press(IDOK));
-        DialogUser user(responder, {DialogUser::Step::Escape});
+        responder.Expect(ModalAnswer::Escape());
         Click(Control(IDC_ABOUT_BUTTON));
     };
     showOnce();

@@ -4,6 +4,7 @@
 #include "modifier_support.h"
 #include "resources/tavrinmod_resource.h"
 #include "tests/support/dialog_user.h"
+#include "tests/support/rollout_controls.h"
 
 namespace {
 

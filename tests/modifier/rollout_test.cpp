@@ -5,7 +5,6 @@
 #include "hostsdk/modify_panel.h"
 #include "modifier_support.h"
 #include "resources/tavrinmod_resource.h"
-#include "tests/support/dialog_user.h"
 #include "tests/support/mesh_builders.h"
 #include "tests/support/opened_pages.h"
 #include "tests/support/rollout_controls.h"
@@ -110,25 +109,36 @@ TEST_F(ModifierRollout, AHundredOpeningsLeaveNoWindowGdiObjectOrHeapBlockBehind)
     EXPECT_EQ(HostHeapLiveBlocks(), blocks) << "each opening's dialog procedure is released";
 }
 
-TEST_F(ModifierRollout, AboutOpensOverTheMainWindowCentredAndOnlyItsCloseBoxClosesIt) {
-    using Step = DialogUser::Step;
-    responder.Expect(testkit::ModalAnswer::Press(IDOK));
-    DialogUser user(responder, {Step::LeftClick, Step::Enter, Step::Escape, Step::CloseBox});
+TEST_F(ModifierRollout, AboutOpensCentredOverTheMainWindowAndOnlyItsCloseBoxClosesIt) {
+    using testkit::ModalAnswer;
+    RECT shown = {};
+    responder.OnModal([&](const testkit::ModalRecord& r) {
+        if (r.caption == "About Tavrin Modifier" && shown.right == 0)
+            GetWindowRect(FindWindowA("#32770", r.caption.c_str()), &shown);
+    });
+    // A dialog still open after an answer takes the next one.
+    responder.Expect(ModalAnswer::Click(20, 40));
+    responder.Expect(ModalAnswer::Enter());
+    responder.Expect(ModalAnswer::Escape());
+    responder.Expect(ModalAnswer::CloseBox());
     Click(Control(IDC_ABOUT_BUTTON));
-    ASSERT_EQ(responder.Seen().size(), 1u);
-    EXPECT_EQ(responder.Seen()[0].caption, "About Tavrin Modifier");
-    EXPECT_EQ(responder.Seen()[0].owner, core()->GetMAXHWnd()) << "not the rollout";
-    EXPECT_EQ(user.Result().openAfter, (std::vector<bool>{true, true, true, false}));
+    EXPECT_TRUE(responder.AllAnswered()) << "the first answers left it open";
+    ASSERT_EQ(responder.Seen().size(), 4u);
+    for (const testkit::ModalRecord& r : responder.Seen()) {
+        EXPECT_EQ(r.caption, "About Tavrin Modifier");
+        EXPECT_EQ(r.owner, core()->GetMAXHWnd()) << "not the rollout";
+        EXPECT_FALSE(r.stillOpen);
+        EXPECT_EQ(r.failure, "");
+    }
     RECT main;
     GetWindowRect(core()->GetMAXHWnd(), &main);
-    EXPECT_NEAR(CentreOf(user.Result().rect).x, CentreOf(main).x, 1);
-    EXPECT_NEAR(CentreOf(user.Result().rect).y, CentreOf(main).y, 1);
+    EXPECT_NEAR(CentreOf(shown).x, CentreOf(main).x, 1);
+    EXPECT_NEAR(CentreOf(shown).y, CentreOf(main).y, 1);
 }
 
 TEST_F(ModifierRollout, AboutOpenedManyTimesLeavesNoWindowOrGdiObjectBehind) {
     auto showOnce = [&] {
-        responder.Expect(testkit::ModalAnswer::Press(IDOK));
-        DialogUser user(responder, {DialogUser::Step::CloseBox});
+        responder.Expect(testkit::ModalAnswer::CloseBox());
         Click(Control(IDC_ABOUT_BUTTON));
     };
     showOnce();

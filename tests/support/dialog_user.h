@@ -81,7 +81,3 @@ private:
     std::vector<Step> steps;
     Seen seen;
 };
-
-inline POINT CentreOf(const RECT& r) {
-    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-}

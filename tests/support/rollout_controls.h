@@ -64,3 +64,8 @@ inline void Click(HWND control) {
     SendMessageA(control, WM_LBUTTONDOWN, MK_LBUTTON, at);
     SendMessageA(control, WM_LBUTTONUP, 0, at);
 }
+
+// The centre of a window's rectangle.
+inline POINT CentreOf(const RECT& r) {
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
