@@ -2,6 +2,7 @@
 
 #include "frame_support.h"
 #include "hostsdk/modify_panel.h"
+#include "hostsdk/pick_mode.h"
 #include "host/testkit/modal_responder.h"
 #include "host/testkit/resource_counts.h"
 #include "resources/tavrin_resource.h"
@@ -26,6 +27,7 @@ protected:
         Open();
     }
     void TearDown() override {
+        ClearPickMode();
         Close();
         SceneTest::TearDown();
     }
@@ -61,6 +63,37 @@ TEST_F(FrameRollout, OpensWithThePickedMeshsNameOnThePickButton) {
     Open();
     EXPECT_EQ(TextOf(Control(IDC_PICK_MESH)), mesh->GetName());
     EXPECT_EQ(TextOf(Control(IDC_TITLE)), "T a v r i n");
+}
+
+std::vector<std::string> PickableNames() {
+    Tab<INode*> nodes;
+    GetPickableNodes(nodes);
+    std::vector<std::string> names;
+    for (int i = 0; i < nodes.Count(); ++i) names.push_back(nodes[i]->GetName());
+    return names;
+}
+
+TEST_F(FrameRollout, ThePickButtonOffersGeometryOnlyAndShowsThePickedMeshsName) {
+    INode* mesh = core()->CreateObjectNode(
+        NewTriObject({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}));
+    mesh->SetName("unwrapped");
+    core()->CreateObjectNode(NewFrame())->SetName("another frame");
+    HWND pick = Control(IDC_PICK_MESH);
+
+    SendMessageA(pick, BM_CLICK, 0, 0);
+    ASSERT_NE(GetCurPickMode(), nullptr);
+    EXPECT_EQ(PickableNames(), std::vector<std::string>{"unwrapped"}) << "no helpers";
+    PressKeyEscape(pick);
+    EXPECT_EQ(GetCurPickMode(), nullptr);
+    EXPECT_EQ(frame->uvwMeshNode, nullptr) << "Escape changes nothing";
+    EXPECT_EQ(TextOf(pick), "Pick Object");
+
+    SendMessageA(pick, BM_CLICK, 0, 0);
+    EXPECT_FALSE(PickNode(frameNode));
+    ASSERT_TRUE(PickNode(mesh));
+    EXPECT_EQ(frame->uvwMeshNode, mesh);
+    EXPECT_EQ(TextOf(pick), "unwrapped");
+    EXPECT_EQ(GetCurPickMode(), nullptr);
 }
 
 TEST_F(FrameRollout, ImageButtonsShowTheirImagesAndTooltips) {

@@ -3,6 +3,7 @@
 #include "host/testkit/modal_responder.h"
 #include "host/testkit/resource_counts.h"
 #include "hostsdk/modify_panel.h"
+#include "hostsdk/pick_mode.h"
 #include "modifier_support.h"
 #include "resources/tavrinmod_resource.h"
 #include "tests/support/mesh_builders.h"
@@ -25,6 +26,7 @@ protected:
         Open();
     }
     void TearDown() override {
+        ClearPickMode();
         Close();
         SceneTest::TearDown();
     }
@@ -60,6 +62,23 @@ TEST_F(ModifierRollout, OpensWithItsPlainTitleAndTheDefaultsOfANewModifier) {
     EXPECT_EQ(IsDlgButtonChecked(rollout, IDC_MAP_CHANNEL), BST_CHECKED);
     EXPECT_EQ(IsDlgButtonChecked(rollout, IDC_VERTEX_COLOR), BST_UNCHECKED);
     EXPECT_EQ(TextOf(Control(IDC_CHANNEL_EDIT)), "1");
+}
+
+TEST_F(ModifierRollout, ThePickButtonOffersFramesOnlyAndIsLabelledWithThePickedOne) {
+    INode* frameNode = core()->CreateObjectNode(NewFrame());
+    frameNode->SetName("frame");
+    core()->CreateObjectNode(NewTriObject({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}))
+        ->SetName("mesh");
+    HWND pick = Control(IDC_PICK_FRAME);
+    SendMessageA(pick, BM_CLICK, 0, 0);
+    ASSERT_NE(GetCurPickMode(), nullptr);
+    Tab<INode*> offered;
+    GetPickableNodes(offered);
+    ASSERT_EQ(offered.Count(), 1);
+    EXPECT_EQ(offered[0], frameNode);
+    ASSERT_TRUE(PickNode(frameNode));
+    EXPECT_EQ(mod->pblock->GetINode(uvw_frame), frameNode);
+    EXPECT_EQ(TextOf(pick), "frame");
 }
 
 TEST_F(ModifierRollout, ImageButtonsShowTheirImagesAndTooltips) {

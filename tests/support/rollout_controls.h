@@ -56,6 +56,12 @@ inline HIMAGELIST ImageListOf(HWND button) {
     return info.himl;
 }
 
+// Escape pressed on a control that has the focus, as the keyboard gives it.
+inline void PressKeyEscape(HWND control) {
+    SendMessageA(control, WM_KEYDOWN, VK_ESCAPE, 1);
+    SendMessageA(control, WM_KEYUP, VK_ESCAPE, 0xC0000001);
+}
+
 // A left click in the middle of a control, as the mouse gives it.
 inline void Click(HWND control) {
     RECT r;
