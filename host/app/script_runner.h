@@ -39,7 +39,9 @@ private:
 };
 
 // The verbs of each area; the runner adds them all.
-void AddSceneVerbs(VerbTable& verbs);  // import, create, modifiers, select, parameters, export
+void AddSceneVerbs(VerbTable& verbs);    // import, create, modifiers, select, parameters, export
+void AddRolloutVerbs(VerbTable& verbs);  // the Modify panel, its controls, pick mode, pictures
+void AddPluginVerbs(VerbTable& verbs);   // more plug-in folders
 
 // The words of a script line: blanks separate them, double quotes keep blanks inside one, and
 // a # outside quotes starts a comment. False when a quote is not closed.

@@ -315,7 +315,7 @@ void ModalResponder::Answer(HWND dialog) {
     seen.push_back(record);
     Watch(dialog);
     if (onModal) onModal(record);
-    if (!record.scripted) {
+    if (!record.scripted || !record.failure.empty()) {
         const auto& handler = onUnexpected ? onUnexpected : State().defaultUnexpected;
         if (handler) handler(record);
     }

@@ -75,6 +75,7 @@ private:
 // of the script; with none left, once it has stayed open for the still-open time it is
 // recorded (stillOpen), handed to the unexpected-modal handler and closed with EndDialog, so
 // that nothing waits for ever. A modal waiting on one it opened itself is not counted as open.
+// An answer that cannot be given as asked (its picture, its click) goes to the handler too.
 class ModalResponder {
 public:
     ModalResponder();

@@ -16,7 +16,9 @@ POINT ClientOrigin(HWND w) {
     return p;
 }
 
-// The frame of a top-level window: its edge, its caption with the text and the close box.
+// The frame of a top-level window: its edge, its caption bar with the text and the close box.
+// Drawn here with plain GDI: the system's caption drawing depends on activation and on the
+// symbol font, which a headless prefix may not have.
 void PaintFrame(HWND w, HDC dc, int width, int height, POINT client) {
     const LONG style = GetWindowLongA(w, GWL_STYLE);
     RECT all = {0, 0, width, height};
@@ -26,12 +28,37 @@ void PaintFrame(HWND w, HDC dc, int width, int height, POINT client) {
     RECT caption = {edge, edge, width - edge, client.y - 1};
     if (caption.bottom <= caption.top)
         caption.bottom = caption.top + GetSystemMetrics(SM_CYCAPTION);
-    DrawCaption(w, dc, &caption, DC_ACTIVE | DC_TEXT | DC_GRADIENT);
+    FillRect(dc, &caption, GetSysColorBrush(COLOR_ACTIVECAPTION));
+
+    NONCLIENTMETRICSA metrics = {};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    HFONT font = CreateFontIndirectA(&metrics.lfCaptionFont);
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    char text[256] = "";
+    GetWindowTextA(w, text, sizeof text);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_CAPTIONTEXT));
+    RECT words = {caption.left + 4, caption.top, caption.right - 4, caption.bottom};
+    DrawTextA(dc, text, -1, &words, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
+    SelectObject(dc, oldFont);
+    DeleteObject(font);
+
     if (style & WS_SYSMENU) {
         const int size = caption.bottom - caption.top - 4;
         RECT close = {caption.right - size - 2, caption.top + 2, caption.right - 2,
                       caption.top + 2 + size};
-        DrawFrameControl(dc, &close, DFC_CAPTION, DFCS_CAPTIONCLOSE);
+        FillRect(dc, &close, GetSysColorBrush(COLOR_BTNFACE));
+        DrawEdge(dc, &close, EDGE_RAISED, BF_RECT);
+        HPEN pen = CreatePen(PS_SOLID, 2, GetSysColor(COLOR_BTNTEXT));
+        HGDIOBJ oldPen = SelectObject(dc, pen);
+        const int inset = size / 4 + 1;
+        MoveToEx(dc, close.left + inset, close.top + inset, nullptr);
+        LineTo(dc, close.right - inset, close.bottom - inset);
+        MoveToEx(dc, close.right - inset, close.top + inset, nullptr);
+        LineTo(dc, close.left + inset, close.bottom - inset);
+        SelectObject(dc, oldPen);
+        DeleteObject(pen);
     }
 }
 

@@ -161,8 +161,9 @@ HWND ParamMap::MakeNoteRollout(HINSTANCE plugin) {
                   slash ? slash + 1 : module, desc->dlg_template);
     RECT r;
     GetClientRect(w, &r);
-    HWND text = CreateWindowExA(0, "STATIC", note, WS_CHILD | WS_VISIBLE | SS_LEFT, 4, 4,
-                                r.right - 8, r.bottom - 8, w, nullptr, nullptr, nullptr);
+    HWND text = CreateWindowExA(
+        0, "STATIC", note, WS_CHILD | WS_VISIBLE | SS_LEFT, 4, 4, r.right - 8, r.bottom - 8, w,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(-1)), nullptr, nullptr);
     SendMessageA(text, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)),
                  FALSE);
     return w;

@@ -1,5 +1,7 @@
 #include "spinner_control.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -142,6 +144,9 @@ LRESULT SpinnerControlObject::Handle(UINT msg, WPARAM wp, LPARAM lp) {
                 Notify(CC_SPINNER_BUTTONUP, true);
             }
             return 0;
+        case UDM_GETBUDDY:
+            // As the system's up-down control names the field it drives.
+            return reinterpret_cast<LRESULT>(edit);
         case WM_RBUTTONUP:
             if (!tracking && IsWindowEnabled(hwnd)) Set(resetValue, true);
             return 0;

@@ -65,7 +65,8 @@ constexpr int EDITTYPE_SPIN_FLOAT = 2;
 
 // A spinner: a value between limits, moved by a step, shown in the edit field it is linked to.
 // A click on its upper half moves it up one step, on its lower half down one; dragging with
-// the button held moves it one step a pixel; a right click restores its reset value.
+// the button held moves it one step a pixel; a right click restores its reset value. Like the
+// system's up-down control it answers UDM_GETBUDDY with its field.
 class ISpinnerControl {
 public:
     virtual ~ISpinnerControl() = default;
