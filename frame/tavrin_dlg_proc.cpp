@@ -1,22 +1,59 @@
 #include "frame/tavrin_dlg_proc.h"
 
+#include "core/plugin_settings.h"
+#include "core/dialog_images.h"
 #include "core/tavrin_object.h"
+#include "frame/about_dialog.h"
+#include "frame/tavrin_plugin.h"
 #include "resources/tavrin_resource.h"
 
-INT_PTR TavrinDlgProc::DlgProc(TimeValue, IParamMap2*, HWND hWnd, UINT msg, WPARAM wParam, LPARAM) {
-    if (msg == WM_COMMAND) {
-        switch (LOWORD(wParam)) {
-            case IDC_SAVE:
-                frame->SaveUVW(hWnd);
-                break;
-            case IDC_LOAD:
-                frame->LoadUVW(hWnd);
-                break;
-            default:
-                break;
-        }
+// Made once per process, kept as long as the plug-in.
+static HIMAGELIST hAboutImage = nullptr;
+static HIMAGELIST hHelpImage = nullptr;
+
+void LoadButtonImages() {
+    if (!hAboutImage) hAboutImage = MakeButtonImageList(IDB_ABOUT, IDB_ABOUT_MASK);
+    if (!hHelpImage) hHelpImage = MakeButtonImageList(IDB_HELP, IDB_HELP_MASK);
+}
+
+INT_PTR TavrinDlgProc::DlgProc(TimeValue, IParamMap2*, HWND hWnd, UINT msg, WPARAM wParam,
+                               LPARAM) {
+    switch (msg) {
+        case WM_INITDIALOG:
+            InitDialog(hWnd);
+            break;
+        case WM_COMMAND:
+            switch (LOWORD(wParam)) {
+                case IDC_SAVE:
+                    frame->SaveUVW(hWnd);
+                    break;
+                case IDC_LOAD:
+                    frame->LoadUVW(hWnd);
+                    break;
+                case IDC_ABOUT_BUTTON:
+                    DialogBoxParamA(hInstance, MAKEINTRESOURCEA(IDD_ABOUT),
+                                    GetCOREInterface()->GetMAXHWnd(), AboutDlgProc, 0);
+                    break;
+                case IDC_HELP_BUTTON:
+                    OpenWebPageSetting(kHelpUrlKey, kHelpUrlDefault);
+                    break;
+                default:
+                    break;
+            }
+            break;
+        default:
+            break;
     }
     return 0;
+}
+
+void TavrinDlgProc::InitDialog(HWND hWnd) {
+    SetDlgItemTextA(hWnd, IDC_TITLE, "T a v r i n");
+    SetDlgItemTextA(hWnd, IDC_PICK_MESH,
+                    frame->uvwMeshNode ? frame->uvwMeshNode->GetName() : "Pick Object");
+    LoadButtonImages();
+    SetButtonImage(hWnd, IDC_ABOUT_BUTTON, hAboutImage, "About Tavrin");
+    SetButtonImage(hWnd, IDC_HELP_BUTTON, hHelpImage, "Tavrin Help");
 }
 
 void TavrinDlgProc::SetThing(ReferenceTarget* m) {

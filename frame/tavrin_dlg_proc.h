@@ -4,8 +4,9 @@
 
 class TavrinObject;
 
-// The frame rollout's own part: it runs the Save and Load commands from their buttons, with the
-// rollout window as the owner of their dialogs.
+// The frame rollout's own part: the letter-spaced title, the pick button's first label, the
+// About and Help image buttons, and the Save and Load commands, with the rollout window as the
+// owner of their dialogs.
 class TavrinDlgProc : public ParamMap2UserDlgProc, public MaxHeapOperators {
 public:
     explicit TavrinDlgProc(TavrinObject* frame) : frame(frame) {}
@@ -16,5 +17,10 @@ public:
     void SetThing(ReferenceTarget* m) override;
 
 private:
+    void InitDialog(HWND hWnd);
+
     TavrinObject* frame;
 };
+
+// Makes the About and Help button images the first time they are needed.
+void LoadButtonImages();

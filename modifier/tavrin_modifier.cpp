@@ -1,6 +1,7 @@
 #include "modifier/tavrin_modifier.h"
 
 #include "core/tavrin_object.h"
+#include "modifier/tavrinmod_dlg_proc.h"
 #include "modifier/tavrinmod_plugin.h"
 #include "resources/tavrinmod_resource.h"
 
@@ -50,6 +51,8 @@ ClassDesc2* GetTavrinModDesc() {
     return &tavrinModDesc;
 }
 
+IObjParam* editInterface = nullptr;
+
 TavrinModifier::TavrinModifier() : pblock(nullptr) {
     tavrinModDesc.MakeAutoParamBlocks(this);
 }
@@ -68,6 +71,17 @@ CStr TavrinModifier::SubAnimName(int i) {
 
 IParamBlock2* TavrinModifier::GetParamBlockByID(BlockID id) {
     return pblock && pblock->ID() == id ? pblock : nullptr;
+}
+
+void TavrinModifier::BeginEditParams(IObjParam* ip, ULONG flags, Animatable* prev) {
+    editInterface = ip;
+    tavrinModDesc.BeginEditParams(ip, this, flags, prev);
+    skeletonPureModParams.SetUserDlgProc(0, new SkeletonPureModDlgProc(this));
+}
+
+void TavrinModifier::EndEditParams(IObjParam* ip, ULONG flags, Animatable* next) {
+    tavrinModDesc.EndEditParams(ip, this, flags, next);
+    editInterface = nullptr;
 }
 
 // from ReferenceMaker

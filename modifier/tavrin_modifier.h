@@ -30,6 +30,8 @@ public:
     int NumParamBlocks() override { return 1; }
     IParamBlock2* GetParamBlock(int) override { return pblock; }
     IParamBlock2* GetParamBlockByID(BlockID id) override;
+    void BeginEditParams(IObjParam* ip, ULONG flags, Animatable* prev) override;
+    void EndEditParams(IObjParam* ip, ULONG flags, Animatable* next) override;
 
     // from ReferenceMaker
     int NumRefs() override { return 1; }

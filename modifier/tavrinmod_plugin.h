@@ -2,6 +2,9 @@
 
 #include "core/plugin_module.h"
 
-// The modifier plug-in's class.
+// Module-level state of the modifier plug-in.
+
+// The edit interface while a modifier is being edited, else null.
+extern IObjParam* editInterface;
 
 ClassDesc2* GetTavrinModDesc();

@@ -2,6 +2,10 @@
 
 // Resource ids of the object plug-in.
 
+#ifndef IDC_STATIC
+#define IDC_STATIC (-1)
+#endif
+
 #define IDS_PARAMETERS 2
 #define IDS_LIBDESCRIPTION 4
 #define IDS_CLASS_NAME 9
@@ -11,6 +15,13 @@
 #define IDS_HEIGHT 13
 #define IDS_UVW_MESH 14
 
+#define IDB_ABOUT_MASK 106
+#define IDB_ABOUT_PICTURE 107
+#define IDB_HELP_MASK 112
+#define IDB_HELP 113
+#define IDB_ABOUT 220
+
+#define IDD_ABOUT 109
 #define IDD_PANEL 180
 
 #define IDC_PICK_MESH 1001
@@ -22,3 +33,7 @@
 #define IDC_HEIGHT_SPIN 1007
 #define IDC_WIDTH_EDIT 1008
 #define IDC_WIDTH_SPIN 1009
+#define IDC_ABOUT_PICTURE 1057
+#define IDC_TITLE 1068
+#define IDC_ABOUT_BUTTON 1152
+#define IDC_HELP_BUTTON 1153

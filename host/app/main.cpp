@@ -10,6 +10,7 @@
 #include "host/app/path_checks.h"
 #include "host/app/plugins_command.h"
 #include "host/app/scene_info_command.h"
+#include "host/app/rollout_command.h"
 #include "host/app/script_runner.h"
 #include "host/app/uvw_info_command.h"
 #include "host/app/uvw_mesh_command.h"
@@ -78,6 +79,15 @@ int main(int argc, char** argv) {
     CLI::App* run = app.add_subcommand("run", "run a host script: the user's steps, one a line");
     run->add_option("SCRIPT", scriptPath, "the script")->required();
 
+    std::string rolloutKind, rolloutPng;
+    bool rolloutControls = false;
+    CLI::App* rollout = app.add_subcommand("rollout", "open a new frame or modifier's rollout");
+    rollout->add_option("KIND", rolloutKind, "frame or modifier")
+        ->required()
+        ->check(CLI::IsMember({"frame", "modifier"}));
+    rollout->add_flag("--controls", rolloutControls, "print the rollout's controls");
+    rollout->add_option("--png", rolloutPng, "save a picture of the rollout");
+
     CLI::App* uvwCommands = app.add_subcommand("uvw", "inspect and rebuild UVW files");
     uvwCommands->require_subcommand(1);
     std::string uvwPath, meshOut;
@@ -117,6 +127,7 @@ int main(int argc, char** argv) {
         }
         return RunScript(scriptPath, std::cout);
     }
+    if (*rollout) return RunRolloutCommand(rolloutKind, rolloutControls, rolloutPng);
     if (*mapping) {
         map.width = size[0];
         map.length = size[1];

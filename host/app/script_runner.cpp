@@ -78,32 +78,55 @@ void AddRunnerVerbs(VerbTable& verbs) {
         call.out << "\n";
         return true;
     });
-    verbs.Add("answer", "answer ok|yes|no|cancel|path FILE: how to answer the next window",
-              [](ScriptCall& call) {
-                  const std::vector<std::string>& a = call.args;
-                  testkit::ModalResponder& r = script::Responder();
-                  if (a.size() == 1 && a[0] == "ok") {
-                      r.Expect(testkit::ModalAnswer::Press(IDOK));
-                  } else if (a.size() == 1 && a[0] == "yes") {
-                      r.Expect(testkit::ModalAnswer::Press(IDYES));
-                  } else if (a.size() == 1 && a[0] == "no") {
-                      r.Expect(testkit::ModalAnswer::Press(IDNO));
-                  } else if (a.size() == 1 && a[0] == "cancel") {
-                      r.Expect(testkit::ModalAnswer::Cancel());
-                  } else if (a.size() == 2 && a[0] == "path") {
-                      char full[MAX_PATH];
-                      const DWORD n = GetFullPathNameA(a[1].c_str(), sizeof full, full, nullptr);
-                      if (n == 0 || n >= sizeof full) {
-                          call.error = a[1] + ": not a path a file dialog can take";
-                          return false;
-                      }
-                      r.Expect(testkit::ModalAnswer::TypePath(full));
-                  } else {
-                      call.error = "answer what? ok, yes, no, cancel or path FILE";
-                      return false;
-                  }
-                  return true;
-              });
+    verbs.Add(
+        "answer",
+        "answer ok|yes|no|cancel|escape|enter|close|path FILE|click X Y [--png FILE]: how "
+        "to answer the next window",
+        [](ScriptCall& call) {
+            std::vector<std::string> a = call.args;
+            std::string png;
+            if (a.size() >= 2 && a[a.size() - 2] == "--png") {
+                png = a.back();
+                a.resize(a.size() - 2);
+            }
+            testkit::ModalAnswer answer;
+            if (a.size() == 1 && a[0] == "ok") {
+                answer = testkit::ModalAnswer::Press(IDOK);
+            } else if (a.size() == 1 && a[0] == "yes") {
+                answer = testkit::ModalAnswer::Press(IDYES);
+            } else if (a.size() == 1 && a[0] == "no") {
+                answer = testkit::ModalAnswer::Press(IDNO);
+            } else if (a.size() == 1 && a[0] == "cancel") {
+                answer = testkit::ModalAnswer::Cancel();
+            } else if (a.size() == 1 && a[0] == "escape") {
+                answer = testkit::ModalAnswer::Escape();
+            } else if (a.size() == 1 && a[0] == "enter") {
+                answer = testkit::ModalAnswer::Enter();
+            } else if (a.size() == 1 && a[0] == "close") {
+                answer = testkit::ModalAnswer::CloseBox();
+            } else if (a.size() == 3 && a[0] == "click") {
+                int x, y;
+                if (!script::ToInt(a[1], x, call.error) || !script::ToInt(a[2], y, call.error))
+                    return false;
+                answer = testkit::ModalAnswer::Click(x, y);
+            } else if (a.size() == 2 && a[0] == "path") {
+                char full[MAX_PATH];
+                const DWORD n = GetFullPathNameA(a[1].c_str(), sizeof full, full, nullptr);
+                if (n == 0 || n >= sizeof full) {
+                    call.error = a[1] + ": not a path a file dialog can take";
+                    return false;
+                }
+                answer = testkit::ModalAnswer::TypePath(full);
+            } else {
+                call.error =
+                    "answer what? ok, yes, no, cancel, escape, enter, close, path FILE or "
+                    "click X Y, then --png FILE for a picture";
+                return false;
+            }
+            if (!png.empty()) answer.Picture(png);
+            script::Responder().Expect(answer);
+            return true;
+        });
 }
 
 VerbTable& Verbs() {
@@ -113,6 +136,8 @@ VerbTable& Verbs() {
         AddSceneVerbs(*v);
         AddSceneFileVerbs(*v);
         AddViewVerbs(*v);
+        AddRolloutVerbs(*v);
+        AddPluginVerbs(*v);
         return v;
     }();
     return *verbs;
@@ -139,8 +164,13 @@ bool CheckWindows(const std::vector<testkit::ModalRecord>& unexpected, size_t be
                   bool answerLine, std::string& error) {
     if (unexpected.size() > before) {
         const testkit::ModalRecord& r = unexpected[before];
-        error = "a window nobody answered came up and was closed: \"" + r.caption + "\"" +
-                (r.text.empty() ? "" : ": " + r.text);
+        const std::string what = "\"" + r.caption + "\"" + (r.text.empty() ? "" : ": " + r.text);
+        if (!r.failure.empty())
+            error = "answering " + what + ": " + r.failure;
+        else if (r.stillOpen)
+            error = "a window was still open after its answer and was closed: " + what;
+        else
+            error = "a window nobody answered came up and was closed: " + what;
         return false;
     }
     if (!answerLine && !script::Responder().AllAnswered()) {

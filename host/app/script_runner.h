@@ -43,6 +43,8 @@ void AddSceneVerbs(VerbTable& verbs);  // import, create, modifiers, select, par
 // save-scene, load-scene, reset, scene
 void AddSceneFileVerbs(VerbTable& verbs);
 void AddViewVerbs(VerbTable& verbs);   // views: creation by the mouse, picks, snap, pictures
+void AddRolloutVerbs(VerbTable& verbs);  // the Modify panel, its controls, pick mode, pictures
+void AddPluginVerbs(VerbTable& verbs);   // more plug-in folders
 
 // The words of a script line: blanks separate them, double quotes keep blanks inside one, and
 // a # outside quotes starts a comment. False when a quote is not closed.

@@ -1,7 +1,10 @@
 #include "host/testkit/modal_responder.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
+
+#include "host/testkit/window_picture.h"
 
 namespace testkit {
 namespace {
@@ -15,12 +18,19 @@ constexpr UINT kAnswerMessage = WM_APP + 0x51;
 constexpr UINT kAnsweredMessage = WM_APP + 0x52;
 // How many times an answer may wait for its dialog to settle.
 constexpr LPARAM kMostDeferrals = 100;
+// Answered dialogs are looked at this often; one still open gets its next answer once it has
+// had this long to take the last one.
+constexpr UINT_PTR kWatchTimer = 1;
+constexpr UINT kWatchEvery = 50;
+constexpr DWORD kSettleTime = 100;
 
 struct ThreadState {
     HHOOK hook = nullptr;
     HWND window = nullptr;
     std::vector<ModalResponder*> stack;
     std::set<HWND> handled;
+    // Answered dialogs, with the time since which each has been open and free to close.
+    std::map<HWND, DWORD> watched;
     std::function<void(const ModalRecord&)> defaultUnexpected;
 };
 
@@ -92,6 +102,74 @@ void Press(HWND dialog, int id) {
                  reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
 }
 
+// A key pressed and let go on the dialog's focused control, through the thread's queue, where
+// the dialog manager's loop takes it.
+void PressKey(HWND dialog, WPARAM key, UINT scanCode) {
+    HWND focus = GetFocus();
+    if (!focus || (focus != dialog && !IsChild(dialog, focus))) focus = dialog;
+    const LPARAM down = 1 | (static_cast<LPARAM>(scanCode) << 16);
+    PostMessageA(focus, WM_KEYDOWN, key, down);
+    PostMessageA(focus, WM_KEYUP, key, down | (1 << 30) | (static_cast<LPARAM>(1) << 31));
+}
+
+// A left click at a point of the dialog's client area, to the window the mouse would give it:
+// the deepest visible, enabled child there, or its parent when it lets clicks through.
+bool ClickAt(HWND dialog, POINT at) {
+    RECT client;
+    GetClientRect(dialog, &client);
+    if (!PtInRect(&client, at)) return false;
+    POINT screen = at;
+    ClientToScreen(dialog, &screen);
+    HWND target = dialog;
+    for (;;) {
+        POINT inside = screen;
+        ScreenToClient(target, &inside);
+        HWND child = ChildWindowFromPointEx(target, inside, CWP_SKIPINVISIBLE | CWP_SKIPDISABLED);
+        if (!child || child == target) break;
+        target = child;
+    }
+    while (target != dialog &&
+           SendMessageA(target, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y)) == HTTRANSPARENT)
+        target = GetParent(target);
+    POINT local = screen;
+    ScreenToClient(target, &local);
+    PostMessageA(target, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(local.x, local.y));
+    PostMessageA(target, WM_LBUTTONUP, 0, MAKELPARAM(local.x, local.y));
+    return true;
+}
+
+void Watch(HWND dialog) {
+    ThreadState& s = State();
+    s.watched[dialog] = GetTickCount();
+    SetTimer(s.window, kWatchTimer, kWatchEvery, nullptr);
+}
+
+// Looks at the answered dialogs: those closed are forgotten, one still open takes the next
+// answer or, with none, fails once it has been open too long.
+void CheckWatched() {
+    ThreadState& s = State();
+    const DWORD now = GetTickCount();
+    const std::map<HWND, DWORD> watched = s.watched;
+    for (const auto& [dialog, since] : watched) {
+        if (!IsWindow(dialog) || !IsWindowVisible(dialog)) {
+            s.watched.erase(dialog);
+        } else if (!IsWindowEnabled(dialog)) {
+            // It waits on a modal of its own, which has its own watch.
+            s.watched[dialog] = now;
+        } else if (!s.stack.empty() && now - since >= kSettleTime) {
+            ModalResponder* r = s.stack.back();
+            if (!r->AllAnswered()) {
+                s.watched.erase(dialog);
+                r->Answer(dialog);
+            } else if (now - since >= r->StillOpenTime()) {
+                s.watched.erase(dialog);
+                r->CloseStillOpen(dialog);
+            }
+        }
+    }
+    if (s.watched.empty()) KillTimer(s.window, kWatchTimer);
+}
+
 // The id of a message box's first button: the answer that always closes it.
 int FirstButtonId(HWND dialog) {
     for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
@@ -124,6 +202,10 @@ LRESULT CALLBACK ResponderWindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     }
     if (msg == kAnsweredMessage) {
         State().handled.erase(reinterpret_cast<HWND>(wp));
+        return 0;
+    }
+    if (msg == WM_TIMER && wp == kWatchTimer) {
+        CheckWatched();
         return 0;
     }
     return DefWindowProcA(w, msg, wp, lp);
@@ -163,6 +245,7 @@ void Uninstall() {
     s.hook = nullptr;
     s.window = nullptr;
     s.handled.clear();
+    s.watched.clear();
 }
 
 }  // namespace
@@ -193,6 +276,7 @@ void ModalResponder::Answer(HWND dialog) {
         const ModalAnswer answer = script.front();
         script.pop_front();
         record.scripted = true;
+        if (!answer.picture.empty()) SaveWindowPng(dialog, answer.picture, record.failure);
         switch (answer.action) {
             case ModalAnswer::Action::Press:
                 Press(dialog, answer.button);
@@ -207,6 +291,20 @@ void ModalResponder::Answer(HWND dialog) {
             case ModalAnswer::Action::Cancel:
                 Press(dialog, IDCANCEL);
                 break;
+            case ModalAnswer::Action::CloseBox:
+                PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+                break;
+            case ModalAnswer::Action::Escape:
+                PressKey(dialog, VK_ESCAPE, 0x01);
+                break;
+            case ModalAnswer::Action::Enter:
+                PressKey(dialog, VK_RETURN, 0x1C);
+                break;
+            case ModalAnswer::Action::Click:
+                if (!ClickAt(dialog, answer.point))
+                    record.failure = "the click at " + std::to_string(answer.point.x) + ", " +
+                                     std::to_string(answer.point.y) + " is outside the dialog";
+                break;
         }
     } else if (acknowledge && record.kind == ModalKind::MessageBox) {
         record.scripted = true;
@@ -215,11 +313,24 @@ void ModalResponder::Answer(HWND dialog) {
         Press(dialog, record.kind == ModalKind::MessageBox ? FirstButtonId(dialog) : IDCANCEL);
     }
     seen.push_back(record);
+    Watch(dialog);
     if (onModal) onModal(record);
-    if (!record.scripted) {
+    if (!record.scripted || !record.failure.empty()) {
         const auto& handler = onUnexpected ? onUnexpected : State().defaultUnexpected;
         if (handler) handler(record);
     }
+}
+
+void ModalResponder::CloseStillOpen(HWND dialog) {
+    ModalRecord record = Inspect(dialog);
+    record.stillOpen = true;
+    seen.push_back(record);
+    if (onModal) onModal(record);
+    const auto& handler = onUnexpected ? onUnexpected : State().defaultUnexpected;
+    if (handler) handler(record);
+    // Whatever it ignored, the dialog manager's own end of a dialog closes it, with the result
+    // that says cancelled: a common file dialog returns its dialog's result as its own.
+    if (IsWindow(dialog)) EndDialog(dialog, record.kind == ModalKind::FileDialog ? 0 : IDCANCEL);
 }
 
 }  // namespace testkit

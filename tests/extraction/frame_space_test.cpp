@@ -105,8 +105,8 @@ TEST_F(FrameSpace, SizesAtMostATenThousandthDoNotDivide) {
         {-0.0001f, -0.0001f, -0.0001f, Point3(0.5f, 0.5f, 0)},
         // 2 / 0.0002f = 10000, 4 / 0.0002f = 20000, 1 / 0.0002f = 5000 after rounding.
         {0.0002f, 0.0002f, 0.0002f, Point3(10000.5f, 20000.5f, 5000)},
-        // A negative height above the threshold divides: W changes sign.
-        {4, 8, -4, Point3(1, 1, -0.25f)},
+        // A negative height is outside the block's range: held at 0, it does not divide.
+        {4, 8, -4, Point3(1, 1, 0)},
     };
     Pick(NewPolyObject({Point3(2, 4, 1)}, {}));
     for (const Case& c : cases) {

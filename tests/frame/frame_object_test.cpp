@@ -92,10 +92,10 @@ TEST_F(FrameObject, SetUVWMeshKeepsTheNodeAsReferenceOneAndNullClearsIt) {
 TEST_F(FrameObject, SettingThePickedMeshRelabelsAnOpenRolloutsPickButton) {
     INode* mesh = NewMeshNode();
     frame->SetUVWMesh(0, mesh);  // no rollout open: nothing to relabel, nothing fails
+    frame->SetUVWMesh(0, nullptr);
     frame->BeginEditParams(GetEditInterface(), 0, nullptr);
-    HWND rollout = frame->pblock->GetMap()->GetHWnd();
-    HWND button = CreateWindowExA(0, "BUTTON", "None", WS_CHILD, 0, 0, 80, 20, rollout,
-                                  reinterpret_cast<HMENU>(1001), nullptr, nullptr);
+    HWND button = GetDlgItem(frame->pblock->GetMap()->GetHWnd(), 1001);
+    ASSERT_NE(button, nullptr);
     char text[64];
     frame->SetUVWMesh(0, mesh);
     GetWindowTextA(button, text, sizeof text);

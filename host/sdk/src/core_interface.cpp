@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "param_maps.h"
+
 namespace {
 
 // The scene holds a reference to each of its nodes, so that a node stays alive while it is in
@@ -47,7 +49,11 @@ bool Selected(const std::vector<INode*>& selection, INode* node) {
 class CoreInterface : public IObjParam {
 public:
     TimeValue GetTime() override { return time; }
-    void SetTime(TimeValue t) override { time = t; }
+    void SetTime(TimeValue t) override {
+        if (t == time) return;
+        time = t;
+        UpdateParamMapsAt(t);
+    }
     BOOL IsAnimating() override { return animating; }
     void SetAnimateMode(BOOL on) override { animating = on; }
 
@@ -153,9 +159,10 @@ private:
         wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
         wc.lpszClassName = "TavrinHostMainWindow";
         RegisterClassA(&wc);
-        return CreateWindowExA(0, wc.lpszClassName, "Tavrin Host", WS_OVERLAPPEDWINDOW,
-                               CW_USEDEFAULT, CW_USEDEFAULT, 1024, 768, nullptr, nullptr,
-                               wc.hInstance, nullptr);
+        // Off the screen's centre, so that a dialog centred on it is told apart from one
+        // centred on the screen.
+        return CreateWindowExA(0, wc.lpszClassName, "Tavrin Host", WS_OVERLAPPEDWINDOW, 40, 24, 800,
+                               600, nullptr, nullptr, wc.hInstance, nullptr);
     }
 
     // New nodes are named after their object with the first free three-digit number.

@@ -76,6 +76,11 @@ public:
         const ParamDef* p = Find(id, tabIndex);
         if (!p || !(p->type == TYPE_FLOAT || p->type == TYPE_WORLD)) return FALSE;
         Slot& s = slots[Index(id)];
+        if (p->has_range) {
+            // No number lies in a range: NaN is refused; anything else is clamped.
+            if (v != v) return FALSE;
+            v = std::min(std::max(v, p->range_low.f), p->range_high.f);
+        }
         if ((p->flags & P_ANIMATABLE) && (Animating() || !s.keys.empty()))
             SetKeyed(s, t, v);
         else
@@ -88,6 +93,7 @@ public:
     BOOL SetValue(ParamID id, TimeValue t, int v, int tabIndex) override {
         const ParamDef* p = Find(id, tabIndex);
         if (!p || !(p->type == TYPE_INT || p->type == TYPE_BOOL)) return FALSE;
+        if (p->has_range) v = std::min(std::max(v, p->range_low.i), p->range_high.i);
         slots[Index(id)].value.i = v;
         PB2Value pv;
         pv.i = v;
@@ -100,11 +106,12 @@ public:
         const Slot& s = slots[Index(id)];
         // Nodes belong to the scene: dropping one from a parameter never deletes it.
         ReferenceTarget* node = v;
+        // A refused reference (a loop) leaves the value, the accessor and the dependents alone.
         if (p->flags & P_OWNERS_REF) {
-            if (!owner) return FALSE;
-            owner->ReplaceReference(p->refno, node, FALSE);
-        } else {
-            ReplaceReference(s.ownRef, node, FALSE);
+            if (!owner || owner->ReplaceReference(p->refno, node, FALSE) != REF_SUCCEED)
+                return FALSE;
+        } else if (ReplaceReference(s.ownRef, node, FALSE) != REF_SUCCEED) {
+            return FALSE;
         }
         PB2Value pv;
         pv.n = v;

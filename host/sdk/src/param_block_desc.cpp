@@ -222,6 +222,9 @@ bool ParamBlockDesc2::ReadParameter(ParamDef& p, va_list* ap) {
             case p_accessor:
                 p.accessor = va_arg(*ap, PBAccessor*);
                 break;
+            case p_validator:
+                p.validator = va_arg(*ap, PBValidator*);
+                break;
             default: {
                 char what[80];
                 std::snprintf(what, sizeof what, "has an unknown tag %d (0x%X); is p_end missing?",

@@ -57,6 +57,7 @@ enum ParamTag : int {
     p_classID,
     p_refno,
     p_accessor,
+    p_validator,
 };
 
 // A parameter's value, as an accessor sees it.
@@ -75,6 +76,15 @@ public:
     virtual ~PBAccessor() = default;
     virtual void Set(PB2Value& /*v*/, ReferenceMaker* /*owner*/, ParamID /*id*/, int /*tabIndex*/,
                      TimeValue /*t*/) {}
+    virtual void DeleteThis() {}
+};
+
+// Says which values a parameter's controls may offer: a pick-node button offers only the nodes
+// (v.n) it accepts.
+class HOSTSDK_API PBValidator {
+public:
+    virtual ~PBValidator() = default;
+    virtual BOOL Validate(PB2Value& v) = 0;
     virtual void DeleteThis() {}
 };
 
@@ -99,6 +109,7 @@ struct ParamDef {
     Class_ID classID;
     int refno = -1;
     PBAccessor* accessor = nullptr;
+    PBValidator* validator = nullptr;
 };
 
 // A parameter block's definition, in the host's tag-list form:
@@ -161,7 +172,10 @@ private:
 
 // A parameter block: the values of one owner's parameters, animated where the definition
 // allows. Node parameters are references of the block, or with P_OWNERS_REF references of the
-// owner. Each set calls the parameter's accessor and then notifies the block's dependents.
+// owner. Each set calls the parameter's accessor and then notifies the block's dependents. A
+// value outside the parameter's p_range is clamped to it; a node that cannot be referenced (it
+// refers to the block's owner, so the reference would make a loop) is refused: SetValue returns
+// FALSE and nothing changes.
 class IParamBlock2 : public ReferenceTarget {
 public:
     virtual BlockID ID() = 0;

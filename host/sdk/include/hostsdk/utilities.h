@@ -19,5 +19,7 @@ private:
     Tab<char> text;
 };
 
-// Centres a window on another (on the screen when there is none).
+// Centres a window on another (on the screen's work area when there is none). A top-level
+// window that fits on the screen is kept on it; a child is placed within its parent's client
+// area coordinates.
 HOSTSDK_API void CenterWindow(HWND window, HWND parent);

@@ -1,0 +1,76 @@
+#include "core/plugin_settings.h"
+
+#include <cctype>
+#include <cstring>
+#include <vector>
+
+#include "core/host.h"
+
+// After the host header, which brings in windows.h.
+#include <shellapi.h>
+#include <shlobj.h>
+
+namespace {
+
+constexpr char kSection[] = "Tavrin";
+constexpr char kFileName[] = "Tavrin.ini";
+// Stands for a missing key: no value in a text file can hold it.
+constexpr char kMissing[] = "\x01";
+
+bool StartsWithNoCase(const std::string& s, const char* prefix) {
+    const size_t n = std::strlen(prefix);
+    if (s.size() < n) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
+    return true;
+}
+
+// An http:// or https:// address with a host and nothing a command line could split on
+// (blanks, quotes, control characters).
+bool IsWebAddress(const std::string& address) {
+    size_t hostStart;
+    if (StartsWithNoCase(address, "http://"))
+        hostStart = 7;
+    else if (StartsWithNoCase(address, "https://"))
+        hostStart = 8;
+    else
+        return false;
+    if (address.size() == hostStart || address[hostStart] == '/') return false;
+    for (unsigned char c : address)
+        if (c <= ' ' || c >= 0x7F || std::strchr("\"<>\\^`{|}", c)) return false;
+    return true;
+}
+
+}  // namespace
+
+std::string SettingsFile() {
+    const char* dir = GetCOREInterface()->GetDir(APP_PLUGCFG_DIR);
+    if (!dir || !*dir) return {};
+    std::string path = dir;
+    if (path.back() != '\\' && path.back() != '/') path += '\\';
+    return path + kFileName;
+}
+
+std::string GetSetting(const char* key, const char* defaultValue) {
+    const std::string file = SettingsFile();
+    if (file.empty()) return defaultValue;
+    std::vector<char> value(32768);
+    const DWORD length = GetPrivateProfileStringA(kSection, key, kMissing, value.data(),
+                                                  static_cast<DWORD>(value.size()), file.c_str());
+    // A value cut short by the buffer is not the user's value: no value is used then.
+    if (length + 1 >= value.size()) return {};
+    if (std::strcmp(value.data(), kMissing) != 0) return value.data();
+    // SHCreateDirectoryExA wants a full path and makes every missing folder on the way.
+    const std::string dir = file.substr(0, file.find_last_of("\\/"));
+    char full[MAX_PATH];
+    if (GetFullPathNameA(dir.c_str(), sizeof full, full, nullptr) != 0)
+        SHCreateDirectoryExA(nullptr, full, nullptr);
+    WritePrivateProfileStringA(kSection, key, defaultValue, file.c_str());
+    return defaultValue;
+}
+
+void OpenWebPageSetting(const char* key, const char* defaultAddress) {
+    const std::string address = GetSetting(key, defaultAddress);
+    if (!IsWebAddress(address)) return;
+    ShellExecuteA(nullptr, "open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+// The plug-ins' settings: Tavrin.ini in the host's plug-in configuration directory, section
+// [Tavrin]. A missing key is written with its default on first use, so the user finds every
+// setting in the file to edit.
+
+// The path of the settings file; empty when the host gives no configuration directory.
+std::string SettingsFile();
+
+// The value of a key of [Tavrin]; the default when the key is missing (and then it is written).
+std::string GetSetting(const char* key, const char* defaultValue);
+
+// Opens the web page a setting names in the default browser. A setting is outside input:
+// anything but a web address (a path, a program, file:, javascript:) is not opened.
+void OpenWebPageSetting(const char* key, const char* defaultAddress);
+
+// Keys and defaults of the web pages behind the Help buttons and the modifier's banner.
+constexpr char kHelpUrlKey[] = "HelpURL";
+constexpr char kHelpUrlDefault[] = "https://example.org/tavrin/help/";
+constexpr char kBannerUrlKey[] = "BannerURL";
+constexpr char kBannerUrlDefault[] = "https://example.org/tavrin/";

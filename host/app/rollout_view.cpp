@@ -1,0 +1,185 @@
+#include "host/app/rollout_view.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "host/testkit/window_picture.h"
+#include "hostsdk/custom_controls.h"
+#include "hostsdk/modify_panel.h"
+#include "hostsdk/param_block.h"
+#include "hostsdk/param_map.h"
+
+namespace rollout_view {
+namespace {
+
+std::string TextOf(HWND w) {
+    char text[1024] = "";
+    GetWindowTextA(w, text, sizeof text);
+    return text;
+}
+
+std::string ClassOf(HWND w) {
+    char name[64] = "";
+    GetClassNameA(w, name, sizeof name);
+    std::string cls = name;
+    // The system's classes read as dialog templates name them.
+    for (const char* system : {"Button", "Static", "Edit", "ComboBox", "ListBox", "ScrollBar"}) {
+        if (cls == system) {
+            std::transform(cls.begin(), cls.end(), cls.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+            break;
+        }
+    }
+    return cls;
+}
+
+std::string Quoted(const std::string& s) {
+    std::string q = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '\\') q += '\\';
+        if (c == '\n')
+            q += "\\n";
+        else if (c != '\r')
+            q += c;
+    }
+    return q + "\"";
+}
+
+// The dialog units that the dialog manager turned into px pixels at `base` pixels per `per`
+// units.
+int ToDialogUnits(int px, int base, int per) {
+    const int guess = px * per / base;
+    for (int d = guess - 1; d <= guess + 1; ++d)
+        if (MulDiv(d, base, per) == px) return d;
+    return guess;
+}
+
+std::string TooltipOf(HWND control) {
+    struct Search {
+        HWND control;
+        std::string text;
+        bool found;
+    } search{control, {}, false};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND w, LPARAM lp) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(lp);
+            char cls[64] = "";
+            GetClassNameA(w, cls, sizeof cls);
+            if (lstrcmpiA(cls, TOOLTIPS_CLASSA) != 0) return TRUE;
+            char text[1024] = "";
+            TOOLINFOA tool = {};
+            tool.cbSize = sizeof tool;
+            tool.hwnd = GetParent(s->control);
+            tool.uId = reinterpret_cast<UINT_PTR>(s->control);
+            if (!SendMessageA(w, TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&tool))) return TRUE;
+            tool.lpszText = text;
+            SendMessageA(w, TTM_GETTEXTA, sizeof text, reinterpret_cast<LPARAM>(&tool));
+            s->text = text;
+            s->found = true;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found ? Quoted(search.text) : "none";
+}
+
+std::string IdOf(HWND control) {
+    const int id = GetDlgCtrlID(control);
+    return id == 0xFFFF || id == -1 ? "-" : std::to_string(id);
+}
+
+}  // namespace
+
+std::vector<HWND> OpenRollouts() {
+    std::vector<HWND> rollouts;
+    BaseObject* edited = ModifyPanel::Current();
+    for (int i = 0; edited && i < edited->NumParamBlocks(); ++i) {
+        IParamBlock2* block = edited->GetParamBlock(i);
+        IParamMap2* map = block ? block->GetMap() : nullptr;
+        if (map && IsWindow(map->GetHWnd())) rollouts.push_back(map->GetHWnd());
+    }
+    std::sort(rollouts.begin(), rollouts.end(), [](HWND a, HWND b) {
+        RECT ra, rb;
+        GetWindowRect(a, &ra);
+        GetWindowRect(b, &rb);
+        return ra.top < rb.top;
+    });
+    return rollouts;
+}
+
+HWND FindControl(int id) {
+    for (HWND rollout : OpenRollouts())
+        if (HWND control = GetDlgItem(rollout, id)) return control;
+    return nullptr;
+}
+
+void PrintControls(std::ostream& out) {
+    for (HWND rollout : OpenRollouts()) {
+        out << "rollout " << Quoted(TextOf(rollout)) << "\n";
+        RECT base = {0, 0, 4, 8};
+        MapDialogRect(rollout, &base);
+        std::vector<HWND> buttons;
+        for (HWND c = GetWindow(rollout, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+            RECT r;
+            GetWindowRect(c, &r);
+            MapWindowPoints(nullptr, rollout, reinterpret_cast<POINT*>(&r), 2);
+            out << IdOf(c) << " " << ClassOf(c) << " " << Quoted(TextOf(c)) << " "
+                << ToDialogUnits(r.left, base.right, 4) << " "
+                << ToDialogUnits(r.top, base.bottom, 8) << " "
+                << ToDialogUnits(r.right - r.left, base.right, 4) << " "
+                << ToDialogUnits(r.bottom - r.top, base.bottom, 8) << "\n";
+            if (ClassOf(c) == CUSTBUTTONWINDOWCLASS) buttons.push_back(c);
+        }
+        for (HWND b : buttons) {
+            BUTTON_IMAGELIST images = {};
+            const bool image =
+                SendMessageA(b, BCM_GETIMAGELIST, 0, reinterpret_cast<LPARAM>(&images));
+            out << IdOf(b) << " tooltip " << TooltipOf(b) << " image " << (image ? "yes" : "no")
+                << "\n";
+        }
+    }
+}
+
+bool SavePicture(const std::string& path, std::string& error) {
+    const std::vector<HWND> rollouts = OpenRollouts();
+    if (rollouts.empty()) {
+        error = "no rollout is open: open the Modify panel on something first";
+        return false;
+    }
+    HWND panel = GetParent(rollouts.front());
+    testkit::WindowPicture whole;
+    if (!testkit::TakeWindowPicture(panel, whole)) {
+        error = "the command panel cannot be drawn";
+        return false;
+    }
+    // The panel's client area: its rollouts without the panel's own caption.
+    RECT window, client;
+    GetWindowRect(panel, &window);
+    GetClientRect(panel, &client);
+    POINT origin = {0, 0};
+    ClientToScreen(panel, &origin);
+    const int left = origin.x - window.left, top = origin.y - window.top;
+    testkit::WindowPicture part;
+    part.width = std::min<int>(client.right, whole.width - left);
+    part.height = std::min<int>(client.bottom, whole.height - top);
+    for (int y = 0; y < part.height; ++y)
+        part.pixels.insert(part.pixels.end(), whole.pixels.begin() + (top + y) * whole.width + left,
+                           whole.pixels.begin() + (top + y) * whole.width + left + part.width);
+    return testkit::SavePng(part, path, error);
+}
+
+void Pump() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        HWND dialog = nullptr;
+        for (HWND rollout : OpenRollouts())
+            if (msg.hwnd == rollout || IsChild(rollout, msg.hwnd)) dialog = rollout;
+        if (dialog && IsDialogMessageA(dialog, &msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+}  // namespace rollout_view

@@ -1,0 +1,55 @@
+#include "modifier/tavrinmod_dlg_proc.h"
+
+#include "core/plugin_settings.h"
+#include "core/dialog_images.h"
+#include "modifier/mod_about_dialog.h"
+#include "modifier/tavrin_modifier.h"
+#include "modifier/tavrinmod_plugin.h"
+#include "resources/tavrinmod_resource.h"
+
+// Made once per process, kept as long as the plug-in.
+static HIMAGELIST hAboutImage = nullptr;
+static HIMAGELIST hHelpImage = nullptr;
+
+void LoadButtonImages() {
+    if (!hAboutImage) hAboutImage = MakeButtonImageList(IDB_ABOUT, IDB_ABOUT_MASK);
+    if (!hHelpImage) hHelpImage = MakeButtonImageList(IDB_HELP, IDB_HELP_MASK);
+}
+
+INT_PTR SkeletonPureModDlgProc::DlgProc(TimeValue, IParamMap2*, HWND hWnd, UINT msg,
+                                        WPARAM wParam, LPARAM) {
+    switch (msg) {
+        case WM_INITDIALOG:
+            LoadButtonImages();
+            SetButtonImage(hWnd, IDC_ABOUT_BUTTON, hAboutImage, "About Tavrin");
+            SetButtonImage(hWnd, IDC_HELP_BUTTON, hHelpImage, "Tavrin Help");
+            break;
+        case WM_DESTROY:
+            ReleaseTemplatePicture(hWnd, IDC_BANNER);
+            break;
+        case WM_COMMAND:
+            switch (LOWORD(wParam)) {
+                case IDC_ABOUT_BUTTON:
+                    if (editInterface)
+                        DialogBoxParamA(hInstance, MAKEINTRESOURCEA(IDD_ABOUT),
+                                        editInterface->GetMAXHWnd(), ModAboutDlgProc, 0);
+                    break;
+                case IDC_HELP_BUTTON:
+                    OpenWebPageSetting(kHelpUrlKey, kHelpUrlDefault);
+                    break;
+                case IDC_BANNER:
+                    OpenWebPageSetting(kBannerUrlKey, kBannerUrlDefault);
+                    break;
+                default:
+                    break;
+            }
+            break;
+        default:
+            break;
+    }
+    return 0;
+}
+
+void SkeletonPureModDlgProc::SetThing(ReferenceTarget* m) {
+    mod = static_cast<TavrinModifier*>(m);
+}

@@ -1,0 +1,287 @@
+#include <gtest/gtest.h>
+
+#include "frame_support.h"
+#include "hostsdk/modify_panel.h"
+#include "hostsdk/pick_mode.h"
+#include "host/testkit/modal_responder.h"
+#include "host/testkit/resource_counts.h"
+#include "resources/tavrin_resource.h"
+#include "tests/support/mesh_builders.h"
+#include "tests/support/opened_pages.h"
+#include "tests/support/rollout_controls.h"
+
+namespace {
+
+using testkit::ModalAnswer;
+
+// A frame node opened for editing, as the Modify panel opens it: the host builds the rollout
+// from the frame's template, and the user works it with the mouse.
+class FrameRollout : public SceneTest {
+protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        frame = NewFrame();
+        ASSERT_NE(frame, nullptr);
+        frameNode = core()->CreateObjectNode(frame);
+        core()->SelectNode(frameNode);
+        Open();
+    }
+    void TearDown() override {
+        ClearPickMode();
+        Close();
+        SceneTest::TearDown();
+    }
+    void Open() {
+        ModifyPanel::Edit(frameNode, frame);
+        IParamMap2* map = frame->pblock->GetMap();
+        ASSERT_NE(map, nullptr);
+        rollout = map->GetHWnd();
+        ASSERT_NE(GetDlgItem(rollout, IDC_TITLE), nullptr) << "the rollout is built from 180";
+    }
+    void Close() {
+        if (!rollout) return;
+        ModifyPanel::Close();
+        rollout = nullptr;
+    }
+    HWND Control(int id) { return GetDlgItem(rollout, id); }
+
+    TavrinObject* frame = nullptr;
+    INode* frameNode = nullptr;
+    HWND rollout = nullptr;
+    testkit::ModalResponder responder;
+};
+
+TEST_F(FrameRollout, OpensWithTheLetterSpacedTitleAndPickObject) {
+    EXPECT_EQ(TextOf(Control(IDC_TITLE)), "T a v r i n");
+    EXPECT_EQ(TextOf(Control(IDC_PICK_MESH)), "Pick Object");
+}
+
+TEST_F(FrameRollout, OpensWithThePickedMeshsNameOnThePickButton) {
+    Close();
+    INode* mesh = core()->CreateObjectNode(NewTriObject({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}));
+    frame->SetUVWMesh(0, mesh);
+    Open();
+    EXPECT_EQ(TextOf(Control(IDC_PICK_MESH)), mesh->GetName());
+    EXPECT_EQ(TextOf(Control(IDC_TITLE)), "T a v r i n");
+}
+
+std::vector<std::string> PickableNames() {
+    Tab<INode*> nodes;
+    GetPickableNodes(nodes);
+    std::vector<std::string> names;
+    for (int i = 0; i < nodes.Count(); ++i) names.push_back(nodes[i]->GetName());
+    return names;
+}
+
+TEST_F(FrameRollout, ThePickButtonOffersGeometryOnlyAndShowsThePickedMeshsName) {
+    INode* mesh = core()->CreateObjectNode(
+        NewTriObject({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}));
+    mesh->SetName("unwrapped");
+    core()->CreateObjectNode(NewFrame())->SetName("another frame");
+    HWND pick = Control(IDC_PICK_MESH);
+
+    SendMessageA(pick, BM_CLICK, 0, 0);
+    ASSERT_NE(GetCurPickMode(), nullptr);
+    EXPECT_EQ(PickableNames(), std::vector<std::string>{"unwrapped"}) << "no helpers";
+    PressKeyEscape(pick);
+    EXPECT_EQ(GetCurPickMode(), nullptr);
+    EXPECT_EQ(frame->uvwMeshNode, nullptr) << "Escape changes nothing";
+    EXPECT_EQ(TextOf(pick), "Pick Object");
+
+    SendMessageA(pick, BM_CLICK, 0, 0);
+    EXPECT_FALSE(PickNode(frameNode));
+    ASSERT_TRUE(PickNode(mesh));
+    EXPECT_EQ(frame->uvwMeshNode, mesh);
+    EXPECT_EQ(TextOf(pick), "unwrapped");
+    EXPECT_EQ(GetCurPickMode(), nullptr);
+}
+
+TEST_F(FrameRollout, ImageButtonsShowTheirImagesAndTooltips) {
+    EXPECT_EQ(TooltipOf(Control(IDC_ABOUT_BUTTON)), "About Tavrin");
+    EXPECT_EQ(TooltipOf(Control(IDC_HELP_BUTTON)), "Tavrin Help");
+    HIMAGELIST about = ImageListOf(Control(IDC_ABOUT_BUTTON));
+    HIMAGELIST help = ImageListOf(Control(IDC_HELP_BUTTON));
+    ASSERT_NE(about, nullptr);
+    ASSERT_NE(help, nullptr);
+    EXPECT_NE(about, help);
+    for (HIMAGELIST list : {about, help}) {
+        EXPECT_EQ(ImageList_GetImageCount(list), 1);
+        int w = 0, h = 0;
+        ImageList_GetIconSize(list, &w, &h);
+        EXPECT_EQ(w, 16);
+        EXPECT_EQ(h, 16);
+    }
+}
+
+// Draws image 0 of a list on white and counts its pixels: those left white (the mask let the
+// background through) and those in the mark's colour.
+struct Drawn {
+    int white = 0, green = 0, blue = 0;
+};
+Drawn DrawOnWhite(HIMAGELIST list) {
+    BITMAPINFO info = {};
+    info.bmiHeader = {sizeof info.bmiHeader, 16, -16, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP target = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, target);
+    PatBlt(dc, 0, 0, 16, 16, WHITENESS);
+    ImageList_Draw(list, 0, dc, 0, 0, ILD_NORMAL);
+    GdiFlush();
+    Drawn d;
+    for (int i = 0; i < 256; ++i) {
+        const DWORD p = static_cast<const DWORD*>(bits)[i] & 0xFFFFFF;
+        const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        d.white += p == 0xFFFFFF;
+        d.green += g > r + 40 && g > b + 40;
+        d.blue += b > r + 40 && b > g + 40;
+    }
+    SelectObject(dc, old);
+    DeleteObject(target);
+    DeleteDC(dc);
+    return d;
+}
+
+TEST_F(FrameRollout, AboutShowsAGreenMarkAndHelpABlueOneOnTheButtonsFace) {
+    const Drawn about = DrawOnWhite(ImageListOf(Control(IDC_ABOUT_BUTTON)));
+    const Drawn help = DrawOnWhite(ImageListOf(Control(IDC_HELP_BUTTON)));
+    EXPECT_GT(about.white, 128) << "the mask keeps the grey out";
+    EXPECT_GT(about.green, 10);
+    EXPECT_EQ(about.blue, 0);
+    EXPECT_GT(help.white, 128);
+    EXPECT_GT(help.blue, 10);
+    EXPECT_EQ(help.green, 0);
+}
+
+TEST_F(FrameRollout, ImageListsAreMadeOnceAndOutliveTheRollouts) {
+    HIMAGELIST about = ImageListOf(Control(IDC_ABOUT_BUTTON));
+    HIMAGELIST help = ImageListOf(Control(IDC_HELP_BUTTON));
+    for (int i = 0; i < 10; ++i) {
+        Close();
+        EXPECT_EQ(ImageList_GetImageCount(about), 1) << "kept while no rollout is open";
+        Open();
+        EXPECT_EQ(ImageListOf(Control(IDC_ABOUT_BUTTON)), about) << i;
+        EXPECT_EQ(ImageListOf(Control(IDC_HELP_BUTTON)), help) << i;
+    }
+}
+
+TEST_F(FrameRollout, AHundredOpeningsLeaveNoWindowGdiObjectOrHeapBlockBehind) {
+    // The first opening made what lives as long as the process: the panel, the image lists.
+    Close();
+    const int windows = testkit::ThreadWindowCount();
+    const int gdi = testkit::LiveGdiObjects();
+    const size_t blocks = HostHeapLiveBlocks();
+    ASSERT_GT(gdi, 0) << "GDI objects cannot be counted here";
+    for (int i = 0; i < 100; ++i) {
+        Open();
+        Close();
+    }
+    EXPECT_EQ(testkit::ThreadWindowCount(), windows);
+    EXPECT_EQ(testkit::LiveGdiObjects(), gdi);
+    EXPECT_EQ(HostHeapLiveBlocks(), blocks) << "each opening's dialog procedure is released";
+}
+
+TEST_F(FrameRollout, SaveAndLoadButtonsOwnTheirMessagesByTheRollout) {
+    // With a mesh picked and no node selected, both ask for one frame.
+    frame->SetUVWMesh(0, core()->CreateObjectNode(
+                             NewTriObject({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}})));
+    core()->ClearNodeSelection();
+    for (int id : {IDC_SAVE, IDC_LOAD}) {
+        const size_t before = responder.Seen().size();
+        responder.Expect(ModalAnswer::Press(IDOK));
+        SendMessageA(Control(id), BM_CLICK, 0, 0);
+        ASSERT_EQ(responder.Seen().size(), before + 1) << id;
+        const testkit::ModalRecord& box = responder.Seen().back();
+        EXPECT_EQ(box.text, "Please select just one Tavrin");
+        // Windows keeps a top-level owner: the command panel holding the rollout.
+        EXPECT_EQ(box.owner, GetAncestor(rollout, GA_ROOT)) << id;
+        EXPECT_NE(box.owner, core()->GetMAXHWnd()) << id;
+    }
+}
+
+TEST_F(FrameRollout, AboutOpensCentredOverTheMainWindowAndClosesOnAClickEnterEscapeOrItsBox) {
+    RECT shown = {};
+    responder.OnModal([&](const testkit::ModalRecord& r) {
+        GetWindowRect(FindWindowA("#32770", r.caption.c_str()), &shown);
+    });
+    RECT main;
+    GetWindowRect(core()->GetMAXHWnd(), &main);
+    const ModalAnswer answers[] = {ModalAnswer::Click(20, 40), ModalAnswer::Enter(),
+                                   ModalAnswer::Escape(), ModalAnswer::CloseBox()};
+    for (const ModalAnswer& answer : answers) {
+        const size_t before = responder.Seen().size();
+        responder.Expect(answer);
+        Click(Control(IDC_ABOUT_BUTTON));
+        ASSERT_EQ(responder.Seen().size(), before + 1) << "one answer closed it";
+        const testkit::ModalRecord& about = responder.Seen().back();
+        EXPECT_EQ(about.caption, "About Tavrin");
+        EXPECT_EQ(about.owner, core()->GetMAXHWnd()) << "not the rollout";
+        EXPECT_FALSE(about.stillOpen);
+        EXPECT_EQ(about.failure, "");
+        EXPECT_NEAR(CentreOf(shown).x, CentreOf(main).x, 1);
+        EXPECT_NEAR(CentreOf(shown).y, CentreOf(main).y, 1);
+    }
+    EXPECT_TRUE(responder.AllAnswered());
+}
+
+TEST_F(FrameRollout, AboutOpenedManyTimesLeavesNoWindowOrGdiObjectBehind) {
+    auto showOnce = [&] {
+        responder.Expect(ModalAnswer::Escape());
+        Click(Control(IDC_ABOUT_BUTTON));
+    };
+    showOnce();
+    const int windows = testkit::ThreadWindowCount();
+    const int gdi = testkit::LiveGdiObjects();
+    for (int i = 0; i < 20; ++i) showOnce();
+    EXPECT_EQ(testkit::ThreadWindowCount(), windows);
+    EXPECT_EQ(testkit::LiveGdiObjects(), gdi) << "the About picture is freed with the dialog";
+    EXPECT_EQ(responder.Seen().size(), 21u);
+}
+
+// The settings in a configuration directory of the test's own, the browser a recorder.
+class FrameRolloutPages : public FrameRollout {
+protected:
+    void SetUp() override {
+        FrameRollout::SetUp();
+        saved = core()->GetDir(APP_PLUGCFG_DIR);
+        core()->SetDir(APP_PLUGCFG_DIR, folder.path.c_str());
+    }
+    void TearDown() override {
+        core()->SetDir(APP_PLUGCFG_DIR, saved.c_str());
+        DeleteFileA(folder.File("Tavrin.ini").c_str());
+        FrameRollout::TearDown();
+    }
+    void Set(const char* key, const char* value) {
+        WritePrivateProfileStringA("Tavrin", key, value, folder.File("Tavrin.ini").c_str());
+    }
+
+    ScratchFolder folder{"frame-pages"};
+    std::string saved;
+    OpenedPages pages;
+};
+
+TEST_F(FrameRolloutPages, HelpOpensTheHelpPageOfTheSettingsWrittenWithItsDefault) {
+    Click(Control(IDC_HELP_BUTTON));
+    char written[256] = "";
+    GetPrivateProfileStringA("Tavrin", "HelpURL", "", written, sizeof written,
+                             folder.File("Tavrin.ini").c_str());
+    EXPECT_EQ(std::string(written).rfind("https://", 0), 0u) << written;
+    EXPECT_EQ(pages.Opened(), std::vector<std::string>{written});
+
+    Set("HelpURL", "https://help.example.com/tavrin?from=frame");
+    Click(Control(IDC_HELP_BUTTON));
+    EXPECT_EQ(pages.Opened(),
+              (std::vector<std::string>{written, "https://help.example.com/tavrin?from=frame"}));
+}
+
+TEST_F(FrameRolloutPages, HelpOpensNothingButAWebAddress) {
+    Set("HelpURL", OpenedPages::Recorder().c_str());
+    Click(Control(IDC_HELP_BUTTON));
+    Set("HelpURL", "tavrin-recorder:help");
+    Click(Control(IDC_HELP_BUTTON));
+    Set("HelpURL", "https://example.org/after");
+    Click(Control(IDC_HELP_BUTTON));
+    EXPECT_EQ(pages.Opened(), std::vector<std::string>{"https://example.org/after"});
+}
+
+}  // namespace

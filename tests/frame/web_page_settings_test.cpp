@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/plugin_settings.h"
+#include "tests/support/opened_pages.h"
+
+#include <shellapi.h>
+
+#include "tests/support/scene_fixture.h"
+
+namespace {
+
+// The settings module as both plug-ins build it in, with the host's plug-in configuration
+// directory pointed at a folder of the test's own.
+class WebPageSettings : public SceneTest {
+protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        saved = core()->GetDir(APP_PLUGCFG_DIR);
+        UseConfigDir(folder.path);
+    }
+    void TearDown() override {
+        DeleteFileA(iniFile.c_str());
+        for (auto d = made.rbegin(); d != made.rend(); ++d) RemoveDirectoryA(d->c_str());
+        core()->SetDir(APP_PLUGCFG_DIR, saved.c_str());
+        SceneTest::TearDown();
+    }
+    void UseConfigDir(const std::string& dir) {
+        DeleteFileA(iniFile.c_str());
+        core()->SetDir(APP_PLUGCFG_DIR, dir.c_str());
+        iniFile = dir + "\\Tavrin.ini";
+    }
+    std::string Read(const char* key) {
+        char value[1024];
+        GetPrivateProfileStringA("Tavrin", key, "(missing)", value, sizeof value,
+                                 iniFile.c_str());
+        return value;
+    }
+    void Write(const char* key, const char* value) {
+        WritePrivateProfileStringA("Tavrin", key, value, iniFile.c_str());
+    }
+
+    ScratchFolder folder{"settings"};
+    std::string saved, iniFile;
+    std::vector<std::string> made;
+};
+
+TEST_F(WebPageSettings, TheFileIsTavrinIniInThePluginConfigurationDirectory) {
+    EXPECT_EQ(SettingsFile(), folder.path + "\\Tavrin.ini");
+    core()->SetDir(APP_PLUGCFG_DIR, (folder.path + "\\").c_str());
+    EXPECT_EQ(SettingsFile(), folder.path + "\\Tavrin.ini");
+}
+
+TEST_F(WebPageSettings, AMissingKeyIsWrittenWithItsDefaultIntoAFolderMadeForIt) {
+    made = {folder.path + "\\plugcfg", folder.path + "\\plugcfg\\deeper"};
+    UseConfigDir(made.back());
+    ASSERT_EQ(GetFileAttributesA(made.front().c_str()), INVALID_FILE_ATTRIBUTES);
+
+    EXPECT_EQ(GetSetting(kHelpUrlKey, kHelpUrlDefault), kHelpUrlDefault);
+    EXPECT_EQ(Read("HelpURL"), kHelpUrlDefault);
+    EXPECT_EQ(Read("BannerURL"), "(missing)") << "only the key asked for is written";
+    EXPECT_EQ(GetSetting(kBannerUrlKey, kBannerUrlDefault), kBannerUrlDefault);
+    EXPECT_EQ(Read("BannerURL"), kBannerUrlDefault);
+}
+
+TEST_F(WebPageSettings, TheUsersValuesAreReadAndOtherKeysOfTheFileKept) {
+    Write("Threads", "3");
+    Write("HelpURL", "https://help.example.com/tavrin");
+    Write("BannerURL", "");
+    EXPECT_EQ(GetSetting(kHelpUrlKey, kHelpUrlDefault), "https://help.example.com/tavrin");
+    EXPECT_EQ(GetSetting(kBannerUrlKey, kBannerUrlDefault), "") << "empty is the user's choice";
+    EXPECT_EQ(Read("BannerURL"), "");
+    EXPECT_EQ(Read("Threads"), "3");
+}
+
+TEST_F(WebPageSettings, DefaultsAreWebAddresses) {
+    for (const char* address : {kHelpUrlDefault, kBannerUrlDefault}) {
+        const std::string a = address;
+        EXPECT_TRUE(a.rfind("https://", 0) == 0) << a;
+    }
+}
+
+// The recorder catches what the shell opens, so that "nothing was opened" can fail: each of
+// these, handed to the shell, starts it.
+TEST_F(WebPageSettings, TheRecorderSeesWhatTheShellOpens) {
+    OpenedPages pages;
+    const std::string recorder = OpenedPages::Recorder();
+    std::string fileUrl = "file:///" + recorder;
+    for (char& c : fileUrl)
+        if (c == '\\') c = '/';
+    for (const std::string& target :
+         {std::string("https://example.org/a"), recorder, fileUrl,
+          std::string(OpenedPages::kRecorderScheme) + ":hello"})
+        ShellExecuteA(nullptr, "open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    std::vector<std::string> opened = pages.Opened();
+    std::sort(opened.begin(), opened.end());
+    EXPECT_EQ(opened, (std::vector<std::string>{"(no address)", "(no address)",
+                                                "https://example.org/a", "tavrin-recorder:hello"}));
+}
+
+struct AddressCase {
+    const char* setting;
+    bool opened;
+};
+void PrintTo(const AddressCase& c, std::ostream* os) {
+    *os << '"' << c.setting << '"';
+}
+
+class WebPageAddresses : public WebPageSettings,
+                         public testing::WithParamInterface<AddressCase> {};
+
+TEST_P(WebPageAddresses, OnlyHttpAndHttpsAddressesAreOpened) {
+    OpenedPages pages;
+    std::string setting = GetParam().setting;
+    const std::string recorder = OpenedPages::Recorder();
+    if (setting == "RECORDER") setting = recorder;
+    if (setting == "FILE-URL") {
+        setting = "file:///" + recorder;
+        for (char& c : setting)
+            if (c == '\\') c = '/';
+    }
+    Write("HelpURL", setting.c_str());
+    OpenWebPageSetting(kHelpUrlKey, kHelpUrlDefault);
+    std::vector<std::string> expected;
+    if (GetParam().opened) expected.push_back(setting);
+    EXPECT_EQ(pages.Opened(), expected) << setting;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, WebPageAddresses,
+    testing::Values(AddressCase{"https://example.org/tavrin/help", true},
+                    AddressCase{"http://example.org/tavrin", true},
+                    AddressCase{"HTTPS://Example.org/Tavrin?page=1&lang=en#top", true},
+                    AddressCase{"https://example.org/%22quoted%22", true},
+                    AddressCase{"RECORDER", false},
+                    AddressCase{"FILE-URL", false},
+                    AddressCase{"javascript:alert(1)", false},
+                    AddressCase{"tavrin-recorder:hello", false},
+                    AddressCase{"ftp://example.org/tavrin", false},
+                    AddressCase{"", false},
+                    AddressCase{"https://", false},
+                    AddressCase{"https:///C:/windows", false},
+                    AddressCase{"https://example.org/a b", false},
+                    AddressCase{"https://example.org/\"--new-window", false}));
+
+}  // namespace

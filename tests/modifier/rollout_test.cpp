@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include "host/testkit/modal_responder.h"
+#include "host/testkit/resource_counts.h"
+#include "hostsdk/modify_panel.h"
+#include "hostsdk/pick_mode.h"
+#include "modifier_support.h"
+#include "resources/tavrinmod_resource.h"
+#include "tests/support/mesh_builders.h"
+#include "tests/support/opened_pages.h"
+#include "tests/support/rollout_controls.h"
+
+namespace {
+
+// A node carrying the modifier, its modifier opened for editing as the Modify panel opens it.
+class ModifierRollout : public SceneTest {
+protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        node = core()->CreateObjectNode(
+            NewTriObject({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}));
+        mod = NewModifier();
+        ASSERT_NE(mod, nullptr);
+        node->AddModifier(mod);
+        core()->SelectNode(node);
+        Open();
+    }
+    void TearDown() override {
+        ClearPickMode();
+        Close();
+        SceneTest::TearDown();
+    }
+    void Open() {
+        ModifyPanel::Edit(node, mod);
+        IParamMap2* map = mod->pblock->GetMap();
+        ASSERT_NE(map, nullptr);
+        rollout = map->GetHWnd();
+        ASSERT_NE(GetDlgItem(rollout, IDC_BANNER), nullptr) << "the rollout is built from 117";
+    }
+    void Close() {
+        if (!rollout) return;
+        ModifyPanel::Close();
+        rollout = nullptr;
+    }
+    HWND Control(int id) { return GetDlgItem(rollout, id); }
+
+    INode* node = nullptr;
+    TavrinModifier* mod = nullptr;
+    HWND rollout = nullptr;
+    testkit::ModalResponder responder;
+};
+
+TEST_F(ModifierRollout, OpensWithItsPlainTitleAndTheDefaultsOfANewModifier) {
+    std::vector<std::string> statics;
+    for (HWND c = GetWindow(rollout, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        char cls[32] = "";
+        GetClassNameA(c, cls, sizeof cls);
+        if (lstrcmpiA(cls, "Static") == 0 && GetDlgCtrlID(c) != IDC_BANNER)
+            statics.push_back(TextOf(c));
+    }
+    EXPECT_EQ(statics, std::vector<std::string>{"Tavrin"}) << "not letter-spaced";
+    EXPECT_EQ(IsDlgButtonChecked(rollout, IDC_MAP_CHANNEL), BST_CHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(rollout, IDC_VERTEX_COLOR), BST_UNCHECKED);
+    EXPECT_EQ(TextOf(Control(IDC_CHANNEL_EDIT)), "1");
+}
+
+TEST_F(ModifierRollout, ThePickButtonOffersFramesOnlyAndIsLabelledWithThePickedOne) {
+    INode* frameNode = core()->CreateObjectNode(NewFrame());
+    frameNode->SetName("frame");
+    core()->CreateObjectNode(NewTriObject({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}))
+        ->SetName("mesh");
+    HWND pick = Control(IDC_PICK_FRAME);
+    SendMessageA(pick, BM_CLICK, 0, 0);
+    ASSERT_NE(GetCurPickMode(), nullptr);
+    Tab<INode*> offered;
+    GetPickableNodes(offered);
+    ASSERT_EQ(offered.Count(), 1);
+    EXPECT_EQ(offered[0], frameNode);
+    ASSERT_TRUE(PickNode(frameNode));
+    EXPECT_EQ(mod->pblock->GetINode(uvw_frame), frameNode);
+    EXPECT_EQ(TextOf(pick), "frame");
+}
+
+TEST_F(ModifierRollout, ImageButtonsShowTheirImagesAndTooltips) {
+    EXPECT_EQ(TooltipOf(Control(IDC_ABOUT_BUTTON)), "About Tavrin");
+    EXPECT_EQ(TooltipOf(Control(IDC_HELP_BUTTON)), "Tavrin Help");
+    HIMAGELIST about = ImageListOf(Control(IDC_ABOUT_BUTTON));
+    HIMAGELIST help = ImageListOf(Control(IDC_HELP_BUTTON));
+    ASSERT_NE(about, nullptr);
+    ASSERT_NE(help, nullptr);
+    EXPECT_NE(about, help);
+    for (HIMAGELIST list : {about, help}) EXPECT_EQ(ImageList_GetImageCount(list), 1);
+}
+
+TEST_F(ModifierRollout, ImageListsAreMadeOnceAndAreTheModifiersOwn) {
+    HIMAGELIST about = ImageListOf(Control(IDC_ABOUT_BUTTON));
+    HIMAGELIST help = ImageListOf(Control(IDC_HELP_BUTTON));
+    for (int i = 0; i < 10; ++i) {
+        Close();
+        Open();
+        EXPECT_EQ(ImageListOf(Control(IDC_ABOUT_BUTTON)), about) << i;
+        EXPECT_EQ(ImageListOf(Control(IDC_HELP_BUTTON)), help) << i;
+    }
+    // The frame's rollout shows the frame plug-in's lists, not these.
+    TavrinObject* frame = NewFrame();
+    ModifyPanel::Edit(core()->CreateObjectNode(frame), frame);
+    HWND frameRollout = frame->pblock->GetMap()->GetHWnd();
+    HIMAGELIST frameAbout = ImageListOf(GetDlgItem(frameRollout, 1152));
+    EXPECT_NE(frameAbout, nullptr);
+    EXPECT_NE(frameAbout, about);
+    EXPECT_NE(frameAbout, help);
+    rollout = frameRollout;
+}
+
+TEST_F(ModifierRollout, AHundredOpeningsLeaveNoWindowGdiObjectOrHeapBlockBehind) {
+    // The first opening made what lives as long as the process: the panel, the image lists.
+    Close();
+    const int windows = testkit::ThreadWindowCount();
+    const int gdi = testkit::LiveGdiObjects();
+    const size_t blocks = HostHeapLiveBlocks();
+    ASSERT_GT(gdi, 0) << "GDI objects cannot be counted here";
+    for (int i = 0; i < 100; ++i) {
+        Open();
+        Close();
+    }
+    EXPECT_EQ(testkit::ThreadWindowCount(), windows);
+    EXPECT_EQ(testkit::LiveGdiObjects(), gdi);
+    EXPECT_EQ(HostHeapLiveBlocks(), blocks) << "each opening's dialog procedure is released";
+}
+
+TEST_F(ModifierRollout, AboutOpensCentredOverTheMainWindowAndOnlyItsCloseBoxClosesIt) {
+    using testkit::ModalAnswer;
+    RECT shown = {};
+    responder.OnModal([&](const testkit::ModalRecord& r) {
+        if (r.caption == "About Tavrin Modifier" && shown.right == 0)
+            GetWindowRect(FindWindowA("#32770", r.caption.c_str()), &shown);
+    });
+    // A dialog still open after an answer takes the next one.
+    responder.Expect(ModalAnswer::Click(20, 40));
+    responder.Expect(ModalAnswer::Enter());
+    responder.Expect(ModalAnswer::Escape());
+    responder.Expect(ModalAnswer::CloseBox());
+    Click(Control(IDC_ABOUT_BUTTON));
+    EXPECT_TRUE(responder.AllAnswered()) << "the first answers left it open";
+    ASSERT_EQ(responder.Seen().size(), 4u);
+    for (const testkit::ModalRecord& r : responder.Seen()) {
+        EXPECT_EQ(r.caption, "About Tavrin Modifier");
+        EXPECT_EQ(r.owner, core()->GetMAXHWnd()) << "not the rollout";
+        EXPECT_FALSE(r.stillOpen);
+        EXPECT_EQ(r.failure, "");
+    }
+    RECT main;
+    GetWindowRect(core()->GetMAXHWnd(), &main);
+    EXPECT_NEAR(CentreOf(shown).x, CentreOf(main).x, 1);
+    EXPECT_NEAR(CentreOf(shown).y, CentreOf(main).y, 1);
+}
+
+TEST_F(ModifierRollout, AboutOpenedManyTimesLeavesNoWindowOrGdiObjectBehind) {
+    auto showOnce = [&] {
+        responder.Expect(testkit::ModalAnswer::CloseBox());
+        Click(Control(IDC_ABOUT_BUTTON));
+    };
+    showOnce();
+    const int windows = testkit::ThreadWindowCount();
+    const int gdi = testkit::LiveGdiObjects();
+    for (int i = 0; i < 20; ++i) showOnce();
+    EXPECT_EQ(testkit::ThreadWindowCount(), windows);
+    EXPECT_EQ(testkit::LiveGdiObjects(), gdi) << "the About picture is freed with the dialog";
+    EXPECT_EQ(responder.Seen().size(), 21u);
+}
+
+// The settings in a configuration directory of the test's own, the browser a recorder.
+class ModifierRolloutPages : public ModifierRollout {
+protected:
+    void SetUp() override {
+        ModifierRollout::SetUp();
+        saved = core()->GetDir(APP_PLUGCFG_DIR);
+        core()->SetDir(APP_PLUGCFG_DIR, folder.path.c_str());
+    }
+    void TearDown() override {
+        core()->SetDir(APP_PLUGCFG_DIR, saved.c_str());
+        DeleteFileA(Ini().c_str());
+        ModifierRollout::TearDown();
+    }
+    std::string Ini() const { return folder.File("Tavrin.ini"); }
+    void Set(const char* key, const char* value) {
+        WritePrivateProfileStringA("Tavrin", key, value, Ini().c_str());
+    }
+    std::string Get(const char* key) {
+        char value[256] = "";
+        GetPrivateProfileStringA("Tavrin", key, "(missing)", value, sizeof value, Ini().c_str());
+        return value;
+    }
+
+    ScratchFolder folder{"modifier-pages"};
+    std::string saved;
+    OpenedPages pages;
+};
+
+// Each click is followed by a look at what was opened: the shell starts the browser and
+// returns, so two clicks in a row could be seen in either order.
+TEST_F(ModifierRolloutPages, HelpAndBannerOpenTheirPagesWrittenWithTheirDefaults) {
+    Click(Control(IDC_HELP_BUTTON));
+    const std::string help = Get("HelpURL");
+    EXPECT_EQ(help.rfind("https://", 0), 0u) << help;
+    EXPECT_EQ(Get("BannerURL"), "(missing)");
+    EXPECT_EQ(pages.Opened(), std::vector<std::string>{help});
+    Click(Control(IDC_BANNER));
+    const std::string banner = Get("BannerURL");
+    EXPECT_EQ(banner.rfind("https://", 0), 0u) << banner;
+    EXPECT_NE(help, banner);
+    EXPECT_EQ(pages.Opened(), (std::vector<std::string>{help, banner}));
+}
+
+TEST_F(ModifierRolloutPages, TheyOpenTheUsersAddressesAndNothingButWebAddresses) {
+    Set("HelpURL", "https://help.example.com/tavrin");
+    Set("BannerURL", "http://www.example.com/tavrin");
+    Click(Control(IDC_BANNER));
+    EXPECT_EQ(pages.Opened(), std::vector<std::string>{"http://www.example.com/tavrin"});
+    Click(Control(IDC_HELP_BUTTON));
+    const std::vector<std::string> both = {"http://www.example.com/tavrin",
+                                           "https://help.example.com/tavrin"};
+    EXPECT_EQ(pages.Opened(), both);
+    Set("HelpURL", OpenedPages::Recorder().c_str());
+    Set("BannerURL", "tavrin-recorder:banner");
+    Click(Control(IDC_HELP_BUTTON));
+    Click(Control(IDC_BANNER));
+    Set("BannerURL", "javascript:alert(1)");
+    Click(Control(IDC_BANNER));
+    EXPECT_EQ(pages.Opened(), both);
+}
+
+}  // namespace

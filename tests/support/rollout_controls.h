@@ -1,0 +1,77 @@
+#pragma once
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <string>
+
+// What a user sees of a rollout's controls and how they press them, through the window system
+// alone.
+
+inline std::string TextOf(HWND w) {
+    char text[256] = "";
+    GetWindowTextA(w, text, sizeof text);
+    return text;
+}
+
+// The text of the tooltip a control shows: among the thread's tooltip windows, the one that
+// has a tool for that control.
+inline std::string TooltipOf(HWND control) {
+    struct Search {
+        HWND control;
+        std::string text;
+        bool found = false;
+    } search{control, {}};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND w, LPARAM lp) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(lp);
+            char cls[64] = "";
+            GetClassNameA(w, cls, sizeof cls);
+            if (lstrcmpiA(cls, TOOLTIPS_CLASSA) != 0) return TRUE;
+            char text[256] = "";
+            TOOLINFOA tool = {};
+            tool.cbSize = sizeof tool;
+            tool.hwnd = GetParent(s->control);
+            tool.uId = reinterpret_cast<UINT_PTR>(s->control);
+            tool.lpszText = text;
+            if (!SendMessageA(w, TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&tool)))
+                return TRUE;
+            tool.lpszText = text;
+            SendMessageA(w, TTM_GETTEXTA, sizeof text, reinterpret_cast<LPARAM>(&tool));
+            s->text = text;
+            s->found = true;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found ? search.text : "(no tooltip)";
+}
+
+// The image list an image button shows, or null.
+inline HIMAGELIST ImageListOf(HWND button) {
+    BUTTON_IMAGELIST info = {};
+    if (!SendMessageA(button, BCM_GETIMAGELIST, 0, reinterpret_cast<LPARAM>(&info)))
+        return nullptr;
+    return info.himl;
+}
+
+// Escape pressed on a control that has the focus, as the keyboard gives it.
+inline void PressKeyEscape(HWND control) {
+    SendMessageA(control, WM_KEYDOWN, VK_ESCAPE, 1);
+    SendMessageA(control, WM_KEYUP, VK_ESCAPE, 0xC0000001);
+}
+
+// A left click in the middle of a control, as the mouse gives it.
+inline void Click(HWND control) {
+    RECT r;
+    GetClientRect(control, &r);
+    const LPARAM at = MAKELPARAM(r.right / 2, r.bottom / 2);
+    SendMessageA(control, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageA(control, WM_LBUTTONUP, 0, at);
+}
+
+// The centre of a window's rectangle.
+inline POINT CentreOf(const RECT& r) {
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}

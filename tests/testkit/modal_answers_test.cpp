@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+// The common dialogs take the Windows types from above.
+#include <commdlg.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "host/testkit/modal_responder.h"
+#include "test_dialog.h"
+
+namespace {
+
+using testkit::ModalAnswer;
+using testkit::ModalRecord;
+using testkit::ModalResponder;
+
+// A responder whose unexpected modals are kept, not failed.
+class Answers : public testing::Test {
+protected:
+    void SetUp() override {
+        responder.OnUnexpected([this](const ModalRecord& r) { unexpected.push_back(r); });
+    }
+    ModalResponder responder;
+    std::vector<ModalRecord> unexpected;
+};
+
+TEST_F(Answers, EscapeEnterAndTheCloseBoxAreWhatTheDialogManagerMakesOfThem) {
+    struct Case {
+        const char* name;
+        ModalAnswer answer;
+        INT_PTR result;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"Escape", ModalAnswer::Escape(), IDCANCEL, "command 2"},
+        {"Enter", ModalAnswer::Enter(), IDOK, "command 1"},
+        {"close box", ModalAnswer::CloseBox(), 7, "close"},
+    };
+    for (const Case& c : cases) {
+        TestDialog dialog(TestDialog::ClosesOnAnything);
+        responder.Expect(c.answer);
+        EXPECT_EQ(dialog.Show(), c.result) << c.name;
+        EXPECT_EQ(dialog.log, std::vector<std::string>{c.logged}) << c.name;
+    }
+    EXPECT_TRUE(unexpected.empty());
+}
+
+TEST_F(Answers, ADialogThatStaysOpenTakesTheNextAnswer) {
+    TestDialog dialog(TestDialog::ClosesOnCloseBoxOnly);
+    responder.Expect(ModalAnswer::Enter());
+    responder.Expect(ModalAnswer::Escape());
+    responder.Expect(ModalAnswer::CloseBox());
+    EXPECT_EQ(dialog.Show(), 7);
+    EXPECT_EQ(dialog.log, (std::vector<std::string>{"command 1", "command 2", "close"}));
+    EXPECT_EQ(responder.Seen().size(), 3u);
+    EXPECT_TRUE(unexpected.empty());
+}
+
+TEST_F(Answers, AClickGoesToTheControlUnderThePoint) {
+    TestDialog dialog(TestDialog::ClosesOnCloseBoxOnly);
+    // The place of OK is known once the dialog is up: the first answer finds it.
+    responder.OnModal([&](const ModalRecord&) {
+        if (responder.Seen().size() != 1) return;
+        const RECT ok = TestDialog::PlaceOf(dialog.window, IDOK);
+        responder.Expect(ModalAnswer::Click((ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2));
+        responder.Expect(ModalAnswer::CloseBox());
+    });
+    responder.Expect(ModalAnswer::Click(3, 3));
+    EXPECT_EQ(dialog.Show(), 7);
+    EXPECT_EQ(dialog.log, (std::vector<std::string>{"click 3 3", "command 1", "close"}));
+}
+
+TEST_F(Answers, AClickOnTextThatLetsClicksThroughReachesTheDialog) {
+    TestDialog dialog(TestDialog::ClosesOnCloseBoxOnly);
+    POINT at = {};
+    responder.OnModal([&](const ModalRecord&) {
+        if (responder.Seen().size() != 1) return;
+        const RECT text = TestDialog::PlaceOf(dialog.window, TestDialog::kTextId);
+        at = POINT{text.left + 2, text.top + 2};
+        responder.Expect(ModalAnswer::Click(at.x, at.y));
+        responder.Expect(ModalAnswer::CloseBox());
+    });
+    responder.Expect(ModalAnswer::Press(999));
+    EXPECT_EQ(dialog.Show(), 7);
+    EXPECT_EQ(
+        dialog.log,
+        (std::vector<std::string>{
+            "command 999", "click " + std::to_string(at.x) + " " + std::to_string(at.y), "close"}));
+}
+
+TEST_F(Answers, AClickOutsideTheDialogIsAFailureOfTheAnswer) {
+    TestDialog dialog(TestDialog::ClosesOnCloseBoxOnly);
+    responder.Expect(ModalAnswer::Click(5000, 5));
+    responder.Expect(ModalAnswer::CloseBox());
+    EXPECT_EQ(dialog.Show(), 7);
+    ASSERT_EQ(responder.Seen().size(), 2u);
+    EXPECT_EQ(responder.Seen()[0].failure, "the click at 5000, 5 is outside the dialog");
+}
+
+TEST_F(Answers, AModalStillOpenAfterItsAnswerFailsAndIsClosed) {
+    responder.StillOpenAfter(300);
+    TestDialog dialog(TestDialog::NeverCloses);
+    responder.Expect(ModalAnswer::Enter());
+    const DWORD start = GetTickCount();
+    EXPECT_EQ(dialog.Show(), IDCANCEL);
+    EXPECT_LT(GetTickCount() - start, 5000u);
+    ASSERT_EQ(unexpected.size(), 1u);
+    EXPECT_TRUE(unexpected[0].stillOpen);
+    EXPECT_EQ(unexpected[0].caption, "Test Dialog");
+}
+
+TEST_F(Answers, AnUnexpectedModalThatIgnoresItsDismissalIsClosedToo) {
+    responder.StillOpenAfter(300);
+    TestDialog dialog(TestDialog::NeverCloses);
+    EXPECT_EQ(dialog.Show(), IDCANCEL);
+    ASSERT_EQ(unexpected.size(), 2u);
+    EXPECT_FALSE(unexpected[0].stillOpen) << "first dismissed, as any unexpected modal";
+    EXPECT_TRUE(unexpected[1].stillOpen);
+}
+
+TEST_F(Answers, AFileDialogGivenAFolderStaysOpenAndIsClosedInTime) {
+    responder.StillOpenAfter(500);
+    char dir[MAX_PATH];
+    GetTempPathA(sizeof dir, dir);
+    responder.Expect(ModalAnswer::TypePath(dir));
+    char path[MAX_PATH] = "";
+    OPENFILENAMEA ofn = {};
+    ofn.lStructSize = sizeof ofn;
+    ofn.lpstrFilter = "UVW File\0*.uvw\0";
+    ofn.lpstrFile = path;
+    ofn.nMaxFile = sizeof path;
+    ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
+    EXPECT_EQ(GetOpenFileNameA(&ofn), 0) << "a folder is no file to open";
+    ASSERT_EQ(unexpected.size(), 1u);
+    EXPECT_TRUE(unexpected[0].stillOpen);
+}
+
+TEST_F(Answers, APictureOfTheDialogIsSavedBeforeTheAnswer) {
+    const std::string png = "answer-" + std::to_string(GetCurrentProcessId()) + ".png";
+    TestDialog dialog(TestDialog::ClosesOnAnything);
+    responder.Expect(ModalAnswer::Press(IDOK).Picture(png));
+    EXPECT_EQ(dialog.Show(), IDOK);
+    EXPECT_EQ(responder.Seen()[0].failure, "");
+    FILE* f = std::fopen(png.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    unsigned char head[24] = {};
+    EXPECT_EQ(std::fread(head, 1, sizeof head, f), sizeof head);
+    std::fclose(f);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(head + 1), 3), "PNG");
+    const int width = head[16] << 24 | head[17] << 16 | head[18] << 8 | head[19];
+    EXPECT_GT(width, 200) << "the whole dialog, frame and all";
+    std::remove(png.c_str());
+}
+
+}  // namespace
