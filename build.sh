@@ -121,19 +121,17 @@ build() {
     cmake --build --preset windows
 }
 
-# The example cylinder mapped from its unwrapped copy in a frame; the mapping saved to a UVW file
-# through the frame, loaded back into a second frame and used again; the results in out/.
+# The example cylinder mapped as a person would do it in the host (examples/main_job.tvs): a frame
+# made by a drag, picks through the rollouts, the mapping saved and loaded back, the scene saved
+# and opened again, pictures of the views and rollouts; the results and a page about them in out/.
 main_job() {
     local host=(cmake/wine-run.sh build/windows/bin/host.exe)
     mkdir -p out
     "${host[@]}" plugins
-    "${host[@]}" map --model examples/cylinder.obj --unwrapped examples/cylinder_unwrapped.obj \
-        --size 1 1 1 --frame-pos 0.5 0.5 0 --out out/cylinder_mapped.obj --save-uvw out/cylinder.uvw
-    "${host[@]}" uvw info out/cylinder.uvw
-    "${host[@]}" map --model examples/cylinder.obj --uvw out/cylinder.uvw --size 2 2 1 \
-        --out out/cylinder_from_uvw.obj
-    "${host[@]}" uvw mesh out/cylinder.uvw --size 2 2 1 --out out/cylinder_layout.obj
-    echo "results in out/: cylinder_mapped.obj, cylinder.uvw, cylinder_from_uvw.obj, cylinder_layout.obj"
+    "${host[@]}" run examples/main_job.tvs
+    cp examples/index.html out/index.html
+    echo "results in out/: index.html, cylinder_mapped.obj, cylinder.uvw, cylinder.tvscene," \
+        "top_view.png, persp_view.png, frame_rollout.png, modifier_rollout.png"
 }
 
 case "${1:-}" in
