@@ -230,15 +230,15 @@ private:
         for (const ObjLines::Relative& r : run.relative) {
             int& index = (r.texcoord ? part.texCorners : part.corners)[r.corner];
             index += int(r.texcoord ? data.texcoords : data.positions);
-            if (index < 0 && run.faceLines[r.face] < wrongLine) {
-                wrongLine = run.faceLines[r.face];
+            if (index < 0 && r.line < wrongLine) {
+                wrongLine = r.line;
                 wrong = r.texcoord ? "a face counts back past the first texture coordinate"
                                    : "a face counts back past the first vertex";
             }
         }
         if (texMode >= 0 && run.texMode >= 0 && run.texMode != texMode &&
-            run.faceLines[0] < wrongLine) {
-            wrongLine = run.faceLines[0];
+            run.texModeLine < wrongLine) {
+            wrongLine = run.texModeLine;
             wrong = "some face corners have texture coordinates and others do not";
         }
         if (!run.error.empty() && run.errorLine < wrongLine)
