@@ -323,6 +323,9 @@ bool ReadObjFile(const std::string& path, ObjData& data, std::string& error,
         const FileHandle file = OpenForReading(path);
         if (!file)
             return fail("cannot be read: " + SystemReason(GetLastError()));
+        // Runs are read by their place in the file, which a pipe or a device does not have.
+        if (GetFileType(file.get()) != FILE_TYPE_DISK)
+            return fail("cannot be read: it is a device or a pipe, not a file");
         GetFileSizeEx(file.get(), &size);
     }
     std::unique_ptr<Progress> progress;
