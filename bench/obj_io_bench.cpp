@@ -244,8 +244,8 @@ void BM_HostMapFromUV(benchmark::State& state) {
         startup.dwFlags = STARTF_USESTDHANDLES;
         startup.hStdError = startup.hStdOutput = startup.hStdInput = INVALID_HANDLE_VALUE;
         PROCESS_INFORMATION process{};
-        if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                            nullptr, &startup, &process)) {
+        if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                            &startup, &process)) {
             state.SkipWithError("host.exe cannot be started");
             break;
         }
@@ -270,7 +270,11 @@ BENCHMARK(BM_ReadObjFile)->Apply(Min)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(16)->
 BENCHMARK(BM_ImportObj)->Apply(Min)->Arg(1)->Arg(0);
 BENCHMARK(BM_ExportBaseline_FormatAndWriteOneBlock)->Apply(Min);
 BENCHMARK(BM_ExportObj)->Apply(Min);
-BENCHMARK(BM_HostMapFromUV)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_HostMapFromUV)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(3);
 
 }  // namespace
 

@@ -117,8 +117,7 @@ bool WriteTri(ObjText& text, Mesh& mesh, int channel) {
     const TVFace* tf = mapped ? mesh.mapFaces(channel) : nullptr;
     if (!WriteVertices(
             text, mesh.numVerts, [&](int i) { return mesh.verts[i]; },
-            mapped ? mesh.mapVerts(channel) : nullptr,
-            mapped ? mesh.getNumMapVerts(channel) : 0))
+            mapped ? mesh.mapVerts(channel) : nullptr, mapped ? mesh.getNumMapVerts(channel) : 0))
         return false;
     int material = 0;
     for (int j = 0; j < mesh.numFaces; ++j) {
@@ -225,7 +224,9 @@ public:
         return uint64_t(tri->numVerts) + (channel >= 0 ? tri->getNumMapVerts(channel) : 0) +
                tri->numFaces;
     }
-    bool Write(ObjText& text) { return poly ? WritePoly(text, *poly, map) : WriteTri(text, *tri, channel); }
+    bool Write(ObjText& text) {
+        return poly ? WritePoly(text, *poly, map) : WriteTri(text, *tri, channel);
+    }
 
 private:
     MNMesh* poly = nullptr;

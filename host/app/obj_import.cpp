@@ -82,8 +82,7 @@ PolyObject* BuildPolyObject(const ObjData& data) {
     if (data.withTexcoords) {
         mm.SetMapNum(kTexcoordChannel + 1);
         MNMap* map = mm.M(kTexcoordChannel);
-        if (!map || !map->setNumVerts(static_cast<int>(data.texcoords)) ||
-            !map->setNumFaces(nf)) {
+        if (!map || !map->setNumVerts(static_cast<int>(data.texcoords)) || !map->setNumFaces(nf)) {
             obj->DeleteThis();
             return nullptr;
         }

@@ -191,8 +191,8 @@ private:
         }
         if (degree == 0) return Malformed("a face has no corners");
         if (degree < 3)
-            return Malformed("a face has fewer than three corners: \"" +
-                             std::string(start, end) + "\"");
+            return Malformed("a face has fewer than three corners: \"" + std::string(start, end) +
+                             "\"");
         part.degrees.push_back(degree);
         part.materials.push_back(int(out.materialNames.size()));
         part.smoothing.push_back(out.setsSmoothing ? out.lastSmoothing : kInheritedSmoothing);

@@ -6,7 +6,8 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <new>
+#include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
@@ -133,7 +134,10 @@ private:
 class FileParse {
 public:
     FileParse(const std::string& path, uint64_t size, Progress* progress)
-        : path(path), size(size), progress(progress), runs(size_t((size + kRunSize - 1) / kRunSize)) {
+        : path(path),
+          size(size),
+          progress(progress),
+          runs(size_t((size + kRunSize - 1) / kRunSize)) {
         for (std::unique_ptr<ObjLines>& run : runs) run = std::make_unique<ObjLines>();
     }
 
@@ -154,7 +158,8 @@ public:
                 if (!lines.error.empty() || !lines.text) stopped = true;
                 Done(text.size - begin);
             }
-        } catch (const std::bad_alloc&) {
+        } catch (const std::exception&) {
+            // Only the lists' memory can fail here.
             outOfMemory = true;
             stopped = true;
         }
@@ -189,9 +194,9 @@ private:
 };
 
 unsigned ThreadsFor(const ObjReadOptions& options, size_t runs) {
-    unsigned threads = options.threads > 0 ? unsigned(options.threads)
-                                           : std::min(std::thread::hardware_concurrency(),
-                                                      kMostThreads);
+    unsigned threads = options.threads > 0
+                           ? unsigned(options.threads)
+                           : std::min(std::thread::hardware_concurrency(), kMostThreads);
     if (threads == 0) threads = 1;
     return unsigned(std::max<size_t>(1, std::min<size_t>(threads, runs)));
 }
@@ -286,8 +291,7 @@ private:
                 const char* what = nullptr;
                 if (size_t(part.corners[at]) >= data.positions)
                     what = "a vertex";
-                else if (!part.texCorners.empty() &&
-                         size_t(part.texCorners[at]) >= data.texcoords)
+                else if (!part.texCorners.empty() && size_t(part.texCorners[at]) >= data.texcoords)
                     what = "a texture coordinate";
                 if (what)
                     return Malformed(firstLine + run.faceLines[f],
@@ -321,8 +325,7 @@ bool ReadObjFile(const std::string& path, ObjData& data, std::string& error,
     {
         // Opened here first, so that a file that cannot be read is told as such.
         const FileHandle file = OpenForReading(path);
-        if (!file)
-            return fail("cannot be read: " + SystemReason(GetLastError()));
+        if (!file) return fail("cannot be read: " + SystemReason(GetLastError()));
         // Runs are read by their place in the file, which a pipe or a device does not have.
         if (GetFileType(file.get()) != FILE_TYPE_DISK)
             return fail("cannot be read: it is a device or a pipe, not a file");
@@ -335,8 +338,13 @@ bool ReadObjFile(const std::string& path, ObjData& data, std::string& error,
     FileParse parse(path, uint64_t(size.QuadPart), progress.get());
     {
         std::vector<std::thread> helpers;
-        for (unsigned i = 1; i < ThreadsFor(options, parse.Runs().size()); ++i)
-            helpers.emplace_back(&FileParse::Work, &parse);
+        for (unsigned i = 1; i < ThreadsFor(options, parse.Runs().size()); ++i) {
+            try {
+                helpers.emplace_back(&FileParse::Work, &parse);
+            } catch (const std::system_error&) {
+                break;  // the threads there are do the work
+            }
+        }
         parse.Work();
         for (std::thread& helper : helpers) helper.join();
     }

@@ -174,8 +174,8 @@ TEST_F(ObjRuns, AnErrorIsToldAtItsLineInTheWholeFile) {
                          ": some face corners have texture coordinates and others do not");
 
     // A face that names a vertex past the end is told by its number and line.
-    const std::string past =
-        WriteObj("past_the_end", e.text + "f 1/1 2/1 " + std::to_string(e.positions.size() + 1) + "/1\n");
+    const std::string past = WriteObj(
+        "past_the_end", e.text + "f 1/1 2/1 " + std::to_string(e.positions.size() + 1) + "/1\n");
     EXPECT_FALSE(ReadObjFile(past, data, error));
     EXPECT_EQ(error, past + ": line " + last + ": face " + std::to_string(e.faces.size() + 1) +
                          " refers to a vertex that does not exist");
