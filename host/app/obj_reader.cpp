@@ -71,7 +71,9 @@ struct TextBuffer {
 // each run can be found on its own; a run within a long line is empty.
 class RunReader {
 public:
-    RunReader(HANDLE file, uint64_t size) : file(file), size(size) {}
+    // From the file, or from what was read of a pipe when piped is not null.
+    RunReader(HANDLE file, uint64_t size, const std::string* piped)
+        : file(file), size(size), piped(piped) {}
 
     // The run's text into text, from begin; false with the system's error code.
     bool Read(uint64_t run, TextBuffer& text, size_t& begin, DWORD& error) {
@@ -107,6 +109,11 @@ private:
     // Reads count bytes at offset to the end of text; fewer when the file has shrunk.
     bool Append(uint64_t offset, size_t count, TextBuffer& text, DWORD& error) {
         text.Reserve(text.size + count);
+        if (piped) {
+            std::memcpy(text.bytes.get() + text.size, piped->data() + offset, count);
+            text.size += count;
+            return true;
+        }
         while (count > 0) {
             OVERLAPPED at{};
             at.Offset = DWORD(offset);
@@ -128,14 +135,32 @@ private:
 
     HANDLE file;
     uint64_t size;
+    const std::string* piped;
 };
 
-// The parse of the whole file, run by run on several threads, each with a handle of its own.
+// Reads a pipe to its end into text; false with the system's error code.
+bool ReadPipe(HANDLE pipe, std::string& text, DWORD& error) {
+    char block[1 << 16];
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(pipe, block, sizeof block, &got, nullptr)) {
+            error = GetLastError();
+            return error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF;
+        }
+        if (got == 0) return true;
+        text.append(block, got);
+    }
+}
+
+// The parse of the whole file, run by run on several threads, each with a handle of its own
+// (or all from what was read of a pipe).
 class FileParse {
 public:
-    FileParse(const std::string& path, uint64_t size, Progress* progress)
+    FileParse(const std::string& path, uint64_t size, const std::string* piped,
+              Progress* progress)
         : path(path),
           size(size),
+          piped(piped),
           progress(progress),
           runs(size_t((size + kRunSize - 1) / kRunSize)) {
         for (std::unique_ptr<ObjLines>& run : runs) run = std::make_unique<ObjLines>();
@@ -144,9 +169,9 @@ public:
     // Takes runs until there are none, or one has failed.
     void Work() {
         try {
-            const FileHandle file = OpenForReading(path);
-            if (!file) return Stop(GetLastError());
-            RunReader reader(file.get(), size);
+            const FileHandle file = piped ? nullptr : OpenForReading(path);
+            if (!file && !piped) return Stop(GetLastError());
+            RunReader reader(file.get(), size, piped);
             TextBuffer text;
             for (size_t run = next++; run < runs.size() && !stopped; run = next++) {
                 size_t begin;
@@ -185,6 +210,7 @@ private:
 
     const std::string& path;
     uint64_t size;
+    const std::string* piped;
     Progress* progress;
     std::vector<std::unique_ptr<ObjLines>> runs;
     std::atomic<size_t> next{0};
@@ -322,20 +348,31 @@ bool ReadObjFile(const std::string& path, ObjData& data, std::string& error,
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
         return fail("cannot be read: it is a folder");
     LARGE_INTEGER size{};
+    // Runs are read by their place in a file; a pipe has none, and is read to its end first.
+    std::string piped;
+    bool isPipe = false;
     {
         // Opened here first, so that a file that cannot be read is told as such.
         const FileHandle file = OpenForReading(path);
         if (!file) return fail("cannot be read: " + SystemReason(GetLastError()));
-        // Runs are read by their place in the file, which a pipe or a device does not have.
-        if (GetFileType(file.get()) != FILE_TYPE_DISK)
-            return fail("cannot be read: it is a device or a pipe, not a file");
-        GetFileSizeEx(file.get(), &size);
+        const DWORD type = GetFileType(file.get());
+        if (type == FILE_TYPE_PIPE) {
+            DWORD code = 0;
+            if (!ReadPipe(file.get(), piped, code))
+                return fail("cannot be read: " + SystemReason(code));
+            isPipe = true;
+            size.QuadPart = LONGLONG(piped.size());
+        } else if (type != FILE_TYPE_DISK) {
+            return fail("cannot be read: it is a device, not a file");
+        } else {
+            GetFileSizeEx(file.get(), &size);
+        }
     }
     std::unique_ptr<Progress> progress;
     if (options.progress && uint64_t(size.QuadPart) >= kProgressBytes)
         progress = std::make_unique<Progress>("reading " + path, uint64_t(size.QuadPart));
 
-    FileParse parse(path, uint64_t(size.QuadPart), progress.get());
+    FileParse parse(path, uint64_t(size.QuadPart), isPipe ? &piped : nullptr, progress.get());
     {
         std::vector<std::thread> helpers;
         for (unsigned i = 1; i < ThreadsFor(options, parse.Runs().size()); ++i) {

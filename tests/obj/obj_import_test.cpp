@@ -305,7 +305,7 @@ TEST_F(ObjImport, AFileThatIsNoTextIsRefusedAsSuch) {
         EXPECT_EQ(core()->NumSceneNodes(), nodes);
         EXPECT_EQ(r.error, path + ": is not a text OBJ file");
     }
-    EXPECT_EQ(ImportObj("NUL").error, "NUL: cannot be read: it is a device or a pipe, not a file");
+    EXPECT_EQ(ImportObj("NUL").error, "NUL: cannot be read: it is a device, not a file");
 }
 
 }  // namespace
