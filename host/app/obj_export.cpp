@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <exception>
+#include <new>
 #include <memory>
 #include <vector>
 
@@ -270,6 +271,8 @@ ObjExportResult ExportObj(INode* node, TimeValue t, const std::string& path,
         if (!file.Commit(result.error)) return result;
         if (progress) progress->Finish();
         result.ok = true;
+    } catch (const std::bad_alloc&) {
+        result.error = path + ": cannot be written: the host is out of memory";
     } catch (const std::exception& e) {
         result.error = path + ": " + e.what();
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
 
 #include "host/app/obj_reader.h"
 #include "hostsdk/core_interface.h"
@@ -130,6 +131,9 @@ ObjImportResult ImportObj(const std::string& path, const ObjImportOptions& optio
         result.node = GetCOREInterface()->CreateObjectNode(obj);
         result.node->SetName(NodeNameOf(path).c_str());
         result.faces = static_cast<int>(data.faces);
+    } catch (const std::bad_alloc&) {
+        result.node = nullptr;
+        result.error = path + ": is too large to be held in memory";
     } catch (const std::exception& e) {
         result.node = nullptr;
         result.error = path + ": " + e.what();
