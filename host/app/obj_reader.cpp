@@ -156,8 +156,7 @@ bool ReadPipe(HANDLE pipe, std::string& text, DWORD& error) {
 // (or all from what was read of a pipe).
 class FileParse {
 public:
-    FileParse(const std::string& path, uint64_t size, const std::string* piped,
-              Progress* progress)
+    FileParse(const std::string& path, uint64_t size, const std::string* piped, Progress* progress)
         : path(path),
           size(size),
           piped(piped),
@@ -220,11 +219,7 @@ private:
 };
 
 unsigned ThreadsFor(const ObjReadOptions& options, size_t runs) {
-    unsigned threads = options.threads > 0
-                           ? unsigned(options.threads)
-                           : std::min(std::thread::hardware_concurrency(), kMostThreads);
-    if (threads == 0) threads = 1;
-    return unsigned(std::max<size_t>(1, std::min<size_t>(threads, runs)));
+    return unsigned(std::max<size_t>(1, std::min<size_t>(ObjThreads(options.threads), runs)));
 }
 
 // Settles what each run left to the runs before it, in file order, and checks what only the
@@ -337,6 +332,12 @@ private:
 };
 
 }  // namespace
+
+unsigned ObjThreads(int requested) {
+    if (requested > 0) return unsigned(requested);
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores == 0 ? 1 : std::min(cores, kMostThreads);
+}
 
 bool ReadObjFile(const std::string& path, ObjData& data, std::string& error,
                  const ObjReadOptions& options) {

@@ -24,3 +24,7 @@ struct ObjReadOptions {
 // without error: data.faces is 0, and it is the caller's to refuse such a model.
 bool ReadObjFile(const std::string& path, ObjData& data, std::string& error,
                  const ObjReadOptions& options = {});
+
+// Threads for work on the parts of a file: the number asked for, or for 0 as many as suit the
+// machine (its cores, up to the point where memory is the limit).
+unsigned ObjThreads(int requested);
