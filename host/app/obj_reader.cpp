@@ -18,7 +18,8 @@ namespace {
 
 // The file is cut into runs of whole lines of about this size, parsed side by side.
 constexpr uint64_t kRunSize = uint64_t(4) << 20;
-// Parsing scales to about this many threads; past it the memory bus is the limit.
+// Parsing gains little past this many threads (measured on 16 cores), and the rest of the
+// machine is left to other work.
 constexpr unsigned kMostThreads = 8;
 // Files of this size and more are read with word of progress.
 constexpr uint64_t kProgressBytes = uint64_t(32) << 20;

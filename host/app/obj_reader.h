@@ -26,5 +26,5 @@ bool ReadObjFile(const std::string& path, ObjData& data, std::string& error,
                  const ObjReadOptions& options = {});
 
 // Threads for work on the parts of a file: the number asked for, or for 0 as many as suit the
-// machine (its cores, up to the point where memory is the limit).
+// machine (its cores, up to eight).
 unsigned ObjThreads(int requested);
