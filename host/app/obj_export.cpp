@@ -2,8 +2,8 @@
 
 #include <charconv>
 #include <exception>
-#include <new>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "host/app/output_file.h"
