@@ -237,30 +237,32 @@ void BM_HostMapFromUV(benchmark::State& state) {
     const std::string out = TempPath("tavrin_bench_mapped.obj");
     std::string command = "\"" + testkit::ExecutableDir() + "\\host.exe\" map --model \"" +
                           QuadFile() + "\" --from-uv --size 1 1 1 --out \"" + out + "\"";
-    size_t peak = 0;
     for (auto _ : state) {
         STARTUPINFOA startup{};
         startup.cb = sizeof startup;
         startup.dwFlags = STARTF_USESTDHANDLES;
         startup.hStdError = startup.hStdOutput = startup.hStdInput = INVALID_HANDLE_VALUE;
         PROCESS_INFORMATION process{};
-        if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                            nullptr, &startup, &process)) {
+        size_t peak = 0;
+        if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                            &startup, &process)) {
             state.SkipWithError("host.exe cannot be started");
             break;
         }
-        WaitForSingleObject(process.hProcess, INFINITE);
+        // Asked while the job runs: the high-water mark is gone with the process.
+        do {
+            PROCESS_MEMORY_COUNTERS memory{};
+            memory.cb = sizeof memory;
+            if (GetProcessMemoryInfo(process.hProcess, &memory, sizeof memory))
+                peak = std::max(peak, size_t(memory.PeakWorkingSetSize));
+        } while (WaitForSingleObject(process.hProcess, 20) == WAIT_TIMEOUT);
         DWORD status = 1;
         GetExitCodeProcess(process.hProcess, &status);
-        PROCESS_MEMORY_COUNTERS memory{};
-        memory.cb = sizeof memory;
-        if (GetProcessMemoryInfo(process.hProcess, &memory, sizeof memory))
-            peak = std::max(peak, size_t(memory.PeakWorkingSetSize));
         CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
         if (status != 0) state.SkipWithError("host map failed");
+        state.counters["peak_bytes_per_face"] = double(peak) / kQuads;
     }
-    state.counters["peak_bytes_per_face"] = double(peak) / kQuads;
     DeleteFileA(out.c_str());
 }
 
@@ -270,7 +272,7 @@ BENCHMARK(BM_ReadObjFile)->Apply(Min)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(16)->
 BENCHMARK(BM_ImportObj)->Apply(Min)->Arg(1)->Arg(0);
 BENCHMARK(BM_ExportBaseline_FormatAndWriteOneBlock)->Apply(Min);
 BENCHMARK(BM_ExportObj)->Apply(Min);
-BENCHMARK(BM_HostMapFromUV)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_HostMapFromUV)->Apply(Min)->Repetitions(3);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <exception>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "host/app/output_file.h"
@@ -117,8 +118,7 @@ bool WriteTri(ObjText& text, Mesh& mesh, int channel) {
     const TVFace* tf = mapped ? mesh.mapFaces(channel) : nullptr;
     if (!WriteVertices(
             text, mesh.numVerts, [&](int i) { return mesh.verts[i]; },
-            mapped ? mesh.mapVerts(channel) : nullptr,
-            mapped ? mesh.getNumMapVerts(channel) : 0))
+            mapped ? mesh.mapVerts(channel) : nullptr, mapped ? mesh.getNumMapVerts(channel) : 0))
         return false;
     int material = 0;
     for (int j = 0; j < mesh.numFaces; ++j) {
@@ -225,7 +225,9 @@ public:
         return uint64_t(tri->numVerts) + (channel >= 0 ? tri->getNumMapVerts(channel) : 0) +
                tri->numFaces;
     }
-    bool Write(ObjText& text) { return poly ? WritePoly(text, *poly, map) : WriteTri(text, *tri, channel); }
+    bool Write(ObjText& text) {
+        return poly ? WritePoly(text, *poly, map) : WriteTri(text, *tri, channel);
+    }
 
 private:
     MNMesh* poly = nullptr;
@@ -269,6 +271,8 @@ ObjExportResult ExportObj(INode* node, TimeValue t, const std::string& path,
         if (!file.Commit(result.error)) return result;
         if (progress) progress->Finish();
         result.ok = true;
+    } catch (const std::bad_alloc&) {
+        result.error = path + ": cannot be written: the host is out of memory";
     } catch (const std::exception& e) {
         result.error = path + ": " + e.what();
     }

@@ -1,7 +1,12 @@
 #include "host/app/obj_import.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "host/app/obj_reader.h"
 #include "hostsdk/core_interface.h"
@@ -20,8 +25,28 @@ bool AllTriangles(const ObjData& data) {
     return true;
 }
 
+// Runs work on every part of the file, on up to `threads` threads at once. The work must ask
+// nothing of the host heap, which takes one thread at a time.
+template <class Work>
+void ForEachPart(const ObjData& data, unsigned threads, Work work) {
+    std::atomic<size_t> next{0};
+    auto run = [&] {
+        for (size_t i = next++; i < data.parts.size(); i = next++) work(data.parts[i]);
+    };
+    std::vector<std::thread> helpers;
+    for (unsigned i = 1; i < threads && i < data.parts.size(); ++i) {
+        try {
+            helpers.emplace_back(run);
+        } catch (const std::system_error&) {
+            break;  // the threads there are do the work
+        }
+    }
+    run();
+    for (std::thread& helper : helpers) helper.join();
+}
+
 // Null when the mesh cannot be had.
-TriObject* BuildTriObject(const ObjData& data) {
+TriObject* BuildTriObject(const ObjData& data, unsigned threads) {
     TriObject* obj = CreateNewTriObject();
     Mesh& mesh = obj->mesh;
     if (!mesh.setNumVerts(static_cast<int>(data.positions)) ||
@@ -29,7 +54,18 @@ TriObject* BuildTriObject(const ObjData& data) {
         obj->DeleteThis();
         return nullptr;
     }
-    for (const ObjPart& part : data.parts) {
+    UVVert* tv = nullptr;
+    TVFace* tf = nullptr;
+    if (data.withTexcoords) {
+        mesh.setMapSupport(kTexcoordChannel, TRUE);
+        if (!mesh.setNumMapVerts(kTexcoordChannel, static_cast<int>(data.texcoords))) {
+            obj->DeleteThis();
+            return nullptr;
+        }
+        tv = mesh.mapVerts(kTexcoordChannel);
+        tf = mesh.mapFaces(kTexcoordChannel);
+    }
+    ForEachPart(data, threads, [&](const ObjPart& part) {
         std::copy(part.positions.begin(), part.positions.end(), mesh.verts + part.firstPosition);
         for (size_t f = 0; f < part.degrees.size(); ++f) {
             const int* c = &part.corners[3 * f];
@@ -39,35 +75,47 @@ TriObject* BuildTriObject(const ObjData& data) {
             face.setSmGroup(part.smoothing[f]);
             face.setMatID(static_cast<MtlID>(part.materials[f]));
         }
-    }
-    if (data.withTexcoords) {
-        mesh.setMapSupport(kTexcoordChannel, TRUE);
-        if (!mesh.setNumMapVerts(kTexcoordChannel, static_cast<int>(data.texcoords))) {
-            obj->DeleteThis();
-            return nullptr;
+        if (!tv) return;
+        std::copy(part.texcoords.begin(), part.texcoords.end(), tv + part.firstTexcoord);
+        for (size_t f = 0; f < part.degrees.size(); ++f) {
+            const int* t = &part.texCorners[3 * f];
+            tf[part.firstFace + f].setTVerts(t[0], t[1], t[2]);
         }
-        UVVert* tv = mesh.mapVerts(kTexcoordChannel);
-        TVFace* tf = mesh.mapFaces(kTexcoordChannel);
-        for (const ObjPart& part : data.parts) {
-            std::copy(part.texcoords.begin(), part.texcoords.end(), tv + part.firstTexcoord);
-            for (size_t f = 0; f < part.degrees.size(); ++f) {
-                const int* t = &part.texCorners[3 * f];
-                tf[part.firstFace + f].setTVerts(t[0], t[1], t[2]);
-            }
-        }
-    }
+    });
     return obj;
 }
 
-PolyObject* BuildPolyObject(const ObjData& data) {
+// Gives every face room for its corners, one face after the other: a face too large to keep
+// them in itself takes a block of the host heap. False when the heap is full.
+template <class FaceAt>
+bool MakeRoomForCorners(const ObjData& data, FaceAt faceAt) {
+    for (const ObjPart& part : data.parts)
+        for (size_t f = 0; f < part.degrees.size(); ++f)
+            if (!faceAt(static_cast<int>(part.firstFace + f))->SetAlloc(part.degrees[f]))
+                return false;
+    return true;
+}
+
+PolyObject* BuildPolyObject(const ObjData& data, unsigned threads) {
     PolyObject* obj = CreateEditablePolyObject();
     MNMesh& mm = obj->mm;
     const int nf = static_cast<int>(data.faces);
-    if (!mm.setNumVerts(static_cast<int>(data.positions)) || !mm.setNumFaces(nf)) {
+    bool sized = mm.setNumVerts(static_cast<int>(data.positions)) && mm.setNumFaces(nf) &&
+                 MakeRoomForCorners(data, [&](int j) { return mm.F(j); });
+    MNMap* map = nullptr;
+    if (sized && data.withTexcoords) {
+        mm.SetMapNum(kTexcoordChannel + 1);
+        map = mm.M(kTexcoordChannel);
+        sized = map && map->setNumVerts(static_cast<int>(data.texcoords)) && map->setNumFaces(nf) &&
+                MakeRoomForCorners(data, [&](int j) { return map->F(j); });
+        if (sized) map->ClearFlag(MN_DEAD);
+    }
+    if (!sized) {
         obj->DeleteThis();
         return nullptr;
     }
-    for (const ObjPart& part : data.parts) {
+    // With room made, filling the faces asks nothing of the heap.
+    ForEachPart(data, threads, [&](const ObjPart& part) {
         for (size_t i = 0; i < part.positions.size(); ++i)
             mm.P(static_cast<int>(part.firstPosition + i)) = part.positions[i];
         size_t at = 0;
@@ -78,27 +126,18 @@ PolyObject* BuildPolyObject(const ObjData& data) {
             face->material = static_cast<MtlID>(part.materials[f]);
             at += part.degrees[f];
         }
-    }
-    if (data.withTexcoords) {
-        mm.SetMapNum(kTexcoordChannel + 1);
-        MNMap* map = mm.M(kTexcoordChannel);
-        if (!map || !map->setNumVerts(static_cast<int>(data.texcoords)) ||
-            !map->setNumFaces(nf)) {
-            obj->DeleteThis();
-            return nullptr;
+        if (!map) return;
+        std::copy(part.texcoords.begin(), part.texcoords.end(), map->v + part.firstTexcoord);
+        at = 0;
+        for (size_t f = 0; f < part.degrees.size(); ++f) {
+            map->F(static_cast<int>(part.firstFace + f))
+                ->MakePoly(part.degrees[f], &part.texCorners[at]);
+            at += part.degrees[f];
         }
-        map->ClearFlag(MN_DEAD);
-        for (const ObjPart& part : data.parts) {
-            std::copy(part.texcoords.begin(), part.texcoords.end(), map->v + part.firstTexcoord);
-            size_t at = 0;
-            for (size_t f = 0; f < part.degrees.size(); ++f) {
-                map->F(static_cast<int>(part.firstFace + f))
-                    ->MakePoly(part.degrees[f], &part.texCorners[at]);
-                at += part.degrees[f];
-            }
-        }
-    }
-    mm.PrepForPipeline();
+    });
+    // Nothing is dead and every corner names a vertex of the file: the edge list is all the
+    // pipeline needs.
+    mm.FillInMesh();
     return obj;
 }
 
@@ -121,9 +160,9 @@ ObjImportResult ImportObj(const std::string& path, const ObjImportOptions& optio
         if (!ReadObjFile(path, data, result.error, read)) return result;
         Object* obj = nullptr;
         if (!options.alwaysPoly && AllTriangles(data))
-            obj = BuildTriObject(data);
+            obj = BuildTriObject(data, ObjThreads(options.threads));
         else
-            obj = BuildPolyObject(data);
+            obj = BuildPolyObject(data, ObjThreads(options.threads));
         if (!obj) {
             result.error = path + ": the host heap cannot hold its mesh";
             return result;
@@ -131,6 +170,9 @@ ObjImportResult ImportObj(const std::string& path, const ObjImportOptions& optio
         result.node = GetCOREInterface()->CreateObjectNode(obj);
         result.node->SetName(NodeNameOf(path).c_str());
         result.faces = static_cast<int>(data.faces);
+    } catch (const std::bad_alloc&) {
+        result.node = nullptr;
+        result.error = path + ": is too large to be held in memory";
     } catch (const std::exception& e) {
         result.node = nullptr;
         result.error = path + ": " + e.what();

@@ -149,7 +149,6 @@ private:
 
     bool Face(const char* p, const char* end) {
         const char* start = p;
-        const size_t face = part.degrees.size();
         int degree = 0;
         for (;;) {
             while (p < end && IsBlank(*p)) ++p;
@@ -170,17 +169,20 @@ private:
             if (!EndsToken(p, end))
                 return Malformed("\"" + Token(corner, end) + "\" is not a face corner");
             const bool withTexcoord = texcoord >= 0 || texRelative;
-            if (out.texMode < 0) out.texMode = withTexcoord;
+            if (out.texMode < 0) {
+                out.texMode = withTexcoord;
+                out.texModeLine = out.lines;
+            }
             if (out.texMode != int(withTexcoord))
                 return Malformed("some face corners have texture coordinates and others do not");
             if (relative)
-                out.relative.push_back({part.corners.size(), face, false});
+                out.relative.push_back({part.corners.size(), out.lines, false});
             else if (vertex > out.maxVertex)
                 out.maxVertex = vertex;
             part.corners.push_back(vertex);
             if (withTexcoord) {
                 if (texRelative)
-                    out.relative.push_back({part.texCorners.size(), face, true});
+                    out.relative.push_back({part.texCorners.size(), out.lines, true});
                 else if (texcoord > out.maxTexcoord)
                     out.maxTexcoord = texcoord;
                 part.texCorners.push_back(texcoord);
@@ -189,8 +191,8 @@ private:
         }
         if (degree == 0) return Malformed("a face has no corners");
         if (degree < 3)
-            return Malformed("a face has fewer than three corners: \"" +
-                             std::string(start, end) + "\"");
+            return Malformed("a face has fewer than three corners: \"" + std::string(start, end) +
+                             "\"");
         part.degrees.push_back(degree);
         part.materials.push_back(int(out.materialNames.size()));
         part.smoothing.push_back(out.setsSmoothing ? out.lastSmoothing : kInheritedSmoothing);

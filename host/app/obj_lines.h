@@ -23,11 +23,12 @@ struct ObjLines {
     // texture coordinate) and may be negative, to count back into the runs before.
     struct Relative {
         size_t corner;
-        size_t face;
+        long line;
         bool texcoord;
     };
     std::vector<Relative> relative;
-    int texMode = -1;      // 1 when the corners have texture coordinates, 0 when not, -1: none
+    int texMode = -1;  // 1 when the corners have texture coordinates, 0 when not, -1: no corners
+    long texModeLine = 0;  // where the first corner told
     int maxVertex = -1;    // largest vertex index given counting from the first of the file
     int maxTexcoord = -1;  // likewise for texture coordinates
     long lines = 0;

@@ -6,7 +6,8 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <new>
+#include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
@@ -17,7 +18,8 @@ namespace {
 
 // The file is cut into runs of whole lines of about this size, parsed side by side.
 constexpr uint64_t kRunSize = uint64_t(4) << 20;
-// Parsing scales to about this many threads; past it the memory bus is the limit.
+// Parsing gains little past this many threads (measured on 16 cores), and the rest of the
+// machine is left to other work.
 constexpr unsigned kMostThreads = 8;
 // Files of this size and more are read with word of progress.
 constexpr uint64_t kProgressBytes = uint64_t(32) << 20;
@@ -70,7 +72,9 @@ struct TextBuffer {
 // each run can be found on its own; a run within a long line is empty.
 class RunReader {
 public:
-    RunReader(HANDLE file, uint64_t size) : file(file), size(size) {}
+    // From the file, or from what was read of a pipe when piped is not null.
+    RunReader(HANDLE file, uint64_t size, const std::string* piped)
+        : file(file), size(size), piped(piped) {}
 
     // The run's text into text, from begin; false with the system's error code.
     bool Read(uint64_t run, TextBuffer& text, size_t& begin, DWORD& error) {
@@ -106,6 +110,11 @@ private:
     // Reads count bytes at offset to the end of text; fewer when the file has shrunk.
     bool Append(uint64_t offset, size_t count, TextBuffer& text, DWORD& error) {
         text.Reserve(text.size + count);
+        if (piped) {
+            std::memcpy(text.bytes.get() + text.size, piped->data() + offset, count);
+            text.size += count;
+            return true;
+        }
         while (count > 0) {
             OVERLAPPED at{};
             at.Offset = DWORD(offset);
@@ -127,22 +136,42 @@ private:
 
     HANDLE file;
     uint64_t size;
+    const std::string* piped;
 };
 
-// The parse of the whole file, run by run on several threads, each with a handle of its own.
+// Reads a pipe to its end into text; false with the system's error code.
+bool ReadPipe(HANDLE pipe, std::string& text, DWORD& error) {
+    char block[1 << 16];
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(pipe, block, sizeof block, &got, nullptr)) {
+            error = GetLastError();
+            return error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF;
+        }
+        if (got == 0) return true;
+        text.append(block, got);
+    }
+}
+
+// The parse of the whole file, run by run on several threads, each with a handle of its own
+// (or all from what was read of a pipe).
 class FileParse {
 public:
-    FileParse(const std::string& path, uint64_t size, Progress* progress)
-        : path(path), size(size), progress(progress), runs(size_t((size + kRunSize - 1) / kRunSize)) {
+    FileParse(const std::string& path, uint64_t size, const std::string* piped, Progress* progress)
+        : path(path),
+          size(size),
+          piped(piped),
+          progress(progress),
+          runs(size_t((size + kRunSize - 1) / kRunSize)) {
         for (std::unique_ptr<ObjLines>& run : runs) run = std::make_unique<ObjLines>();
     }
 
     // Takes runs until there are none, or one has failed.
     void Work() {
         try {
-            const FileHandle file = OpenForReading(path);
-            if (!file) return Stop(GetLastError());
-            RunReader reader(file.get(), size);
+            const FileHandle file = piped ? nullptr : OpenForReading(path);
+            if (!file && !piped) return Stop(GetLastError());
+            RunReader reader(file.get(), size, piped);
             TextBuffer text;
             for (size_t run = next++; run < runs.size() && !stopped; run = next++) {
                 size_t begin;
@@ -154,7 +183,8 @@ public:
                 if (!lines.error.empty() || !lines.text) stopped = true;
                 Done(text.size - begin);
             }
-        } catch (const std::bad_alloc&) {
+        } catch (const std::exception&) {
+            // Only the lists' memory can fail here.
             outOfMemory = true;
             stopped = true;
         }
@@ -180,6 +210,7 @@ private:
 
     const std::string& path;
     uint64_t size;
+    const std::string* piped;
     Progress* progress;
     std::vector<std::unique_ptr<ObjLines>> runs;
     std::atomic<size_t> next{0};
@@ -189,11 +220,7 @@ private:
 };
 
 unsigned ThreadsFor(const ObjReadOptions& options, size_t runs) {
-    unsigned threads = options.threads > 0 ? unsigned(options.threads)
-                                           : std::min(std::thread::hardware_concurrency(),
-                                                      kMostThreads);
-    if (threads == 0) threads = 1;
-    return unsigned(std::max<size_t>(1, std::min<size_t>(threads, runs)));
+    return unsigned(std::max<size_t>(1, std::min<size_t>(ObjThreads(options.threads), runs)));
 }
 
 // Settles what each run left to the runs before it, in file order, and checks what only the
@@ -230,15 +257,15 @@ private:
         for (const ObjLines::Relative& r : run.relative) {
             int& index = (r.texcoord ? part.texCorners : part.corners)[r.corner];
             index += int(r.texcoord ? data.texcoords : data.positions);
-            if (index < 0 && run.faceLines[r.face] < wrongLine) {
-                wrongLine = run.faceLines[r.face];
+            if (index < 0 && r.line < wrongLine) {
+                wrongLine = r.line;
                 wrong = r.texcoord ? "a face counts back past the first texture coordinate"
                                    : "a face counts back past the first vertex";
             }
         }
         if (texMode >= 0 && run.texMode >= 0 && run.texMode != texMode &&
-            run.faceLines[0] < wrongLine) {
-            wrongLine = run.faceLines[0];
+            run.texModeLine < wrongLine) {
+            wrongLine = run.texModeLine;
             wrong = "some face corners have texture coordinates and others do not";
         }
         if (!run.error.empty() && run.errorLine < wrongLine)
@@ -286,8 +313,7 @@ private:
                 const char* what = nullptr;
                 if (size_t(part.corners[at]) >= data.positions)
                     what = "a vertex";
-                else if (!part.texCorners.empty() &&
-                         size_t(part.texCorners[at]) >= data.texcoords)
+                else if (!part.texCorners.empty() && size_t(part.texCorners[at]) >= data.texcoords)
                     what = "a texture coordinate";
                 if (what)
                     return Malformed(firstLine + run.faceLines[f],
@@ -308,6 +334,12 @@ private:
 
 }  // namespace
 
+unsigned ObjThreads(int requested) {
+    if (requested > 0) return unsigned(requested);
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores == 0 ? 1 : std::min(cores, kMostThreads);
+}
+
 bool ReadObjFile(const std::string& path, ObjData& data, std::string& error,
                  const ObjReadOptions& options) {
     auto fail = [&](const std::string& why) {
@@ -318,22 +350,40 @@ bool ReadObjFile(const std::string& path, ObjData& data, std::string& error,
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
         return fail("cannot be read: it is a folder");
     LARGE_INTEGER size{};
+    // Runs are read by their place in a file; a pipe has none, and is read to its end first.
+    std::string piped;
+    bool isPipe = false;
     {
         // Opened here first, so that a file that cannot be read is told as such.
         const FileHandle file = OpenForReading(path);
-        if (!file)
-            return fail("cannot be read: " + SystemReason(GetLastError()));
-        GetFileSizeEx(file.get(), &size);
+        if (!file) return fail("cannot be read: " + SystemReason(GetLastError()));
+        const DWORD type = GetFileType(file.get());
+        if (type == FILE_TYPE_PIPE) {
+            DWORD code = 0;
+            if (!ReadPipe(file.get(), piped, code))
+                return fail("cannot be read: " + SystemReason(code));
+            isPipe = true;
+            size.QuadPart = LONGLONG(piped.size());
+        } else if (type != FILE_TYPE_DISK) {
+            return fail("cannot be read: it is a device, not a file");
+        } else {
+            GetFileSizeEx(file.get(), &size);
+        }
     }
     std::unique_ptr<Progress> progress;
     if (options.progress && uint64_t(size.QuadPart) >= kProgressBytes)
         progress = std::make_unique<Progress>("reading " + path, uint64_t(size.QuadPart));
 
-    FileParse parse(path, uint64_t(size.QuadPart), progress.get());
+    FileParse parse(path, uint64_t(size.QuadPart), isPipe ? &piped : nullptr, progress.get());
     {
         std::vector<std::thread> helpers;
-        for (unsigned i = 1; i < ThreadsFor(options, parse.Runs().size()); ++i)
-            helpers.emplace_back(&FileParse::Work, &parse);
+        for (unsigned i = 1; i < ThreadsFor(options, parse.Runs().size()); ++i) {
+            try {
+                helpers.emplace_back(&FileParse::Work, &parse);
+            } catch (const std::system_error&) {
+                break;  // the threads there are do the work
+            }
+        }
         parse.Work();
         for (std::thread& helper : helpers) helper.join();
     }

@@ -7,8 +7,8 @@
 
 Progress::Style StandardErrorStyle() {
     DWORD mode;
-    const bool console = GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) ||
-                         _isatty(_fileno(stderr));
+    const bool console =
+        GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) || _isatty(_fileno(stderr));
     return console ? Progress::Style::InPlace : Progress::Style::Lines;
 }
 

@@ -137,7 +137,8 @@ TEST_F(ObjImport, AFileThatCannotBeReadOrIsMalformedCreatesNothing) {
          "some face corners have texture coordinates"},
         {"empty_face", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nf\nf 1 2 3\n",
          "line 5: a face has no corners"},
-        {"blank_face", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf   # nothing\n", "line 4: a face has no corners"},
+        {"blank_face", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf   # nothing\n",
+         "line 4: a face has no corners"},
         {"nan", "v 0 0 0\nv 1 nan 0\nv 0 1 0\nf 1 2 3\n", "line 2: \"nan\" is not finite"},
         {"inf", "v 0 0 0\nv 1 0 0\nv 0 1 -inf\nf 1 2 3\n", "line 3: \"-inf\" is not finite"},
         {"infinity", "v 0 0 0\nvt infinity 0\n", "line 2: \"infinity\" is not finite"},
@@ -148,14 +149,18 @@ TEST_F(ObjImport, AFileThatCannotBeReadOrIsMalformedCreatesNothing) {
         {"hex", "v 0x1p3 0 0\n", "line 1: \"0x1p3\" is not a number"},
         {"short_vertex", "v 0 0 0\nv 1 2\n", "line 2: a vertex needs 3 numbers"},
         {"empty_texcoord", "vt\n", "line 1: a texture coordinate needs 1 number"},
-        {"bad_corner", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 x\n", "line 4: \"x\" is not a vertex index"},
-        {"corner_tail", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3z\n", "line 4: \"3z\" is not a face corner"},
-        {"bad_normal", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1//a 2 3\n", "line 4: \"a\" is not a normal index"},
+        {"bad_corner", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 x\n",
+         "line 4: \"x\" is not a vertex index"},
+        {"corner_tail", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3z\n",
+         "line 4: \"3z\" is not a face corner"},
+        {"bad_normal", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1//a 2 3\n",
+         "line 4: \"a\" is not a normal index"},
         {"back_too_far", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf -1 -2 -4\n",
          "line 4: a face counts back past the first vertex"},
         {"texcoord_back_too_far", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nf 1/-1 2/-1 3/-2\n",
          "line 5: a face counts back past the first texture coordinate"},
-        {"index_too_large", "v 0 0 0\nf 1 2 99999999999\n", "line 2: \"99999999999\" is not a vertex index"},
+        {"index_too_large", "v 0 0 0\nf 1 2 99999999999\n",
+         "line 2: \"99999999999\" is not a vertex index"},
         {"bad_smoothing", "s on\n", "line 1: \"on\" is not a smoothing group"},
         {"later_vertex_missing", "v 0 0 0\nv 1 0 0\n\nf 1 2 3\nv 0 1 0\nf 1 2 4\n",
          "line 6: face 2 refers to a vertex that does not exist"},
@@ -175,7 +180,8 @@ TEST_F(ObjImport, AFileThatCannotBeReadOrIsMalformedCreatesNothing) {
 // A polygon of n corners around vertices 1..n with texture coordinates n..1, then a triangle.
 std::string PolygonThenTriangle(int n) {
     std::string text;
-    for (int i = 0; i < n; ++i) text += "v " + std::to_string(i) + " 0 0\nvt 0 " + std::to_string(i) + "\n";
+    for (int i = 0; i < n; ++i)
+        text += "v " + std::to_string(i) + " 0 0\nvt 0 " + std::to_string(i) + "\n";
     text += "f";
     for (int i = 1; i <= n; ++i) text += " " + std::to_string(i) + "/" + std::to_string(n + 1 - i);
     text += "\nf 2/1 3/2 1/3\n";
@@ -184,7 +190,8 @@ std::string PolygonThenTriangle(int n) {
 
 TEST_F(ObjImport, APolygonKeepsEveryCornerAndTheFacesAfterItTheirOwn) {
     for (int n : {255, 256, 300, 1000}) {
-        const ObjImportResult r = ImportObj(WriteObj("polygon_" + std::to_string(n), PolygonThenTriangle(n)));
+        const ObjImportResult r =
+            ImportObj(WriteObj("polygon_" + std::to_string(n), PolygonThenTriangle(n)));
         ASSERT_NE(r.node, nullptr) << r.error;
         EXPECT_EQ(r.faces, 2);
         MNMesh& mm = static_cast<PolyObject*>(r.node->GetObjectRef())->mm;
@@ -298,6 +305,7 @@ TEST_F(ObjImport, AFileThatIsNoTextIsRefusedAsSuch) {
         EXPECT_EQ(core()->NumSceneNodes(), nodes);
         EXPECT_EQ(r.error, path + ": is not a text OBJ file");
     }
+    EXPECT_EQ(ImportObj("NUL").error, "NUL: cannot be read: it is a device, not a file");
 }
 
 }  // namespace

@@ -165,9 +165,17 @@ TEST_F(ObjRuns, AnErrorIsToldAtItsLineInTheWholeFile) {
     EXPECT_FALSE(ReadObjFile(back, data, error));
     EXPECT_EQ(error, back + ": line " + last + ": a face counts back past the first vertex");
 
+    // A run whose first face lacks the texture coordinates that the runs before have.
+    std::string padding;
+    for (int i = 0; i < 500000; ++i) padding += "# padding\n";
+    const std::string mixed = WriteObj("mixed_runs", e.text + padding + "f 1 2 3\n");
+    EXPECT_FALSE(ReadObjFile(mixed, data, error));
+    EXPECT_EQ(error, mixed + ": line " + std::to_string(e.lines + 500001) +
+                         ": some face corners have texture coordinates and others do not");
+
     // A face that names a vertex past the end is told by its number and line.
-    const std::string past =
-        WriteObj("past_the_end", e.text + "f 1/1 2/1 " + std::to_string(e.positions.size() + 1) + "/1\n");
+    const std::string past = WriteObj(
+        "past_the_end", e.text + "f 1/1 2/1 " + std::to_string(e.positions.size() + 1) + "/1\n");
     EXPECT_FALSE(ReadObjFile(past, data, error));
     EXPECT_EQ(error, past + ": line " + last + ": face " + std::to_string(e.faces.size() + 1) +
                          " refers to a vertex that does not exist");
