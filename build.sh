@@ -127,6 +127,8 @@ build() {
 main_job() {
     local host=(cmake/wine-run.sh build/windows/bin/host.exe)
     mkdir -p out
+    # The Save dialog would ask before replacing the mapping of an earlier run.
+    rm -f out/cylinder.uvw
     "${host[@]}" plugins
     "${host[@]}" run examples/main_job.tvs
     cp examples/index.html out/index.html
