@@ -17,7 +17,7 @@ public:
 
     struct Seen {
         HWND dialog = nullptr;
-        RECT rect = {};              // where it was when it came up
+        RECT rect = {};               // where it was when it came up
         std::vector<bool> openAfter;  // still up after each step
     };
 
@@ -66,9 +66,8 @@ private:
             case Step::Enter:
             case Step::Escape: {
                 // As the dialog's message loop hands a key to the dialog manager.
-                MSG key = {dialog, WM_KEYDOWN, static_cast<WPARAM>(s == Step::Enter ? VK_RETURN
-                                                                                     : VK_ESCAPE),
-                           1};
+                MSG key = {dialog, WM_KEYDOWN,
+                           static_cast<WPARAM>(s == Step::Enter ? VK_RETURN : VK_ESCAPE), 1};
                 IsDialogMessageA(dialog, &key);
                 break;
             }
