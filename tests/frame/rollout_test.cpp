@@ -202,9 +202,8 @@ TEST_F(FrameRollout, SaveAndLoadButtonsOwnTheirMessagesByTheRollout) {
 
 TEST_F(FrameRollout, AboutOpensCentredOverTheMainWindowAndClosesOnAClickEnterEscapeOrItsBox) {
     RECT shown = {};
-    responder.OnModal([&](const testkit::ModalRecord& r) {
-        GetWindowRect(FindWindowA("#32770", r.caption.c_str()), &shown);
-    });
+    responder.OnModal(
+        [&](const testkit::ModalRecord& r) { GetWindowRect(ThreadDialog(r.caption), &shown); });
     RECT main;
     GetWindowRect(core()->GetMAXHWnd(), &main);
     const ModalAnswer answers[] = {ModalAnswer::Click(20, 40), ModalAnswer::Enter(),

@@ -134,7 +134,7 @@ TEST_F(ModifierRollout, AboutOpensCentredOverTheMainWindowAndOnlyItsCloseBoxClos
     RECT shown = {};
     responder.OnModal([&](const testkit::ModalRecord& r) {
         if (r.caption == "About Tavrin Modifier" && shown.right == 0)
-            GetWindowRect(FindWindowA("#32770", r.caption.c_str()), &shown);
+            GetWindowRect(ThreadDialog(r.caption), &shown);
     });
     // A dialog still open after an answer takes the next one.
     responder.Expect(ModalAnswer::Click(20, 40));

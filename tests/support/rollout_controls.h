@@ -85,3 +85,24 @@ inline void Click(HWND control) {
 inline POINT CentreOf(const RECT& r) {
     return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
+
+// The dialog of this thread with that caption, or null. (FindWindow would look at every
+// process's windows, and tests run side by side show the same dialogs.)
+inline HWND ThreadDialog(const std::string& caption) {
+    struct Search {
+        const std::string& caption;
+        HWND found = nullptr;
+    } search{caption};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND w, LPARAM lp) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(lp);
+            char cls[16] = "";
+            GetClassNameA(w, cls, sizeof cls);
+            if (lstrcmpA(cls, "#32770") != 0 || TextOf(w) != s->caption) return TRUE;
+            s->found = w;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
