@@ -17,7 +17,7 @@ void SetButtonImage(HWND dialog, int id, HIMAGELIST images, const char* tooltip)
 // destroyed. Taken back from the control it is the caller's to free on every platform (left
 // in it, wine's static control never frees it).
 inline void ReleaseTemplatePicture(HWND dialog, int id) {
-    HGDIOBJ picture = reinterpret_cast<HGDIOBJ>(
-        SendDlgItemMessageA(dialog, id, STM_SETIMAGE, IMAGE_BITMAP, 0));
+    HGDIOBJ picture =
+        reinterpret_cast<HGDIOBJ>(SendDlgItemMessageA(dialog, id, STM_SETIMAGE, IMAGE_BITMAP, 0));
     if (picture) DeleteObject(picture);
 }

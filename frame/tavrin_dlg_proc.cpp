@@ -1,7 +1,7 @@
 #include "frame/tavrin_dlg_proc.h"
 
-#include "core/plugin_settings.h"
 #include "core/dialog_images.h"
+#include "core/plugin_settings.h"
 #include "core/tavrin_object.h"
 #include "frame/about_dialog.h"
 #include "frame/tavrin_plugin.h"
@@ -16,8 +16,7 @@ void LoadButtonImages() {
     if (!hHelpImage) hHelpImage = MakeButtonImageList(IDB_HELP, IDB_HELP_MASK);
 }
 
-INT_PTR TavrinDlgProc::DlgProc(TimeValue, IParamMap2*, HWND hWnd, UINT msg, WPARAM wParam,
-                               LPARAM) {
+INT_PTR TavrinDlgProc::DlgProc(TimeValue, IParamMap2*, HWND hWnd, UINT msg, WPARAM wParam, LPARAM) {
     switch (msg) {
         case WM_INITDIALOG:
             InitDialog(hWnd);

@@ -90,8 +90,7 @@ void TavrinModifier::SetReference(int i, RefTargetHandle target) {
     if (i == 0) pblock = static_cast<IParamBlock2*>(target);
 }
 
-RefResult TavrinModifier::NotifyRefChanged(Interval, RefTargetHandle, PartID&,
-                                           RefMessage message) {
+RefResult TavrinModifier::NotifyRefChanged(Interval, RefTargetHandle, PartID&, RefMessage message) {
     if (message == REFMSG_CHANGE) skeletonPureModParams.InvalidateUI();
     return REF_SUCCEED;
 }

@@ -1,7 +1,7 @@
 #include "modifier/tavrinmod_dlg_proc.h"
 
-#include "core/plugin_settings.h"
 #include "core/dialog_images.h"
+#include "core/plugin_settings.h"
 #include "modifier/mod_about_dialog.h"
 #include "modifier/tavrin_modifier.h"
 #include "modifier/tavrinmod_plugin.h"
@@ -16,8 +16,8 @@ void LoadButtonImages() {
     if (!hHelpImage) hHelpImage = MakeButtonImageList(IDB_HELP, IDB_HELP_MASK);
 }
 
-INT_PTR SkeletonPureModDlgProc::DlgProc(TimeValue, IParamMap2*, HWND hWnd, UINT msg,
-                                        WPARAM wParam, LPARAM) {
+INT_PTR SkeletonPureModDlgProc::DlgProc(TimeValue, IParamMap2*, HWND hWnd, UINT msg, WPARAM wParam,
+                                        LPARAM) {
     switch (msg) {
         case WM_INITDIALOG:
             LoadButtonImages();

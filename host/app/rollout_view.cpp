@@ -17,6 +17,9 @@ namespace {
 std::string TextOf(HWND w) {
     char text[1024] = "";
     GetWindowTextA(w, text, sizeof text);
+    // A picture control's text is the ordinal of its resource, as the template gave it.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    if (bytes[0] == 0xFF) return "#" + std::to_string(bytes[1] | bytes[2] << 8);
     return text;
 }
 

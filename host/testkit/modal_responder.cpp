@@ -138,6 +138,12 @@ bool ClickAt(HWND dialog, POINT at) {
     return true;
 }
 
+// A window handle is kept only while its window lives, and the handle of a window gone may
+// come back as another process's: only windows of this thread are answered.
+bool Ours(HWND w) {
+    return IsWindow(w) && GetWindowThreadProcessId(w, nullptr) == GetCurrentThreadId();
+}
+
 void Watch(HWND dialog) {
     ThreadState& s = State();
     s.watched[dialog] = GetTickCount();
@@ -151,8 +157,10 @@ void CheckWatched() {
     const DWORD now = GetTickCount();
     const std::map<HWND, DWORD> watched = s.watched;
     for (const auto& [dialog, since] : watched) {
-        if (!IsWindow(dialog) || !IsWindowVisible(dialog)) {
+        if (!Ours(dialog) || !IsWindowVisible(dialog)) {
             s.watched.erase(dialog);
+        } else if (s.handled.count(dialog)) {
+            // Activated again: the activation answers it.
         } else if (!IsWindowEnabled(dialog)) {
             // It waits on a modal of its own, which has its own watch.
             s.watched[dialog] = now;
@@ -187,16 +195,15 @@ LRESULT CALLBACK ResponderWindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         // A dialog still setting itself up (hidden, or with its own messages waiting) would
         // lose an answer given now, or have it overwritten: the answer goes behind them.
         const bool busy =
-            IsWindow(dialog) && (!IsWindowVisible(dialog) ||
-                                 HIWORD(GetQueueStatus(QS_POSTMESSAGE | QS_SENDMESSAGE)) != 0);
+            Ours(dialog) && (!IsWindowVisible(dialog) ||
+                             HIWORD(GetQueueStatus(QS_POSTMESSAGE | QS_SENDMESSAGE)) != 0);
         if (busy && lp < kMostDeferrals) {
             PostMessageA(w, kAnswerMessage, wp, lp + 1);
             return 0;
         }
-        if (IsWindow(dialog) && !s.stack.empty()) s.stack.back()->Answer(dialog);
+        if (Ours(dialog) && !s.stack.empty()) s.stack.back()->Answer(dialog);
         // Queued behind the answer's own message: a window activated again before that is
-        // taken is still being answered, but one that comes back after (its own message
-        // refused the answer) is answered again rather than left waiting.
+        // taken is still being answered.
         PostMessageA(w, kAnsweredMessage, wp, 0);
         return 0;
     }
@@ -215,11 +222,14 @@ LRESULT CALLBACK CbtHook(int code, WPARAM wp, LPARAM lp) {
     ThreadState& s = State();
     if (code == HCBT_ACTIVATE) {
         HWND w = reinterpret_cast<HWND>(wp);
-        // A window is handled from its activation until its answer has been given.
-        if (ClassOf(w) == "#32770" && s.handled.insert(w).second)
+        // A window is handled from its activation until its answer has been given; one
+        // activated again after its answer (another window took the activation meanwhile) is
+        // no new modal: its watch gives it the next answer.
+        if (ClassOf(w) == "#32770" && !s.watched.count(w) && s.handled.insert(w).second)
             PostMessageA(s.window, kAnswerMessage, wp, 0);
     } else if (code == HCBT_DESTROYWND) {
         s.handled.erase(reinterpret_cast<HWND>(wp));
+        s.watched.erase(reinterpret_cast<HWND>(wp));
     }
     return CallNextHookEx(s.hook, code, wp, lp);
 }

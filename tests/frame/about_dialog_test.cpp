@@ -1,6 +1,7 @@
+#include "frame/about_dialog.h"
+
 #include <gtest/gtest.h>
 
-#include "frame/about_dialog.h"
 #include "frame_support.h"
 #include "resources/tavrin_resource.h"
 #include "tests/support/dialog_user.h"
@@ -12,8 +13,8 @@ using Step = DialogUser::Step;
 using testkit::ModalAnswer;
 
 void PrintTo(Step s, std::ostream* os) {
-    const char* names[] = {"left click", "right click", "middle click", "Enter", "Escape",
-                           "close box"};
+    const char* names[] = {"left click", "right click", "middle click",
+                           "Enter",      "Escape",      "close box"};
     *os << names[static_cast<int>(s)];
 }
 

@@ -25,7 +25,7 @@ TEST_F(FrameResources, RolloutTemplateHoldsEveryControlWhereTheLayoutPutsIt) {
     EXPECT_EQ(t.font, "MS Sans Serif");
     EXPECT_EQ(t.pointSize, 8);
     const DWORD group = BS_GROUPBOX, push = BS_PUSHBUTTON, centre = SS_CENTER, right = SS_RIGHT;
-    ExpectItems(t, {
+    const std::vector<ExpectedItem> items = {
         {-1, "Button", "", 3, 0, 102, 21, group, false},
         {1068, "Static", "Tavrin", 6, 8, 62, 8, centre, false},
         {1153, "CustButton", "A", 71, 5, 15, 14, 0, true},
@@ -45,14 +45,14 @@ TEST_F(FrameResources, RolloutTemplateHoldsEveryControlWhereTheLayoutPutsIt) {
         {-1, "Button", "UVW Files", 3, 103, 102, 29, group, false},
         {1002, "Button", "Save", 9, 113, 43, 14, push, true},
         {1003, "Button", "Load", 55, 113, 43, 14, push, true},
-    });
+    };
+    ExpectItems(t, items);
 }
 
 TEST_F(FrameResources, AboutTemplateIsAModalPopupWithItsTextAndPicture) {
     const DialogTemplate t = ReadDialogTemplate(module, 109);
     ASSERT_TRUE(t.found);
-    EXPECT_EQ(t.style,
-              DWORD(DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU));
+    EXPECT_EQ(t.style, DWORD(DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU));
     EXPECT_EQ(t.cx, 225);
     EXPECT_EQ(t.cy, 63);
     EXPECT_EQ(t.caption, "About Tavrin");
@@ -60,11 +60,12 @@ TEST_F(FrameResources, AboutTemplateIsAModalPopupWithItsTextAndPicture) {
     EXPECT_EQ(t.pointSize, 8);
     ASSERT_EQ(t.items.size(), 3u);
     const std::string text = t.items[1].text;
-    ExpectItems(t, {
+    const std::vector<ExpectedItem> items = {
         {-1, "Button", "", 4, 0, 217, 59, BS_GROUPBOX, false},
         {-1, "Static", text.c_str(), 110, 6, 109, 49, SS_LEFT, false},
         {1057, "Static", "#107", 8, 6, 97, 49, SS_BITMAP, false},
-    });
+    };
+    ExpectItems(t, items);
     ExpectAboutText(text);
 }
 

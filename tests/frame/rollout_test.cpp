@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "frame_support.h"
-#include "hostsdk/modify_panel.h"
-#include "hostsdk/pick_mode.h"
 #include "host/testkit/modal_responder.h"
 #include "host/testkit/resource_counts.h"
+#include "hostsdk/modify_panel.h"
+#include "hostsdk/pick_mode.h"
 #include "resources/tavrin_resource.h"
 #include "tests/support/mesh_builders.h"
 #include "tests/support/opened_pages.h"
@@ -58,7 +58,8 @@ TEST_F(FrameRollout, OpensWithTheLetterSpacedTitleAndPickObject) {
 
 TEST_F(FrameRollout, OpensWithThePickedMeshsNameOnThePickButton) {
     Close();
-    INode* mesh = core()->CreateObjectNode(NewTriObject({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}));
+    INode* mesh =
+        core()->CreateObjectNode(NewTriObject({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}));
     frame->SetUVWMesh(0, mesh);
     Open();
     EXPECT_EQ(TextOf(Control(IDC_PICK_MESH)), mesh->GetName());
@@ -74,8 +75,8 @@ std::vector<std::string> PickableNames() {
 }
 
 TEST_F(FrameRollout, ThePickButtonOffersGeometryOnlyAndShowsThePickedMeshsName) {
-    INode* mesh = core()->CreateObjectNode(
-        NewTriObject({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}));
+    INode* mesh =
+        core()->CreateObjectNode(NewTriObject({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}));
     mesh->SetName("unwrapped");
     core()->CreateObjectNode(NewFrame())->SetName("another frame");
     HWND pick = Control(IDC_PICK_MESH);
@@ -183,8 +184,8 @@ TEST_F(FrameRollout, AHundredOpeningsLeaveNoWindowGdiObjectOrHeapBlockBehind) {
 
 TEST_F(FrameRollout, SaveAndLoadButtonsOwnTheirMessagesByTheRollout) {
     // With a mesh picked and no node selected, both ask for one frame.
-    frame->SetUVWMesh(0, core()->CreateObjectNode(
-                             NewTriObject({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}})));
+    frame->SetUVWMesh(
+        0, core()->CreateObjectNode(NewTriObject({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}})));
     core()->ClearNodeSelection();
     for (int id : {IDC_SAVE, IDC_LOAD}) {
         const size_t before = responder.Seen().size();
@@ -201,9 +202,8 @@ TEST_F(FrameRollout, SaveAndLoadButtonsOwnTheirMessagesByTheRollout) {
 
 TEST_F(FrameRollout, AboutOpensCentredOverTheMainWindowAndClosesOnAClickEnterEscapeOrItsBox) {
     RECT shown = {};
-    responder.OnModal([&](const testkit::ModalRecord& r) {
-        GetWindowRect(FindWindowA("#32770", r.caption.c_str()), &shown);
-    });
+    responder.OnModal(
+        [&](const testkit::ModalRecord& r) { GetWindowRect(ThreadDialog(r.caption), &shown); });
     RECT main;
     GetWindowRect(core()->GetMAXHWnd(), &main);
     const ModalAnswer answers[] = {ModalAnswer::Click(20, 40), ModalAnswer::Enter(),

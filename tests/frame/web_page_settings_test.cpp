@@ -6,10 +6,10 @@
 
 #include "core/plugin_settings.h"
 #include "tests/support/opened_pages.h"
-
-#include <shellapi.h>
-
 #include "tests/support/scene_fixture.h"
+
+// After the headers above, which bring in windows.h.
+#include <shellapi.h>
 
 namespace {
 
@@ -35,8 +35,7 @@ protected:
     }
     std::string Read(const char* key) {
         char value[1024];
-        GetPrivateProfileStringA("Tavrin", key, "(missing)", value, sizeof value,
-                                 iniFile.c_str());
+        GetPrivateProfileStringA("Tavrin", key, "(missing)", value, sizeof value, iniFile.c_str());
         return value;
     }
     void Write(const char* key, const char* value) {
@@ -91,9 +90,8 @@ TEST_F(WebPageSettings, TheRecorderSeesWhatTheShellOpens) {
     std::string fileUrl = "file:///" + recorder;
     for (char& c : fileUrl)
         if (c == '\\') c = '/';
-    for (const std::string& target :
-         {std::string("https://example.org/a"), recorder, fileUrl,
-          std::string(OpenedPages::kRecorderScheme) + ":hello"})
+    for (const std::string& target : {std::string("https://example.org/a"), recorder, fileUrl,
+                                      std::string(OpenedPages::kRecorderScheme) + ":hello"})
         ShellExecuteA(nullptr, "open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     std::vector<std::string> opened = pages.Opened();
     std::sort(opened.begin(), opened.end());
@@ -109,8 +107,7 @@ void PrintTo(const AddressCase& c, std::ostream* os) {
     *os << '"' << c.setting << '"';
 }
 
-class WebPageAddresses : public WebPageSettings,
-                         public testing::WithParamInterface<AddressCase> {};
+class WebPageAddresses : public WebPageSettings, public testing::WithParamInterface<AddressCase> {};
 
 TEST_P(WebPageAddresses, OnlyHttpAndHttpsAddressesAreOpened) {
     OpenedPages pages;
@@ -135,14 +132,11 @@ INSTANTIATE_TEST_SUITE_P(
                     AddressCase{"http://example.org/tavrin", true},
                     AddressCase{"HTTPS://Example.org/Tavrin?page=1&lang=en#top", true},
                     AddressCase{"https://example.org/%22quoted%22", true},
-                    AddressCase{"RECORDER", false},
-                    AddressCase{"FILE-URL", false},
+                    AddressCase{"RECORDER", false}, AddressCase{"FILE-URL", false},
                     AddressCase{"javascript:alert(1)", false},
                     AddressCase{"tavrin-recorder:hello", false},
-                    AddressCase{"ftp://example.org/tavrin", false},
-                    AddressCase{"", false},
-                    AddressCase{"https://", false},
-                    AddressCase{"https:///C:/windows", false},
+                    AddressCase{"ftp://example.org/tavrin", false}, AddressCase{"", false},
+                    AddressCase{"https://", false}, AddressCase{"https:///C:/windows", false},
                     AddressCase{"https://example.org/a b", false},
                     AddressCase{"https://example.org/\"--new-window", false}));
 

@@ -40,8 +40,7 @@ TEST_F(ModifierAbout, StaysUpForClicksEnterAndEscapeAndClosesOnlyByItsCloseBox) 
     DialogUser user(responder, {Step::LeftClick, Step::RightClick, Step::MiddleClick, Step::Enter,
                                 Step::Escape, Step::CloseBox});
     EXPECT_EQ(Show(), 1);
-    EXPECT_EQ(user.Result().openAfter,
-              (std::vector<bool>{true, true, true, true, true, false}));
+    EXPECT_EQ(user.Result().openAfter, (std::vector<bool>{true, true, true, true, true, false}));
 }
 
 }  // namespace

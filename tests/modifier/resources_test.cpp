@@ -25,7 +25,7 @@ TEST_F(ModifierResources, RolloutTemplateHoldsEveryControlWhereTheLayoutPutsIt) 
     EXPECT_EQ(t.font, "MS Sans Serif");
     EXPECT_EQ(t.pointSize, 8);
     const DWORD group = BS_GROUPBOX, radio = BS_AUTORADIOBUTTON;
-    ExpectItems(t, {
+    const std::vector<ExpectedItem> items = {
         {1157, "Static", "#127", 3, 2, 101, 39, SS_BITMAP | SS_NOTIFY, false},
         {-1, "Button", "", 4, 40, 100, 21, group, false},
         {-1, "Static", "Tavrin", 10, 48, 58, 8, SS_CENTER, false},
@@ -37,7 +37,8 @@ TEST_F(ModifierResources, RolloutTemplateHoldsEveryControlWhereTheLayoutPutsIt) 
         {1006, "SpinnerControl", "", 91, 72, 7, 10, 0, false},
         {1051, "Button", "Vertex Color Channel", 9, 84, 82, 10, radio, false},
         {1048, "CustButton", "Pick Tavrin", 11, 96, 85, 14, 0, true},
-    });
+    };
+    ExpectItems(t, items);
     // The two radio buttons make one group, so choosing one clears the other.
     EXPECT_TRUE(t.items[6].style & WS_GROUP);
     for (int i : {7, 8, 9}) EXPECT_FALSE(t.items[i].style & WS_GROUP) << i;
@@ -47,8 +48,7 @@ TEST_F(ModifierResources, RolloutTemplateHoldsEveryControlWhereTheLayoutPutsIt) 
 TEST_F(ModifierResources, AboutTemplateIsAModalPopupWithItsTextAndPicture) {
     const DialogTemplate t = ReadDialogTemplate(module, 163);
     ASSERT_TRUE(t.found);
-    EXPECT_EQ(t.style,
-              DWORD(DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU));
+    EXPECT_EQ(t.style, DWORD(DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU));
     EXPECT_EQ(t.cx, 224);
     EXPECT_EQ(t.cy, 63);
     EXPECT_EQ(t.caption, "About Tavrin Modifier");
@@ -56,11 +56,12 @@ TEST_F(ModifierResources, AboutTemplateIsAModalPopupWithItsTextAndPicture) {
     EXPECT_EQ(t.pointSize, 8);
     ASSERT_EQ(t.items.size(), 3u);
     const std::string text = t.items[1].text;
-    ExpectItems(t, {
+    const std::vector<ExpectedItem> items = {
         {-1, "Button", "", 3, 0, 217, 59, BS_GROUPBOX, false},
         {-1, "Static", text.c_str(), 109, 6, 109, 49, SS_LEFT, false},
         {1057, "Static", "#121", 7, 6, 97, 49, SS_BITMAP, false},
-    });
+    };
+    ExpectItems(t, items);
     ExpectAboutText(text);
 }
 

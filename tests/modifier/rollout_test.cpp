@@ -17,8 +17,8 @@ class ModifierRollout : public SceneTest {
 protected:
     void SetUp() override {
         SceneTest::SetUp();
-        node = core()->CreateObjectNode(
-            NewTriObject({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}));
+        node =
+            core()->CreateObjectNode(NewTriObject({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}));
         mod = NewModifier();
         ASSERT_NE(mod, nullptr);
         node->AddModifier(mod);
@@ -67,7 +67,8 @@ TEST_F(ModifierRollout, OpensWithItsPlainTitleAndTheDefaultsOfANewModifier) {
 TEST_F(ModifierRollout, ThePickButtonOffersFramesOnlyAndIsLabelledWithThePickedOne) {
     INode* frameNode = core()->CreateObjectNode(NewFrame());
     frameNode->SetName("frame");
-    core()->CreateObjectNode(NewTriObject({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}))
+    core()
+        ->CreateObjectNode(NewTriObject({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}))
         ->SetName("mesh");
     HWND pick = Control(IDC_PICK_FRAME);
     SendMessageA(pick, BM_CLICK, 0, 0);
@@ -133,7 +134,7 @@ TEST_F(ModifierRollout, AboutOpensCentredOverTheMainWindowAndOnlyItsCloseBoxClos
     RECT shown = {};
     responder.OnModal([&](const testkit::ModalRecord& r) {
         if (r.caption == "About Tavrin Modifier" && shown.right == 0)
-            GetWindowRect(FindWindowA("#32770", r.caption.c_str()), &shown);
+            GetWindowRect(ThreadDialog(r.caption), &shown);
     });
     // A dialog still open after an answer takes the next one.
     responder.Expect(ModalAnswer::Click(20, 40));

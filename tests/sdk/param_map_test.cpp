@@ -68,6 +68,20 @@ TEST_F(ParamMapTest, TypingIntoAFieldSetsTheParameterThroughTheBlock) {
     EXPECT_EQ(Text(rollout, IDC_COUNT_EDIT), "42");
 }
 
+TEST_F(ParamMapTest, TextTypedWithoutEnterIsTakenWhenTheFieldOrTheRolloutIsLeft) {
+    SetFocus(GetDlgItem(rollout, IDC_COUNT_EDIT));
+    HWND typing = GetFocus();
+    SendMessageA(typing, EM_SETSEL, 0, -1);
+    TypeText(typing, "17");
+    SetFocus(GetDlgItem(rollout, IDC_SIZE_EDIT));
+    EXPECT_EQ(block->GetInt(fx_count), 17) << "the field lost the focus";
+    typing = GetFocus();
+    SendMessageA(typing, EM_SETSEL, 0, -1);
+    TypeText(typing, "8.5");
+    ModifyPanel::Close();
+    EXPECT_FLOAT_EQ(block->GetFloat(fx_size), 8.5f) << "the rollout closed";
+}
+
 TEST_F(ParamMapTest, ValuesOutsideTheRangeAreClampedByTheSpinnerNeverStored) {
     struct Case {
         int edit;

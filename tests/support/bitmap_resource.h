@@ -41,6 +41,12 @@ inline BitmapResource ReadBitmapResource(HMODULE module, int id) {
     return b;
 }
 
-inline int Red(uint32_t p) { return (p >> 16) & 0xFF; }
-inline int Green(uint32_t p) { return (p >> 8) & 0xFF; }
-inline int Blue(uint32_t p) { return p & 0xFF; }
+inline int Red(uint32_t p) {
+    return (p >> 16) & 0xFF;
+}
+inline int Green(uint32_t p) {
+    return (p >> 8) & 0xFF;
+}
+inline int Blue(uint32_t p) {
+    return p & 0xFF;
+}

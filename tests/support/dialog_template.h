@@ -102,7 +102,7 @@ inline DialogTemplate ReadDialogTemplate(HMODULE module, int id) {
     t.caption = r.String();
     if (t.style & DS_SETFONT) {
         t.pointSize = r.Word();
-        r.Word();  // weight
+        r.Word();   // weight
         r.Skip(2);  // italic, character set
         t.font = r.String();
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/testkit/modal_responder.h"
+#include "tests/support/rollout_controls.h"
 
 // A person at a modal dialog: once the responder has met it, the steps are taken one after the
 // other, each as the window system delivers it (a click inside, a key through the dialog
@@ -17,7 +18,7 @@ public:
 
     struct Seen {
         HWND dialog = nullptr;
-        RECT rect = {};              // where it was when it came up
+        RECT rect = {};               // where it was when it came up
         std::vector<bool> openAfter;  // still up after each step
     };
 
@@ -32,7 +33,7 @@ public:
 private:
     void Meet(const testkit::ModalRecord& r) {
         if (seen.dialog) return;
-        seen.dialog = FindWindowA("#32770", r.caption.c_str());
+        seen.dialog = ThreadDialog(r.caption);
         if (!seen.dialog) return;
         GetWindowRect(seen.dialog, &seen.rect);
         // The dialog manager shows a dialog whose template does not when its message queue
@@ -66,9 +67,8 @@ private:
             case Step::Enter:
             case Step::Escape: {
                 // As the dialog's message loop hands a key to the dialog manager.
-                MSG key = {dialog, WM_KEYDOWN, static_cast<WPARAM>(s == Step::Enter ? VK_RETURN
-                                                                                     : VK_ESCAPE),
-                           1};
+                MSG key = {dialog, WM_KEYDOWN,
+                           static_cast<WPARAM>(s == Step::Enter ? VK_RETURN : VK_ESCAPE), 1};
                 IsDialogMessageA(dialog, &key);
                 break;
             }

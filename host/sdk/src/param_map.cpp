@@ -33,8 +33,7 @@ TimeValue Now() {
 
 // True when the module holds dialog template id and it makes a child window, as a rollout is.
 bool IsChildTemplate(HINSTANCE module, int id) {
-    HRSRC found =
-        module ? FindResourceA(module, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(5)) : nullptr;
+    HRSRC found = module ? FindResourceA(module, MAKEINTRESOURCEA(id), RT_DIALOG) : nullptr;
     const auto* words =
         found ? static_cast<const WORD*>(LockResource(LoadResource(module, found))) : nullptr;
     if (!words || SizeofResource(module, found) < 16) return false;

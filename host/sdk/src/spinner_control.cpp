@@ -9,6 +9,9 @@
 
 #include "custom_edit.h"
 
+namespace {
+
+// A value as a spinner's field shows it: a whole number, or up to three decimals (at least one).
 void FormatSpinnerValue(double value, bool integer, char* text, int size) {
     if (integer) {
         std::snprintf(text, size, "%lld", std::llround(value));
@@ -22,6 +25,8 @@ void FormatSpinnerValue(double value, bool integer, char* text, int size) {
     while (end > point + 1 && *end == '0') *end-- = 0;
     if (std::strcmp(text, "-0.0") == 0) std::memmove(text, text + 1, std::strlen(text));
 }
+
+}  // namespace
 
 int SpinnerControlObject::GetIVal() {
     return static_cast<int>(std::llround(value));

@@ -49,6 +49,3 @@ private:
     int direction = 0;  // the arrow held: 1 up, -1 down
     int lastY = 0;
 };
-
-// A value as a spinner's field shows it: a whole number, or up to three decimals (at least one).
-void FormatSpinnerValue(double value, bool integer, char* text, int size);
