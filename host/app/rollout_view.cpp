@@ -15,11 +15,13 @@ namespace rollout_view {
 namespace {
 
 std::string TextOf(HWND w) {
-    char text[1024] = "";
-    GetWindowTextA(w, text, sizeof text);
-    // A picture control's text is the ordinal of its resource, as the template gave it.
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-    if (bytes[0] == 0xFF) return "#" + std::to_string(bytes[1] | bytes[2] << 8);
+    wchar_t wide[1024] = L"";
+    GetWindowTextW(w, wide, 1024);
+    // A picture control's text is the ordinal of its resource, as the template gave it; read
+    // wide, since no narrow code page keeps the marker that says so.
+    if (wide[0] == 0xFFFF) return "#" + std::to_string(static_cast<unsigned>(wide[1]));
+    char text[4096] = "";
+    WideCharToMultiByte(CP_UTF8, 0, wide, -1, text, sizeof text, nullptr, nullptr);
     return text;
 }
 

@@ -125,9 +125,11 @@ bool ParamMap::Open(HINSTANCE plugin, const char* title) {
     noNodeLabels.resize(desc->Count());
     userProc = desc->dlgProc;
     if (userProc) userProc->SetThing(static_cast<ReferenceTarget*>(block->GetOwner()));
+    // Made as a wide dialog: a narrow one loses a picture control's resource ordinal in its text
+    // under the UTF-8 code page the host runs with.
     if (IsChildTemplate(plugin, desc->dlg_template))
         hwnd =
-            CreateDialogParamA(plugin, MAKEINTRESOURCEA(desc->dlg_template),
+            CreateDialogParamW(plugin, MAKEINTRESOURCEW(desc->dlg_template),
                                command_panel::Window(), DialogProc, reinterpret_cast<LPARAM>(this));
     if (!hwnd) hwnd = MakeNoteRollout(plugin);
     if (!hwnd) return false;
