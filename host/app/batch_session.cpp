@@ -7,6 +7,7 @@
 #include "host/testkit/plugins.h"
 #include "hostsdk/class_directory.h"
 #include "hostsdk/core_interface.h"
+#include "hostsdk/modify_panel.h"
 #include "hostsdk/param_map.h"
 #include "hostsdk/utilities.h"
 
@@ -141,15 +142,14 @@ INode* PickedCopy(INode* frameNode) {
     return params ? params->GetINode(kFrameMesh) : nullptr;
 }
 
-FrameEditing::FrameEditing(INode* frameNode) : frame(frameNode->GetObjectRef()) {
-    IObjParam* ip = GetEditInterface();
-    ip->SelectNode(frameNode);
-    frame->BeginEditParams(ip, 0, nullptr);
+FrameEditing::FrameEditing(INode* frameNode) {
+    GetCOREInterface()->SelectNode(frameNode);
+    ModifyPanel::Edit(frameNode, frameNode->GetObjectRef());
     if (IParamMap2* map = FrameParams(frameNode)->GetMap()) rollout = map->GetHWnd();
 }
 
 FrameEditing::~FrameEditing() {
-    frame->EndEditParams(GetEditInterface(), 0, nullptr);
+    ModifyPanel::Close();
 }
 
 void FrameEditing::Press(int controlID) {

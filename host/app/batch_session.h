@@ -69,6 +69,5 @@ public:
     void Press(int controlID);
 
 private:
-    Object* frame;
     HWND rollout = nullptr;
 };
