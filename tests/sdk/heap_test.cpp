@@ -45,6 +45,27 @@ TEST(HostHeap, FreedSmallBlocksAreReused) {
     HostFree(b);
 }
 
+// A freed block waits for the next request of its own size class, whatever else is freed
+// beside it, and never serves a request of another class.
+TEST(HostHeap, FreedSmallBlocksGoBackToTheirOwnSizeClass) {
+    const size_t sizes[] = {8, 40, 200, 500, 40, 8};
+    void* first[6];
+    for (int i = 0; i < 6; ++i) first[i] = HostMalloc(sizes[i]);
+    for (void* p : first) HostFree(p);
+    void* again[6];
+    for (int i = 5; i >= 0; --i) again[i] = HostMalloc(sizes[i]);
+    for (int i = 0; i < 6; ++i) {
+        bool reused = false;
+        for (int k = 0; k < 6; ++k)
+            if (again[i] == first[k]) {
+                reused = true;
+                EXPECT_EQ((sizes[i] + 15) / 16, (sizes[k] + 15) / 16) << "a block of another class";
+            }
+        EXPECT_TRUE(reused) << sizes[i];
+    }
+    for (void* p : again) HostFree(p);
+}
+
 // A mesh evaluated again asks for the same big arrays: a freed one serves the next request it
 // holds without wasting more than half of it.
 TEST(HostHeap, FreedLargeBlocksServeRequestsTheyFit) {

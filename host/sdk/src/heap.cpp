@@ -27,9 +27,15 @@ struct Header {
 };
 static_assert(sizeof(Header) == kHeaderSize, "the header keeps payloads aligned");
 
-struct FreeBlock {
-    FreeBlock* next;
+// A freed pooled block keeps its header whole; the link to the next free block of its class
+// lies in its payload, which every class has room for.
+struct FreeLink {
+    Header* next;
 };
+
+FreeLink* LinkOf(Header* h) {
+    return static_cast<FreeLink*>(static_cast<void*>(reinterpret_cast<char*>(h) + kHeaderSize));
+}
 
 // A large block has this in front of its header: how many payload bytes it can hold.
 struct LargePrefix {
@@ -50,7 +56,7 @@ struct LargeCache {
 };
 
 struct Pools {
-    FreeBlock* freeList[kClassCount + 1] = {};
+    Header* freeList[kClassCount + 1] = {};
     char* bump = nullptr;
     char* bumpEnd = nullptr;
     size_t liveBlocks = 0;
@@ -72,9 +78,9 @@ Header* HeaderOf(void* block) {
 }
 
 void* TakePooled(int sizeClass) {
-    if (FreeBlock* b = pools.freeList[sizeClass]) {
-        pools.freeList[sizeClass] = b->next;
-        return b;
+    if (Header* h = pools.freeList[sizeClass]) {
+        pools.freeList[sizeClass] = LinkOf(h)->next;
+        return h;
     }
     const size_t blockSize = kHeaderSize + static_cast<size_t>(sizeClass) * kGranule;
     if (static_cast<size_t>(pools.bumpEnd - pools.bump) < blockSize) {
@@ -227,9 +233,9 @@ void FreeHeaded(void* block) {
         CacheLarge(PrefixOf(h));
         return;
     }
-    FreeBlock* b = reinterpret_cast<FreeBlock*>(h);
-    b->next = pools.freeList[h->sizeClass];
-    pools.freeList[h->sizeClass] = b;
+    const uint32_t sizeClass = h->sizeClass;
+    new (LinkOf(h)) FreeLink{pools.freeList[sizeClass]};
+    pools.freeList[sizeClass] = h;
 }
 
 // The arena's last block is gone: so is the arena.
