@@ -18,8 +18,7 @@ inline int* AllocUVWIndices(int n) {
 
 // Releases every record's index array, then the storage of both lists.
 inline void ReleaseUVWLists(Tab<Point3>& uvws, Tab<UVWFace>& faces) {
-    if (faces.Count() > 0)
-        HostFreeEach(&faces[0].indices, static_cast<size_t>(faces.Count()), sizeof(UVWFace));
+    for (int j = 0; j < faces.Count(); ++j) HostFree(faces[j].indices);
     faces.Init();
     uvws.Init();
 }

@@ -104,40 +104,24 @@ private:
 // Fills both lists from a source of nv vertices, stride bytes apart from first, and nf faces;
 // describe(j, record) gives face j's degree and material id, and corners(j, indices) its
 // corners once its index array is allocated. On a failed allocation both lists end empty.
-// The arrays come from the host heap in one call, sized for the first face's degree (that of
-// every face of a triangle mesh or patch object, and of most polygon meshes); a record of
-// another degree gives its block back and takes one of its own.
 template <class DescribeFace, class CopyCorners>
 void FillLists(Tab<Point3>& uvws, Tab<UVWFace>& faces, const FrameSpace& space, int nv, int nf,
-               int firstDegree, const void* first, size_t stride, DescribeFace describe,
-               CopyCorners corners) {
+               const void* first, size_t stride, DescribeFace describe, CopyCorners corners) {
     if (uvws.SetCount(nv) < 0 || faces.SetCount(nf) < 0) {
         ReleaseUVWLists(uvws, faces);
         return;
     }
     if (nv > 0) space.UVWs(first, stride, nv, uvws.Addr(0));
-    const size_t step = firstDegree > 0 ? static_cast<size_t>(firstDegree) : 0;
-    int* const shared =
-        static_cast<int*>(HostMallocEach(sizeof(int) * step, static_cast<size_t>(nf)));
     UVWFace* records = faces.Addr(0);
     for (int j = 0; j < nf; ++j) {
         UVWFace& record = records[j];
         describe(j, record);
-        int* const block = shared ? shared + step * static_cast<size_t>(j) : nullptr;
-        if (block && record.degree == firstDegree) {
-            record.indices = block;
-        } else {
-            HostFree(block);
-            record.indices = AllocUVWIndices(record.degree);
-            if (!record.indices && record.degree > 0) {
-                // The records before this one hold arrays; the blocks after it are unclaimed.
-                if (shared)
-                    for (int k = j + 1; k < nf; ++k)
-                        HostFree(shared + step * static_cast<size_t>(k));
-                faces.SetCount(j, FALSE);
-                ReleaseUVWLists(uvws, faces);
-                return;
-            }
+        record.indices = AllocUVWIndices(record.degree);
+        if (!record.indices && record.degree > 0) {
+            // The records before this one hold arrays; those after it hold nothing yet.
+            faces.SetCount(j, FALSE);
+            ReleaseUVWLists(uvws, faces);
+            return;
         }
         corners(j, record.indices);
     }
@@ -145,8 +129,7 @@ void FillLists(Tab<Point3>& uvws, Tab<UVWFace>& faces, const FrameSpace& space, 
 
 void FillFromPoly(MNMesh& mm, const FrameSpace& space, Tab<Point3>& uvws, Tab<UVWFace>& faces) {
     FillLists(
-        uvws, faces, space, mm.numv, mm.numf, mm.numf > 0 ? mm.f[0].deg : 0,
-        mm.v ? &mm.v->p : nullptr, sizeof(MNVert),
+        uvws, faces, space, mm.numv, mm.numf, mm.v ? &mm.v->p : nullptr, sizeof(MNVert),
         [&](int j, UVWFace& r) {
             r.degree = mm.F(j)->deg;
             r.matID = mm.F(j)->material;
@@ -160,7 +143,7 @@ void FillFromPoly(MNMesh& mm, const FrameSpace& space, Tab<Point3>& uvws, Tab<UV
 // Every patch gives four corners: a triangular one gives whatever its fourth slot holds.
 void FillFromPatch(PatchMesh& pm, const FrameSpace& space, Tab<Point3>& uvws, Tab<UVWFace>& faces) {
     FillLists(
-        uvws, faces, space, pm.numVerts, pm.numPatches, 4, pm.verts ? &pm.verts->p : nullptr,
+        uvws, faces, space, pm.numVerts, pm.numPatches, pm.verts ? &pm.verts->p : nullptr,
         sizeof(PatchVert),
         [&](int j, UVWFace& r) {
             r.degree = 4;
@@ -173,7 +156,7 @@ void FillFromPatch(PatchMesh& pm, const FrameSpace& space, Tab<Point3>& uvws, Ta
 
 void FillFromTri(Mesh& mesh, const FrameSpace& space, Tab<Point3>& uvws, Tab<UVWFace>& faces) {
     FillLists(
-        uvws, faces, space, mesh.numVerts, mesh.numFaces, 3, mesh.verts, sizeof(Point3),
+        uvws, faces, space, mesh.numVerts, mesh.numFaces, mesh.verts, sizeof(Point3),
         [&](int j, UVWFace& r) {
             r.degree = 3;
             r.matID = mesh.faces[j].getMatID();
