@@ -26,6 +26,12 @@ size_t RequestedOf(const void* block) {
     return InSmallRegion(block) ? SmallRequested(block) : LargeRequested(block);
 }
 
+// Every request but those the fast path of HostMalloc serves.
+#ifdef _MSC_VER
+__declspec(noinline)
+#else
+__attribute__((noinline))
+#endif
 void* Allocate(size_t size, size_t capacity) {
     if (Refused()) return nullptr;
     ThreadCache* cache = CurrentCache();
@@ -53,6 +59,9 @@ void Release(void* block) {
 extern "C" {
 
 void* HostMalloc(size_t size) {
+    ThreadCache* cache = SlotCache();
+    if (cache && size <= kSmallLimit && !failing.load(std::memory_order_relaxed))
+        if (void* p = SmallAllocFast(cache, size)) return p;
     return Allocate(size, size);
 }
 

@@ -99,7 +99,8 @@ char* ReserveAddressSpace(size_t size) {
     void* p = mmap(nullptr, size + kPageSize, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
                    -1, 0);
     if (p == MAP_FAILED) return nullptr;
-    return reinterpret_cast<char*>(AlignUp(reinterpret_cast<uintptr_t>(p), kPageSize));
+    const uintptr_t address = reinterpret_cast<uintptr_t>(p);
+    return reinterpret_cast<char*>((address + kPageSize - 1) & ~(kPageSize - 1));
 }
 bool Commit(char* p, size_t size) {
     return mprotect(p, size, PROT_READ | PROT_WRITE) == 0;
@@ -218,13 +219,20 @@ Carving NewPage(Depot& d, int sizeClass) {
         d.committed += kCommitStep;
     }
     char* page = d.base + index * kPageSize;
-    const PageLayout& layout = kLayouts[static_cast<size_t>(sizeClass)];
-    new (page) PageHeader{static_cast<uint32_t>(sizeClass), {}};
-    for (uint32_t i = 0; i < layout.blockCount; ++i)
-        new (page + sizeof(PageHeader) + i) std::atomic<uint8_t>(kFree);
+    const size_t blocks = BlocksPerPage(sizeClass);
+    new (page) PageHeader{static_cast<uint32_t>(sizeClass), static_cast<uint32_t>(blocks)};
+    for (size_t g = kFirstBlock / kGranule; g < kStateBytes; ++g) {
+        const size_t granule = g - kFirstBlock / kGranule;
+        const bool starts = granule % static_cast<size_t>(sizeClass) == 0 &&
+                            granule / static_cast<size_t>(sizeClass) < blocks;
+        new (page + g) std::atomic<uint8_t>(starts ? kFree : kNoBlock);
+    }
+    // The header's own state bytes, and those of the state bytes, say no block starts there.
+    for (size_t g = sizeof(PageHeader); g < kFirstBlock / kGranule; ++g)
+        new (page + g) std::atomic<uint8_t>(kNoBlock);
     pagesInUse.store(index + 1, std::memory_order_release);
-    char* first = page + layout.firstBlock;
-    return {first, first + layout.blockCount * ClassBytes(sizeClass)};
+    char* first = page + kFirstBlock;
+    return {first, first + blocks * ClassBytes(sizeClass)};
 }
 
 void* Carve(Carving& carving, int sizeClass) {
@@ -328,19 +336,18 @@ void FreeWithoutCache(void* p, int sizeClass, int64_t requested) {
 
 size_t SmallRequested(const void* p) {
     int sizeClass;
-    const uint8_t slack = StateAt(p, sizeClass).load(std::memory_order_relaxed);
-    if (slack == kFree) Corrupt("a freed block resized", p);
+    const uint8_t slack =
+        LiveStateAt(p, sizeClass, "a freed block resized").load(std::memory_order_relaxed);
     return ClassBytes(sizeClass) - slack;
 }
 
 bool SmallResizeInPlace(ThreadCache* cache, void* p, size_t size) {
     int sizeClass;
-    std::atomic<uint8_t>& state = StateAt(p, sizeClass);
-    const uint8_t slack = state.load(std::memory_order_relaxed);
-    if (slack == kFree) Corrupt("a freed block resized", p);
+    std::atomic<uint8_t>& state = LiveStateAt(p, sizeClass, "a freed block resized");
     if (size > kSmallLimit || ClassOf(size) != sizeClass) return false;
+    const size_t old = ClassBytes(sizeClass) - state.load(std::memory_order_relaxed);
     state.store(static_cast<uint8_t>(ClassBytes(sizeClass) - size), std::memory_order_relaxed);
-    Count(cache, 0, static_cast<int64_t>(size) - static_cast<int64_t>(ClassBytes(sizeClass) - slack));
+    Count(cache, 0, static_cast<int64_t>(size) - static_cast<int64_t>(old));
     return true;
 }
 

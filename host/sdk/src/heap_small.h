@@ -5,11 +5,12 @@
 #include <winternl.h>
 #endif
 
-#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+#include <xmmintrin.h>
 
 // Small blocks of the host heap: up to kSmallLimit bytes, in size classes 16 bytes apart, carved
 // out of 64 KiB pages that one reserved region holds. A block has no header: its page says its
@@ -24,54 +25,38 @@ constexpr size_t kGranule = 16;
 constexpr int kClassCount = static_cast<int>(kSmallLimit / kGranule);
 constexpr size_t kPageSize = size_t(64) << 10;
 
-// A block's state byte: free, or how many bytes short of its class its request was.
+// Every 16 bytes of a page have a state byte: the first of a block says it is free or how
+// many bytes short of its class its request was; the others say no block starts there.
 constexpr uint8_t kFree = 0xFF;
+constexpr uint8_t kNoBlock = 0xFE;
 
 // A thread keeps the free blocks of a class in two magazines of kMagazine pointers each: it
 // allocates from one and frees into it, and trades a full or empty one with the depot when
 // both are. Neither freeing nor allocating touches the block itself.
 constexpr uint32_t kMagazine = 256;
+constexpr uint32_t kPrefetchAhead = 16;
 
 inline int ClassOf(size_t size) {
-    return size == 0 ? 1 : static_cast<int>((size + kGranule - 1) / kGranule);
+    return static_cast<int>((size + kGranule - 1) / kGranule) | (size == 0);
 }
 constexpr size_t ClassBytes(int sizeClass) {
     return static_cast<size_t>(sizeClass) * kGranule;
 }
 
-// A page of one class, aligned to its size: this header, a state byte for each block, then
-// the blocks.
+// A page of one class, aligned to its size: its first 4 KiB hold this header and the state
+// bytes of the rest, which holds the blocks end to end. A block's state byte is found from its
+// address alone.
 struct PageHeader {
     uint32_t sizeClass;
-    uint32_t unused[3];
+    uint32_t blockCount;
 };
-static_assert(sizeof(PageHeader) == kGranule, "the header keeps the state bytes aligned");
+constexpr size_t kStateBytes = kPageSize / kGranule;
+constexpr size_t kFirstBlock = kStateBytes;
+static_assert(sizeof(PageHeader) <= kFirstBlock / kGranule, "the header lies in unused state bytes");
 
-struct PageLayout {
-    uint32_t firstBlock = 0;  // offset of block 0 in the page
-    uint32_t blockCount = 0;
-    // floor(2^32 / class) + 1: an offset in granules times this, shifted down by 32, is the
-    // offset divided by the class, exactly for every offset a page holds.
-    uint64_t inverse = 0;
-};
-
-constexpr size_t AlignUp(size_t n, size_t to) {
-    return (n + to - 1) / to * to;
+constexpr size_t BlocksPerPage(int sizeClass) {
+    return (kPageSize - kFirstBlock) / ClassBytes(sizeClass);
 }
-
-constexpr std::array<PageLayout, kClassCount + 1> MakeLayouts() {
-    std::array<PageLayout, kClassCount + 1> layouts{};
-    for (int c = 1; c <= kClassCount; ++c) {
-        const size_t bytes = ClassBytes(c);
-        size_t n = (kPageSize - sizeof(PageHeader)) / (bytes + 1);
-        while (AlignUp(sizeof(PageHeader) + n, kGranule) + n * bytes > kPageSize) --n;
-        layouts[c].firstBlock = static_cast<uint32_t>(AlignUp(sizeof(PageHeader) + n, kGranule));
-        layouts[c].blockCount = static_cast<uint32_t>(n);
-        layouts[c].inverse = (uint64_t(1) << 32) / static_cast<uint64_t>(c) + 1;
-    }
-    return layouts;
-}
-inline constexpr std::array<PageLayout, kClassCount + 1> kLayouts = MakeLayouts();
 
 // A run of a page's blocks that no one has used yet.
 struct Carving {
@@ -154,28 +139,28 @@ inline bool InSmallRegion(const void* p) {
     return base && q >= base && q < regionEnd.load(std::memory_order_relaxed);
 }
 
-inline std::atomic<uint8_t>& StateOf(char* page, uint64_t index) {
-    return *reinterpret_cast<std::atomic<uint8_t>*>(page + sizeof(PageHeader) + index);
+inline std::atomic<uint8_t>& StateOf(const void* p) {
+    const uintptr_t address = reinterpret_cast<uintptr_t>(p);
+    return *reinterpret_cast<std::atomic<uint8_t>*>((address & ~(kPageSize - 1)) +
+                                                     (address & (kPageSize - 1)) / kGranule);
 }
 
-// The state byte of the block at p, a pointer into the region, which must be where a block of a
-// page in use begins; gives its class.
-inline std::atomic<uint8_t>& StateAt(const void* p, int& sizeClass) {
+// The state byte of a live block at p, a pointer into the region, which must be where a block
+// of a page in use begins; gives its class.
+inline std::atomic<uint8_t>& LiveStateAt(const void* p, int& sizeClass, const char* misuse) {
     const uintptr_t address = reinterpret_cast<uintptr_t>(p);
-    char* page = reinterpret_cast<char*>(address & ~(kPageSize - 1));
+    const char* page = reinterpret_cast<const char*>(address & ~(kPageSize - 1));
     const size_t pageIndex =
         static_cast<size_t>(page - regionBase.load(std::memory_order_relaxed)) / kPageSize;
-    if (pageIndex >= pagesInUse.load(std::memory_order_acquire))
+    if (pageIndex >= pagesInUse.load(std::memory_order_acquire) || address % kGranule != 0 ||
+        (address & (kPageSize - 1)) < kFirstBlock)
         Corrupt("not a block of the host heap", p);
+    std::atomic<uint8_t>& state = StateOf(p);
+    const uint8_t value = state.load(std::memory_order_relaxed);
+    if (value == kNoBlock) Corrupt("not a block of the host heap", p);
+    if (value == kFree) Corrupt(misuse, p);
     sizeClass = static_cast<int>(reinterpret_cast<const PageHeader*>(page)->sizeClass);
-    const PageLayout& layout = kLayouts[static_cast<size_t>(sizeClass)];
-    const uint64_t offset = address & (kPageSize - 1);
-    const uint64_t granules = (offset - layout.firstBlock) / kGranule;
-    const uint64_t index = (granules * layout.inverse) >> 32;
-    if (offset < layout.firstBlock || offset % kGranule != 0 ||
-        index * static_cast<uint64_t>(sizeClass) != granules || index >= layout.blockCount)
-        Corrupt("not a block of the host heap", p);
-    return StateOf(page, index);
+    return state;
 }
 
 // A block of the class when the loaded magazine is empty: from the spare, an unused carving,
@@ -186,22 +171,43 @@ void KeepSlow(ThreadCache::Bin& bin, int sizeClass, void* p);
 // Frees a block when the thread has no cache.
 void FreeWithoutCache(void* p, int sizeClass, int64_t requested);
 
-// A block for size bytes (at most kSmallLimit), or null when the region is full.
-inline void* SmallAlloc(ThreadCache* cache, size_t size) {
+// The live block's state: how far its request falls short of its class. Only written: a load
+// here would wait for memory that the block's user does not need yet.
+inline void MarkLive(void* p, int sizeClass, size_t size) {
+    StateOf(p).store(static_cast<uint8_t>(ClassBytes(sizeClass) - size), std::memory_order_relaxed);
+}
+
+// A block for size bytes (at most kSmallLimit) from the loaded magazine or the carving, or null
+// when both are empty: the path nearly every request takes.
+inline void* SmallAllocFast(ThreadCache* cache, size_t size) {
     const int sizeClass = ClassOf(size);
     ThreadCache::Bin& bin = cache->bins[sizeClass];
     Magazine* m = bin.loaded;
-    void* p = m && m->count > 0 ? m->blocks[--m->count] : TakeSlow(bin, sizeClass);
+    void* p;
+    if (m && m->count > 0) {
+        p = m->blocks[--m->count];
+        // A magazine taken from the depot has gone cold: its next pointers are fetched ahead.
+        if (m->count >= kPrefetchAhead)
+            _mm_prefetch(reinterpret_cast<const char*>(m->blocks + m->count - kPrefetchAhead),
+                         _MM_HINT_T0);
+    } else if (bin.carving.next != bin.carving.end) {
+        p = bin.carving.next;
+        bin.carving.next += ClassBytes(sizeClass);
+    } else {
+        return nullptr;
+    }
+    MarkLive(p, sizeClass, size);
+    cache->Count(1, static_cast<int64_t>(size));
+    return p;
+}
+
+// A block for size bytes (at most kSmallLimit), or null when the region is full.
+inline void* SmallAlloc(ThreadCache* cache, size_t size) {
+    if (void* p = SmallAllocFast(cache, size)) return p;
+    const int sizeClass = ClassOf(size);
+    void* p = TakeSlow(cache->bins[sizeClass], sizeClass);
     if (!p) return nullptr;
-    const uintptr_t address = reinterpret_cast<uintptr_t>(p);
-    const PageLayout& layout = kLayouts[static_cast<size_t>(sizeClass)];
-    const uint64_t index =
-        (((address & (kPageSize - 1)) - layout.firstBlock) / kGranule * layout.inverse) >> 32;
-    std::atomic<uint8_t>& state =
-        StateOf(reinterpret_cast<char*>(address & ~(kPageSize - 1)), index);
-    // A free block that is not free: something wrote over the heap's own records.
-    if (state.load(std::memory_order_relaxed) != kFree) Corrupt("a free block was overwritten", p);
-    state.store(static_cast<uint8_t>(ClassBytes(sizeClass) - size), std::memory_order_relaxed);
+    MarkLive(p, sizeClass, size);
     cache->Count(1, static_cast<int64_t>(size));
     return p;
 }
@@ -209,9 +215,8 @@ inline void* SmallAlloc(ThreadCache* cache, size_t size) {
 // Frees a live block of the region; cache may be null.
 inline void SmallFree(ThreadCache* cache, void* p) {
     int sizeClass;
-    std::atomic<uint8_t>& state = StateAt(p, sizeClass);
+    std::atomic<uint8_t>& state = LiveStateAt(p, sizeClass, "a block freed twice");
     const uint8_t slack = state.load(std::memory_order_relaxed);
-    if (slack == kFree) Corrupt("a block freed twice", p);
     state.store(kFree, std::memory_order_relaxed);
     const int64_t requested = static_cast<int64_t>(ClassBytes(sizeClass)) - slack;
     if (!cache) return FreeWithoutCache(p, sizeClass, requested);
