@@ -13,17 +13,26 @@ namespace {
 
 using namespace hostheap;
 
-// Requests refused on purpose, for tests: after `failAfter` more requests, all fail.
+// Requests refused on purpose, for tests: after `failAfter` more requests, all fail. While
+// they do, no request takes HostMalloc's fast path, whose bound is then 0.
 std::atomic<bool> failing{false};
 std::atomic<long> failAfter{0};
+std::atomic<size_t> fastBound{kSmallLimit + 1};
 
 bool Refused() {
     return failing.load(std::memory_order_relaxed) &&
            failAfter.fetch_sub(1, std::memory_order_relaxed) <= 0;
 }
 
+// A pointer into the small blocks' region but not into a page in use is none of the heap's.
+bool IsSmall(const void* block) {
+    if (InPageInUse(block)) return true;
+    if (InSmallRegion(block)) Corrupt("not a block of the host heap", block);
+    return false;
+}
+
 size_t RequestedOf(const void* block) {
-    return InSmallRegion(block) ? SmallRequested(block) : LargeRequested(block);
+    return IsSmall(block) ? SmallRequested(block) : LargeRequested(block);
 }
 
 // Every request but those the fast path of HostMalloc serves.
@@ -39,19 +48,21 @@ void* Allocate(size_t size, size_t capacity) {
     if (size <= kSmallLimit)
         if (void* p = SmallAlloc(cache, size)) return p;
     // Large, or small when the small blocks' region is full.
-    void* p = LargeAlloc(size, capacity < size ? size : capacity);
-    if (p) Count(cache, 1, static_cast<int64_t>(size));
-    return p;
+    return LargeAlloc(size, capacity < size ? size : capacity);
 }
 
+// Every free but those the fast path of HostFree serves.
+#ifdef _MSC_VER
+__declspec(noinline)
+#else
+__attribute__((noinline))
+#endif
 void Release(void* block) {
     if (!block) return;
-    ThreadCache* cache = CurrentCache();
-    if (InSmallRegion(block)) {
-        SmallFree(cache, block);
-        return;
-    }
-    Count(cache, -1, -static_cast<int64_t>(LargeFree(block)));
+    if (IsSmall(block))
+        SmallFree(CurrentCache(), block);
+    else
+        LargeFree(block);
 }
 
 }  // namespace
@@ -60,7 +71,7 @@ extern "C" {
 
 void* HostMalloc(size_t size) {
     ThreadCache* cache = SlotCache();
-    if (cache && size <= kSmallLimit && !failing.load(std::memory_order_relaxed))
+    if (cache && size < fastBound.load(std::memory_order_relaxed))
         if (void* p = SmallAllocFast(cache, size)) return p;
     return Allocate(size, size);
 }
@@ -73,19 +84,16 @@ void* HostCalloc(size_t count, size_t size) {
 }
 
 void HostFree(void* block) {
+    if (ThreadCache* cache = SlotCache())
+        if (InPageInUse(block)) return SmallFree(cache, block);
     Release(block);
 }
 
 void* HostRealloc(void* block, size_t size) {
     if (!block) return HostMalloc(size);
-    ThreadCache* cache = CurrentCache();
     const size_t old = RequestedOf(block);
-    if (InSmallRegion(block)) {
-        if (SmallResizeInPlace(cache, block, size)) return block;
-    } else if (LargeResizeInPlace(block, size)) {
-        Count(cache, 0, static_cast<int64_t>(size) - static_cast<int64_t>(old));
+    if (IsSmall(block) ? SmallResizeInPlace(block, size) : LargeResizeInPlace(block, size))
         return block;
-    }
     // Growth by half again at least, so that a block grown step by step is copied rarely.
     const size_t roomy = old + old / 2;
     void* moved = Allocate(size, size > old && roomy > size ? roomy : size);
@@ -96,16 +104,23 @@ void* HostRealloc(void* block, size_t size) {
 }
 
 size_t HostHeapLiveBlocks() {
-    return LiveBlocks();
+    size_t small, smallBytes, large, largeBytes;
+    LiveSmallBlocks(small, smallBytes);
+    LiveLargeBlocks(large, largeBytes);
+    return small + large;
 }
 
 size_t HostHeapLiveBytes() {
-    return LiveBytes();
+    size_t small, smallBytes, large, largeBytes;
+    LiveSmallBlocks(small, smallBytes);
+    LiveLargeBlocks(large, largeBytes);
+    return smallBytes + largeBytes;
 }
 
 void HostHeapFailAfter(long requests) {
     failAfter.store(requests, std::memory_order_relaxed);
     failing.store(requests >= 0, std::memory_order_relaxed);
+    fastBound.store(requests >= 0 ? 0 : kSmallLimit + 1, std::memory_order_relaxed);
 }
 
 }  // extern "C"

@@ -1,5 +1,6 @@
 #include "heap_large.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
@@ -32,6 +33,9 @@ LargeHeader* HeaderOf(const void* p, const char* use) {
 void* PayloadOf(LargeHeader* h) {
     return h + 1;
 }
+
+std::atomic<size_t> liveBlocks{0};
+std::atomic<size_t> liveBytes{0};
 
 // A mesh evaluated again and again asks for the same big arrays each time; handing back a
 // freed one spares the system a fresh page, and a page fault, for every 4 KiB of it.
@@ -101,6 +105,8 @@ void* LargeAlloc(size_t size, size_t capacity) {
     }
     h->tag = kLive;
     h->requested = size;
+    liveBlocks.fetch_add(1, std::memory_order_relaxed);
+    liveBytes.fetch_add(size, std::memory_order_relaxed);
     return PayloadOf(h);
 }
 
@@ -108,6 +114,8 @@ size_t LargeFree(void* p) {
     LargeHeader* h = HeaderOf(p, "a block freed twice");
     const size_t requested = h->requested;
     h->tag = kFreed;
+    liveBlocks.fetch_sub(1, std::memory_order_relaxed);
+    liveBytes.fetch_sub(requested, std::memory_order_relaxed);
     Keep(h);
     return requested;
 }
@@ -119,8 +127,14 @@ size_t LargeRequested(const void* p) {
 bool LargeResizeInPlace(void* p, size_t size) {
     LargeHeader* h = HeaderOf(p, "a freed block resized");
     if (!Fits(h->capacity, size)) return false;
+    liveBytes.fetch_add(size - h->requested, std::memory_order_relaxed);
     h->requested = size;
     return true;
+}
+
+void LiveLargeBlocks(size_t& blocks, size_t& bytes) {
+    blocks = liveBlocks.load(std::memory_order_relaxed);
+    bytes = liveBytes.load(std::memory_order_relaxed);
 }
 
 }  // namespace hostheap

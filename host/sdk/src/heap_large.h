@@ -15,5 +15,7 @@ size_t LargeFree(void* p);
 size_t LargeRequested(const void* p);
 // Gives a live large block the new size when it holds it without wasting more than half.
 bool LargeResizeInPlace(void* p, size_t size);
+// The large blocks live and the bytes asked for them.
+void LiveLargeBlocks(size_t& blocks, size_t& bytes);
 
 }  // namespace hostheap

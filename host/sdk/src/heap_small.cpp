@@ -26,21 +26,22 @@ constexpr size_t kCommitStep = size_t(1) << 20;
 constexpr size_t kRegionSizes[] = {size_t(64) << 30, size_t(16) << 30, size_t(4) << 30,
                                    size_t(1) << 30};
 
-// What all threads share, under one lock: the region's pages, the magazines and unused
-// carvings that caches gave back, the list of caches, and the counts of caches that are gone.
-// Blocks that no magazine could be had for wait in a list linked through their first bytes.
+// Free blocks of one class linked through their first bytes.
+struct Batch {
+    void* head;
+    uint32_t count;
+};
+
+// What all threads share, under one lock: the region's pages, the batches and unused carvings
+// that caches gave back, and the list of caches.
 struct Depot {
     std::mutex lock;
     char* base = nullptr;
     size_t reserved = 0;
     size_t committed = 0;
-    std::vector<Magazine*> full[kClassCount + 1];
-    std::vector<Magazine*> empty;
+    std::vector<Batch> batches[kClassCount + 1];
     std::vector<Carving> carvings[kClassCount + 1];
-    void* overflow[kClassCount + 1] = {};
     ThreadCache* caches = nullptr;
-    int64_t goneBlocks = 0;
-    int64_t goneBytes = 0;
 };
 
 Depot& TheDepot() {
@@ -143,41 +144,13 @@ void ReserveRegion(Depot& d) {
     }
 }
 
-void* NextOf(void* block) {
-    void* next;
-    std::memcpy(&next, block, sizeof next);
-    return next;
-}
-void SetNext(void* block, void* next) {
-    std::memcpy(block, &next, sizeof next);
-}
-
-// Under the lock, as are the two below.
-void Overflow(Depot& d, int sizeClass, void* p) {
-    SetNext(p, d.overflow[sizeClass]);
-    d.overflow[sizeClass] = p;
-}
-
-// Keeps a magazine in the depot: with the full ones of its class or the empty ones. When the
-// depot has no room for it, its blocks go to the overflow list.
-void Store(Depot& d, int sizeClass, Magazine* m) {
+// Keeps a batch in the depot. Under the lock. When the depot has no room for it, the blocks
+// stay out of use; nothing is corrupted.
+void Store(Depot& d, int sizeClass, void* head, uint32_t count) {
     try {
-        if (m->count > 0)
-            d.full[sizeClass].push_back(m);
-        else
-            d.empty.push_back(m);
-        return;
+        d.batches[sizeClass].push_back({head, count});
     } catch (const std::bad_alloc&) {
     }
-    while (m->count > 0) Overflow(d, sizeClass, m->blocks[--m->count]);
-    delete m;
-}
-
-Magazine* EmptyMagazine(Depot& d) {
-    if (d.empty.empty()) return new (std::nothrow) Magazine;
-    Magazine* m = d.empty.back();
-    d.empty.pop_back();
-    return m;
 }
 
 // Gives every cache whose thread has ended back to the depot. Under the lock.
@@ -188,8 +161,7 @@ void TakeEndedCaches(Depot& d) {
         if (cache->ended.load(std::memory_order_acquire)) {
             for (int c = 1; c <= kClassCount; ++c) {
                 ThreadCache::Bin& bin = cache->bins[c];
-                for (Magazine* m : {bin.loaded, bin.spare})
-                    if (m) Store(d, c, m);
+                if (bin.head) Store(d, c, bin.head, bin.count);
                 if (bin.carving.next != bin.carving.end) {
                     try {
                         d.carvings[c].push_back(bin.carving);
@@ -198,8 +170,6 @@ void TakeEndedCaches(Depot& d) {
                     }
                 }
             }
-            d.goneBlocks += cache->blocks.load(std::memory_order_relaxed);
-            d.goneBytes += cache->bytes.load(std::memory_order_relaxed);
             (cache->prev ? cache->prev->next : d.caches) = next;
             if (next) next->prev = cache->prev;
             delete cache;
@@ -220,16 +190,16 @@ Carving NewPage(Depot& d, int sizeClass) {
     }
     char* page = d.base + index * kPageSize;
     const size_t blocks = BlocksPerPage(sizeClass);
-    new (page) PageHeader{static_cast<uint32_t>(sizeClass), static_cast<uint32_t>(blocks)};
+    // The first 4 KiB: no block starts in them, and the header lies over the first state byte.
+    for (size_t g = 0; g < kFirstBlock / kGranule; ++g)
+        new (page + g) std::atomic<uint8_t>(kNoBlock);
+    new (page) PageHeader{static_cast<uint8_t>(kClassTag | sizeClass)};
     for (size_t g = kFirstBlock / kGranule; g < kStateBytes; ++g) {
         const size_t granule = g - kFirstBlock / kGranule;
         const bool starts = granule % static_cast<size_t>(sizeClass) == 0 &&
                             granule / static_cast<size_t>(sizeClass) < blocks;
         new (page + g) std::atomic<uint8_t>(starts ? kFree : kNoBlock);
     }
-    // The header's own state bytes, and those of the state bytes, say no block starts there.
-    for (size_t g = sizeof(PageHeader); g < kFirstBlock / kGranule; ++g)
-        new (page + g) std::atomic<uint8_t>(kNoBlock);
     pagesInUse.store(index + 1, std::memory_order_release);
     char* first = page + kFirstBlock;
     return {first, first + blocks * ClassBytes(sizeClass)};
@@ -239,19 +209,6 @@ void* Carve(Carving& carving, int sizeClass) {
     void* p = carving.next;
     carving.next += ClassBytes(sizeClass);
     return p;
-}
-
-// Live blocks and bytes of every thread, with those of threads gone.
-void Totals(int64_t& blocks, int64_t& bytes) {
-    Depot& d = TheDepot();
-    std::lock_guard<std::mutex> hold(d.lock);
-    TakeEndedCaches(d);
-    blocks = d.goneBlocks;
-    bytes = d.goneBytes;
-    for (ThreadCache* cache = d.caches; cache; cache = cache->next) {
-        blocks += cache->blocks.load(std::memory_order_relaxed);
-        bytes += cache->bytes.load(std::memory_order_relaxed);
-    }
 }
 
 }  // namespace
@@ -279,23 +236,15 @@ ThreadCache* NewCache() {
 }
 
 void* TakeSlow(ThreadCache::Bin& bin, int sizeClass) {
-    if (bin.spare && bin.spare->count > 0) {
-        std::swap(bin.loaded, bin.spare);
-        return bin.loaded->blocks[--bin.loaded->count];
-    }
-    if (bin.carving.next != bin.carving.end) return Carve(bin.carving, sizeClass);
     Depot& d = TheDepot();
     std::lock_guard<std::mutex> hold(d.lock);
     TakeEndedCaches(d);
-    std::vector<Magazine*>& full = d.full[sizeClass];
-    if (!full.empty()) {
-        if (bin.loaded) Store(d, sizeClass, bin.loaded);
-        bin.loaded = full.back();
-        full.pop_back();
-        return bin.loaded->blocks[--bin.loaded->count];
-    }
-    if (void* p = d.overflow[sizeClass]) {
-        d.overflow[sizeClass] = NextOf(p);
+    std::vector<Batch>& batches = d.batches[sizeClass];
+    if (!batches.empty()) {
+        void* p = batches.back().head;
+        bin.head = NextOf(p);
+        bin.count = batches.back().count - 1;
+        batches.pop_back();
         return p;
     }
     std::vector<Carving>& carvings = d.carvings[sizeClass];
@@ -309,29 +258,29 @@ void* TakeSlow(ThreadCache::Bin& bin, int sizeClass) {
     return Carve(bin.carving, sizeClass);
 }
 
-void KeepSlow(ThreadCache::Bin& bin, int sizeClass, void* p) {
-    // The loaded magazine is full, or there is none yet.
-    if (bin.loaded && bin.spare && bin.spare->count == 0) {
-        std::swap(bin.loaded, bin.spare);
-        bin.loaded->blocks[bin.loaded->count++] = p;
-        return;
-    }
+void Spill(ThreadCache::Bin& bin, int sizeClass) {
+    // The blocks at the head were freed last, so the walk to the batch's end stays in cache.
+    void* first = bin.head;
+    void* last = first;
+    for (uint32_t i = 1; i < kBatch; ++i) last = NextOf(last);
+    void* rest = NextOf(last);
     Depot& d = TheDepot();
     std::lock_guard<std::mutex> hold(d.lock);
-    Magazine* m = EmptyMagazine(d);
-    if (!m) return Overflow(d, sizeClass, p);
-    if (bin.spare) Store(d, sizeClass, bin.spare);
-    bin.spare = bin.loaded;
-    bin.loaded = m;
-    m->blocks[m->count++] = p;
+    try {
+        d.batches[sizeClass].push_back({first, kBatch});
+    } catch (const std::bad_alloc&) {
+        return;  // the thread keeps them
+    }
+    SetNext(last, nullptr);
+    bin.head = rest;
+    bin.count -= kBatch;
 }
 
-void FreeWithoutCache(void* p, int sizeClass, int64_t requested) {
+void FreeWithoutCache(void* p, int sizeClass) {
     Depot& d = TheDepot();
     std::lock_guard<std::mutex> hold(d.lock);
-    Overflow(d, sizeClass, p);
-    --d.goneBlocks;
-    d.goneBytes -= requested;
+    SetNext(p, nullptr);
+    Store(d, sizeClass, p, 1);
 }
 
 size_t SmallRequested(const void* p) {
@@ -341,37 +290,29 @@ size_t SmallRequested(const void* p) {
     return ClassBytes(sizeClass) - slack;
 }
 
-bool SmallResizeInPlace(ThreadCache* cache, void* p, size_t size) {
+bool SmallResizeInPlace(void* p, size_t size) {
     int sizeClass;
     std::atomic<uint8_t>& state = LiveStateAt(p, sizeClass, "a freed block resized");
     if (size > kSmallLimit || ClassOf(size) != sizeClass) return false;
-    const size_t old = ClassBytes(sizeClass) - state.load(std::memory_order_relaxed);
     state.store(static_cast<uint8_t>(ClassBytes(sizeClass) - size), std::memory_order_relaxed);
-    Count(cache, 0, static_cast<int64_t>(size) - static_cast<int64_t>(old));
     return true;
 }
 
-void Count(ThreadCache* cache, int64_t blocks, int64_t bytes) {
-    if (cache) {
-        cache->Count(blocks, bytes);
-        return;
-    }
+void LiveSmallBlocks(size_t& blocks, size_t& bytes) {
+    blocks = bytes = 0;
     Depot& d = TheDepot();
     std::lock_guard<std::mutex> hold(d.lock);
-    d.goneBlocks += blocks;
-    d.goneBytes += bytes;
-}
-
-size_t LiveBlocks() {
-    int64_t blocks, bytes;
-    Totals(blocks, bytes);
-    return static_cast<size_t>(blocks);
-}
-
-size_t LiveBytes() {
-    int64_t blocks, bytes;
-    Totals(blocks, bytes);
-    return static_cast<size_t>(bytes);
+    const size_t pages = pagesInUse.load(std::memory_order_acquire);
+    for (size_t i = 0; i < pages; ++i) {
+        const char* page = d.base + i * kPageSize;
+        const int sizeClass = ClassOfPage(reinterpret_cast<uintptr_t>(page));
+        for (size_t g = kFirstBlock / kGranule; g < kStateBytes; ++g) {
+            const uint8_t state = StateOf(page + g * kGranule).load(std::memory_order_relaxed);
+            if (state > kMaxSlack) continue;
+            ++blocks;
+            bytes += ClassBytes(sizeClass) - state;
+        }
+    }
 }
 
 }  // namespace hostheap

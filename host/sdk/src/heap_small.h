@@ -10,12 +10,11 @@
 #include <cstdint>
 #include <cstring>
 
-#include <xmmintrin.h>
-
 // Small blocks of the host heap: up to kSmallLimit bytes, in size classes 16 bytes apart, carved
 // out of 64 KiB pages that one reserved region holds. A block has no header: its page says its
 // class and keeps a state byte for it (free, or how far its request falls short of the class),
-// so a pointer is checked exactly and a block freed twice is caught. Each thread allocates from
+// so a pointer is checked exactly, a block freed twice is caught, and what is live can be
+// counted. Each thread allocates from
 // and frees into a cache of its own; caches trade blocks with a shared depot in batches. The
 // paths taken for nearly every block are here, inline; the rest is in heap_small.cpp.
 namespace hostheap {
@@ -26,15 +25,16 @@ constexpr int kClassCount = static_cast<int>(kSmallLimit / kGranule);
 constexpr size_t kPageSize = size_t(64) << 10;
 
 // Every 16 bytes of a page have a state byte: the first of a block says it is free or how
-// many bytes short of its class its request was; the others say no block starts there.
+// many bytes short of its class its request was (at most kMaxSlack); the others, and the page's
+// header, hold values above that which are not kFree.
 constexpr uint8_t kFree = 0xFF;
 constexpr uint8_t kNoBlock = 0xFE;
+constexpr uint8_t kMaxSlack = 16;
 
-// A thread keeps the free blocks of a class in two magazines of kMagazine pointers each: it
-// allocates from one and frees into it, and trades a full or empty one with the depot when
-// both are. Neither freeing nor allocating touches the block itself.
-constexpr uint32_t kMagazine = 256;
-constexpr uint32_t kPrefetchAhead = 16;
+// A thread keeps up to kHold free blocks of a class, linked through their first bytes, and gives
+// kBatch of them to the depot when it has more; a thread out of blocks takes a batch back.
+constexpr uint32_t kBatch = 256;
+constexpr uint32_t kHold = 2 * kBatch;
 
 inline int ClassOf(size_t size) {
     return static_cast<int>((size + kGranule - 1) / kGranule) | (size == 0);
@@ -45,14 +45,18 @@ constexpr size_t ClassBytes(int sizeClass) {
 
 // A page of one class, aligned to its size: its first 4 KiB hold this header and the state
 // bytes of the rest, which holds the blocks end to end. A block's state byte is found from its
-// address alone.
+// address alone. The header lies where the state bytes of the first 4 KiB would be, and says
+// its class with the top bit set, so no pointer into those 4 KiB passes for a block.
 struct PageHeader {
-    uint32_t sizeClass;
-    uint32_t blockCount;
+    uint8_t classTag;
 };
+constexpr uint8_t kClassTag = 0x80;
 constexpr size_t kStateBytes = kPageSize / kGranule;
 constexpr size_t kFirstBlock = kStateBytes;
-static_assert(sizeof(PageHeader) <= kFirstBlock / kGranule, "the header lies in unused state bytes");
+
+inline int ClassOfPage(uintptr_t page) {
+    return reinterpret_cast<const PageHeader*>(page)->classTag & ~kClassTag;
+}
 
 constexpr size_t BlocksPerPage(int sizeClass) {
     return (kPageSize - kFirstBlock) / ClassBytes(sizeClass);
@@ -64,33 +68,19 @@ struct Carving {
     char* end = nullptr;
 };
 
-// Pointers to free blocks of one class.
-struct Magazine {
-    uint32_t count = 0;
-    void* blocks[kMagazine];
-};
-
-// One thread's free blocks, by class, and what the thread has made less what it has freed.
+// One thread's free blocks, by class.
 class ThreadCache {
 public:
     struct Bin {
-        Magazine* loaded = nullptr;
-        Magazine* spare = nullptr;
+        void* head = nullptr;
+        uint32_t count = 0;
         Carving carving;
     };
     Bin bins[kClassCount + 1];
-    // Only the thread writes these, with plain loads and stores; others read them for totals.
-    std::atomic<int64_t> blocks{0};
-    std::atomic<int64_t> bytes{0};
     // Set when the thread has ended; the cache then waits for another thread to take its blocks.
     std::atomic<bool> ended{false};
     ThreadCache* prev = nullptr;
     ThreadCache* next = nullptr;
-
-    void Count(int64_t b, int64_t n) {
-        blocks.store(blocks.load(std::memory_order_relaxed) + b, std::memory_order_relaxed);
-        bytes.store(bytes.load(std::memory_order_relaxed) + n, std::memory_order_relaxed);
-    }
 };
 
 // The region, set once before any of its blocks exists, and how many of its pages are in use.
@@ -139,37 +129,48 @@ inline bool InSmallRegion(const void* p) {
     return base && q >= base && q < regionEnd.load(std::memory_order_relaxed);
 }
 
+inline void* NextOf(void* block) {
+    void* next;
+    std::memcpy(&next, block, sizeof next);
+    return next;
+}
+inline void SetNext(void* block, void* next) {
+    std::memcpy(block, &next, sizeof next);
+}
+
 inline std::atomic<uint8_t>& StateOf(const void* p) {
     const uintptr_t address = reinterpret_cast<uintptr_t>(p);
     return *reinterpret_cast<std::atomic<uint8_t>*>((address & ~(kPageSize - 1)) +
                                                      (address & (kPageSize - 1)) / kGranule);
 }
 
-// The state byte of a live block at p, a pointer into the region, which must be where a block
-// of a page in use begins; gives its class.
+// True when p lies in a page in use: a block of the region, or a pointer into its pages that
+// must be checked as one.
+inline bool InPageInUse(const void* p) {
+    const uintptr_t offset = reinterpret_cast<uintptr_t>(p) -
+                             reinterpret_cast<uintptr_t>(regionBase.load(std::memory_order_relaxed));
+    return offset < pagesInUse.load(std::memory_order_acquire) * kPageSize;
+}
+
+// The state byte of a live block at p, a pointer into a page in use, which must be where a
+// block begins; gives its class.
 inline std::atomic<uint8_t>& LiveStateAt(const void* p, int& sizeClass, const char* misuse) {
     const uintptr_t address = reinterpret_cast<uintptr_t>(p);
-    const char* page = reinterpret_cast<const char*>(address & ~(kPageSize - 1));
-    const size_t pageIndex =
-        static_cast<size_t>(page - regionBase.load(std::memory_order_relaxed)) / kPageSize;
-    if (pageIndex >= pagesInUse.load(std::memory_order_acquire) || address % kGranule != 0 ||
-        (address & (kPageSize - 1)) < kFirstBlock)
-        Corrupt("not a block of the host heap", p);
+    if (address % kGranule != 0) Corrupt("not a block of the host heap", p);
     std::atomic<uint8_t>& state = StateOf(p);
     const uint8_t value = state.load(std::memory_order_relaxed);
-    if (value == kNoBlock) Corrupt("not a block of the host heap", p);
-    if (value == kFree) Corrupt(misuse, p);
-    sizeClass = static_cast<int>(reinterpret_cast<const PageHeader*>(page)->sizeClass);
+    if (value > kMaxSlack) Corrupt(value == kFree ? misuse : "not a block of the host heap", p);
+    sizeClass = ClassOfPage(address & ~(kPageSize - 1));
     return state;
 }
 
-// A block of the class when the loaded magazine is empty: from the spare, an unused carving,
-// the depot or a new page; null when the region is full.
+// A block of the class when the bin is empty: from an unused carving, the depot or a new page;
+// null when the region is full.
 void* TakeSlow(ThreadCache::Bin& bin, int sizeClass);
-// Keeps a freed block when the loaded magazine is full.
-void KeepSlow(ThreadCache::Bin& bin, int sizeClass, void* p);
+// Gives the depot a batch of a bin that holds more than kHold blocks.
+void Spill(ThreadCache::Bin& bin, int sizeClass);
 // Frees a block when the thread has no cache.
-void FreeWithoutCache(void* p, int sizeClass, int64_t requested);
+void FreeWithoutCache(void* p, int sizeClass);
 
 // The live block's state: how far its request falls short of its class. Only written: a load
 // here would wait for memory that the block's user does not need yet.
@@ -177,19 +178,15 @@ inline void MarkLive(void* p, int sizeClass, size_t size) {
     StateOf(p).store(static_cast<uint8_t>(ClassBytes(sizeClass) - size), std::memory_order_relaxed);
 }
 
-// A block for size bytes (at most kSmallLimit) from the loaded magazine or the carving, or null
-// when both are empty: the path nearly every request takes.
+// A block for size bytes (at most kSmallLimit) from the bin or its carving, or null when both
+// are empty: the path nearly every request takes.
 inline void* SmallAllocFast(ThreadCache* cache, size_t size) {
     const int sizeClass = ClassOf(size);
     ThreadCache::Bin& bin = cache->bins[sizeClass];
-    Magazine* m = bin.loaded;
-    void* p;
-    if (m && m->count > 0) {
-        p = m->blocks[--m->count];
-        // A magazine taken from the depot has gone cold: its next pointers are fetched ahead.
-        if (m->count >= kPrefetchAhead)
-            _mm_prefetch(reinterpret_cast<const char*>(m->blocks + m->count - kPrefetchAhead),
-                         _MM_HINT_T0);
+    void* p = bin.head;
+    if (p) {
+        bin.head = NextOf(p);
+        --bin.count;
     } else if (bin.carving.next != bin.carving.end) {
         p = bin.carving.next;
         bin.carving.next += ClassBytes(sizeClass);
@@ -197,7 +194,6 @@ inline void* SmallAllocFast(ThreadCache* cache, size_t size) {
         return nullptr;
     }
     MarkLive(p, sizeClass, size);
-    cache->Count(1, static_cast<int64_t>(size));
     return p;
 }
 
@@ -208,38 +204,28 @@ inline void* SmallAlloc(ThreadCache* cache, size_t size) {
     void* p = TakeSlow(cache->bins[sizeClass], sizeClass);
     if (!p) return nullptr;
     MarkLive(p, sizeClass, size);
-    cache->Count(1, static_cast<int64_t>(size));
     return p;
 }
 
-// Frees a live block of the region; cache may be null.
+// Frees a live block of a page in use; cache may be null.
 inline void SmallFree(ThreadCache* cache, void* p) {
     int sizeClass;
     std::atomic<uint8_t>& state = LiveStateAt(p, sizeClass, "a block freed twice");
-    const uint8_t slack = state.load(std::memory_order_relaxed);
     state.store(kFree, std::memory_order_relaxed);
-    const int64_t requested = static_cast<int64_t>(ClassBytes(sizeClass)) - slack;
-    if (!cache) return FreeWithoutCache(p, sizeClass, requested);
+    if (!cache) return FreeWithoutCache(p, sizeClass);
     ThreadCache::Bin& bin = cache->bins[sizeClass];
-    Magazine* m = bin.loaded;
-    if (m && m->count < kMagazine)
-        m->blocks[m->count++] = p;
-    else
-        KeepSlow(bin, sizeClass, p);
-    cache->Count(-1, -requested);
+    SetNext(p, bin.head);
+    bin.head = p;
+    if (++bin.count > kHold) Spill(bin, sizeClass);
 }
 
-// The size last asked for a live block of the region.
+// The size last asked for a live block of a page in use.
 size_t SmallRequested(const void* p);
-// Gives a live block of the region the new size when its class holds it.
-bool SmallResizeInPlace(ThreadCache* cache, void* p, size_t size);
+// Gives a live block of a page in use the new size when its class holds it.
+bool SmallResizeInPlace(void* p, size_t size);
 
-// Counts blocks and bytes made (positive) or freed (negative) by the calling thread, whose cache
-// may be null.
-void Count(ThreadCache* cache, int64_t blocks, int64_t bytes);
-
-// Blocks and requested bytes live across all threads.
-size_t LiveBlocks();
-size_t LiveBytes();
+// The small blocks live across all threads and the bytes asked for them, read from the state
+// bytes of every page in use: a count kept per block would cost every block.
+void LiveSmallBlocks(size_t& blocks, size_t& bytes);
 
 }  // namespace hostheap
