@@ -117,10 +117,12 @@ size_t HostHeapLiveBytes() {
     return smallBytes + largeBytes;
 }
 
-void HostHeapFailAfter(long requests) {
-    failAfter.store(requests, std::memory_order_relaxed);
+long HostHeapFailAfter(long requests) {
+    const bool wasFailing = failing.load(std::memory_order_relaxed);
+    const long left = failAfter.exchange(requests, std::memory_order_relaxed);
     failing.store(requests >= 0, std::memory_order_relaxed);
     fastBound.store(requests >= 0 ? 0 : kSmallLimit + 1, std::memory_order_relaxed);
+    return wasFailing ? (left > 0 ? left : 0) : -1;
 }
 
 }  // extern "C"

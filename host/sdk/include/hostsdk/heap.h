@@ -22,8 +22,10 @@ HOSTSDK_API size_t HostHeapLiveBlocks();
 HOSTSDK_API size_t HostHeapLiveBytes();
 // For tests of what runs out of memory: after `requests` more requests for memory succeed,
 // every one fails as if the system had none left, until this is called again; a negative
-// count stops the failing. A resize that needs no new memory is not a request.
-HOSTSDK_API void HostHeapFailAfter(long requests);
+// count stops the failing. A resize that needs no new memory is not a request. Gives how many
+// requests the setting it replaces had still to grant (0 once they fail), or -1 when the heap
+// was not failing, so a test can count the requests an operation makes.
+HOSTSDK_API long HostHeapFailAfter(long requests);
 }
 
 // Base of every host object: new and delete route to the host heap.
