@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian machine, builds the Windows tree, and runs the main job or the tests.
 #   ./build.sh main    the main job: the example data through the host and both plug-ins
-#   ./build.sh test    every test, under wine
+#   ./build.sh test    every test, under wine, in the release and then the debug build
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -143,9 +143,16 @@ case "${1:-}" in
         main_job
         ;;
     test)
+        # The optimised build first, then the unoptimised one with assertions: undefined
+        # behaviour shows up as a difference between the two.
         install_missing
         build
-        exec ctest --preset windows
+        failed=0
+        ctest --preset windows || failed=1
+        cmake --preset windows-debug >/dev/null
+        cmake --build --preset windows-debug
+        ctest --preset windows-debug || failed=1
+        exit "$failed"
         ;;
     *)
         echo "usage: $0 main|test" >&2

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/face_chunks.h"
 #include "core/host.h"
 
 // One face of a UVW face list: its corners index the UVW vertex list filled by the same call.
@@ -16,10 +17,13 @@ inline int* AllocUVWIndices(int n) {
     return n > 0 ? static_cast<int*>(HostMalloc(sizeof(int) * static_cast<size_t>(n))) : nullptr;
 }
 
-// Releases every record's index array, then the storage of both lists.
+// Releases every record's index array, a chunk of records at a time side by side, then the
+// storage of both lists.
 inline void ReleaseUVWLists(Tab<Point3>& uvws, Tab<UVWFace>& faces) {
-    if (faces.Count() > 0)
-        HostFreeEach(&faces[0].indices, static_cast<size_t>(faces.Count()), sizeof(UVWFace));
+    UVWFace* records = faces.Count() > 0 ? faces.Addr(0) : nullptr;
+    ForEachChunk(faces.Count(), WorkerThreadsFor(faces.Count()), [records](int first, int last) {
+        for (int j = first; j < last; ++j) HostFree(records[j].indices);
+    });
     faces.Init();
     uvws.Init();
 }

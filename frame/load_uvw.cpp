@@ -26,15 +26,24 @@ int LowMaterialID(int matID) {
     return matID & 0xFFFF;
 }
 
+// The objects built from the tables, or null, leaving nothing behind, when the heap cannot
+// hold them.
 Object* BuildPolyObject(const UVWVertTable& verts, const UVWFaceTable& faces, const Point3& size) {
     PolyObject* obj = CreateEditablePolyObject();
+    if (!obj) return nullptr;
     MNMesh& mesh = obj->GetMesh();
-    mesh.setNumVerts(verts.Count());
-    mesh.setNumFaces(faces.Count());
+    if (!mesh.setNumVerts(verts.Count()) || !mesh.setNumFaces(faces.Count())) {
+        obj->DeleteThis();
+        return nullptr;
+    }
     for (int j = 0; j < verts.Count(); ++j) mesh.P(j) = PositionInFrame(verts[j].uvw, size);
     for (int r = 0; r < faces.Count(); ++r) {
         MNFace* f = mesh.F(r);
         f->MakePoly(faces[r].degree, faces[r].tvIndices, nullptr, nullptr);
+        if (f->deg != faces[r].degree) {
+            obj->DeleteThis();
+            return nullptr;
+        }
         f->smGroup = 1;
         f->material = static_cast<MtlID>(LowMaterialID(faces[r].matID));
     }
@@ -47,9 +56,13 @@ Object* BuildPolyObject(const UVWVertTable& verts, const UVWFaceTable& faces, co
 
 Object* BuildTriObject(const UVWVertTable& verts, const UVWFaceTable& faces, const Point3& size) {
     TriObject* obj = CreateNewTriObject();
+    if (!obj) return nullptr;
     Mesh& mesh = obj->GetMesh();
-    mesh.setNumVerts(verts.Count(), FALSE, TRUE);
-    mesh.setNumFaces(faces.Count(), FALSE, TRUE);
+    if (!mesh.setNumVerts(verts.Count(), FALSE, TRUE) ||
+        !mesh.setNumFaces(faces.Count(), FALSE, TRUE)) {
+        obj->DeleteThis();
+        return nullptr;
+    }
     for (int j = 0; j < verts.Count(); ++j) mesh.verts[j] = PositionInFrame(verts[j].uvw, size);
     for (int r = 0; r < faces.Count(); ++r) {
         Face& f = mesh.faces[r];
@@ -109,7 +122,14 @@ void TavrinObject::LoadUVW(HWND owner) {
     Matrix3 frameTM = editInterface->GetSelNode(0)->GetNodeTM(t);
     Object* obj =
         polygons ? BuildPolyObject(verts, faces, size) : BuildTriObject(verts, faces, size);
-    INode* node = editInterface->CreateObjectNode(obj);
+    INode* node = obj ? editInterface->CreateObjectNode(obj) : nullptr;
+    if (!node) {
+        if (obj) obj->DeleteThis();
+        TellLoadFailed(owner, loadPath, "there is not enough memory to build its mesh");
+        ReleaseUVWFaceTable(faces);
+        verts.Init();
+        return;
+    }
     node->SetNodeTM(t, frameTM);
     SetUVWMesh(t, node);
 

@@ -1,8 +1,11 @@
+#include "frame/uvw_extraction.h"
+
 #include <emmintrin.h>
 
+#include <atomic>
 #include <cmath>
 
-#include "core/tavrin_object.h"
+#include "core/face_chunks.h"
 
 namespace {
 
@@ -103,50 +106,48 @@ private:
 
 // Fills both lists from a source of nv vertices, stride bytes apart from first, and nf faces;
 // describe(j, record) gives face j's degree and material id, and corners(j, indices) its
-// corners once its index array is allocated. On a failed allocation both lists end empty.
-// The arrays come from the host heap in one call, sized for the first face's degree (that of
-// every face of a triangle mesh or patch object, and of most polygon meshes); a record of
-// another degree gives its block back and takes one of its own.
+// corners once its index array is allocated. Vertices and faces are filled in chunks side by
+// side. When the heap cannot hold the lists, both end empty.
 template <class DescribeFace, class CopyCorners>
-void FillLists(Tab<Point3>& uvws, Tab<UVWFace>& faces, const FrameSpace& space, int nv, int nf,
-               int firstDegree, const void* first, size_t stride, DescribeFace describe,
-               CopyCorners corners) {
+UVWExtraction FillLists(Tab<Point3>& uvws, Tab<UVWFace>& faces, const FrameSpace& space, int nv,
+                        int nf, const void* first, size_t stride, DescribeFace describe,
+                        CopyCorners corners) {
     if (uvws.SetCount(nv) < 0 || faces.SetCount(nf) < 0) {
         ReleaseUVWLists(uvws, faces);
-        return;
+        return UVWExtraction::OutOfMemory;
     }
-    if (nv > 0) space.UVWs(first, stride, nv, uvws.Addr(0));
-    const size_t step = firstDegree > 0 ? static_cast<size_t>(firstDegree) : 0;
-    int* const shared =
-        static_cast<int*>(HostMallocEach(sizeof(int) * step, static_cast<size_t>(nf)));
+    const int threads = WorkerThreadsFor(nv > nf ? nv : nf);
+    const char* positions = static_cast<const char*>(first);
+    Point3* out = uvws.Addr(0);
+    ForEachChunk(nv, threads, [&](int begin, int end) {
+        space.UVWs(positions + stride * static_cast<size_t>(begin), stride, end - begin,
+                   out + begin);
+    });
     UVWFace* records = faces.Addr(0);
-    for (int j = 0; j < nf; ++j) {
-        UVWFace& record = records[j];
-        describe(j, record);
-        int* const block = shared ? shared + step * static_cast<size_t>(j) : nullptr;
-        if (block && record.degree == firstDegree) {
-            record.indices = block;
-        } else {
-            HostFree(block);
+    std::atomic<bool> outOfMemory{false};
+    ForEachChunk(nf, threads, [&](int begin, int end) {
+        int j = begin;
+        for (; j < end && !outOfMemory.load(std::memory_order_relaxed); ++j) {
+            UVWFace& record = records[j];
+            describe(j, record);
             record.indices = AllocUVWIndices(record.degree);
             if (!record.indices && record.degree > 0) {
-                // The records before this one hold arrays; the blocks after it are unclaimed.
-                if (shared)
-                    for (int k = j + 1; k < nf; ++k)
-                        HostFree(shared + step * static_cast<size_t>(k));
-                faces.SetCount(j, FALSE);
-                ReleaseUVWLists(uvws, faces);
-                return;
+                outOfMemory.store(true, std::memory_order_relaxed);
+                break;
             }
+            corners(j, record.indices);
         }
-        corners(j, record.indices);
-    }
+        // Records not filled hold no array, so that the release frees each array once.
+        for (; j < end; ++j) records[j].indices = nullptr;
+    });
+    if (!outOfMemory.load()) return UVWExtraction::Filled;
+    ReleaseUVWLists(uvws, faces);
+    return UVWExtraction::OutOfMemory;
 }
 
-void FillFromPoly(MNMesh& mm, const FrameSpace& space, Tab<Point3>& uvws, Tab<UVWFace>& faces) {
-    FillLists(
-        uvws, faces, space, mm.numv, mm.numf, mm.numf > 0 ? mm.f[0].deg : 0,
-        mm.v ? &mm.v->p : nullptr, sizeof(MNVert),
+UVWExtraction FillFromPoly(MNMesh& mm, const FrameSpace& space, Tab<Point3>& uvws, Tab<UVWFace>& faces) {
+    return FillLists(
+        uvws, faces, space, mm.numv, mm.numf, mm.v ? &mm.v->p : nullptr, sizeof(MNVert),
         [&](int j, UVWFace& r) {
             r.degree = mm.F(j)->deg;
             r.matID = mm.F(j)->material;
@@ -158,9 +159,9 @@ void FillFromPoly(MNMesh& mm, const FrameSpace& space, Tab<Point3>& uvws, Tab<UV
 }
 
 // Every patch gives four corners: a triangular one gives whatever its fourth slot holds.
-void FillFromPatch(PatchMesh& pm, const FrameSpace& space, Tab<Point3>& uvws, Tab<UVWFace>& faces) {
-    FillLists(
-        uvws, faces, space, pm.numVerts, pm.numPatches, 4, pm.verts ? &pm.verts->p : nullptr,
+UVWExtraction FillFromPatch(PatchMesh& pm, const FrameSpace& space, Tab<Point3>& uvws, Tab<UVWFace>& faces) {
+    return FillLists(
+        uvws, faces, space, pm.numVerts, pm.numPatches, pm.verts ? &pm.verts->p : nullptr,
         sizeof(PatchVert),
         [&](int j, UVWFace& r) {
             r.degree = 4;
@@ -171,9 +172,9 @@ void FillFromPatch(PatchMesh& pm, const FrameSpace& space, Tab<Point3>& uvws, Ta
         });
 }
 
-void FillFromTri(Mesh& mesh, const FrameSpace& space, Tab<Point3>& uvws, Tab<UVWFace>& faces) {
-    FillLists(
-        uvws, faces, space, mesh.numVerts, mesh.numFaces, 3, mesh.verts, sizeof(Point3),
+UVWExtraction FillFromTri(Mesh& mesh, const FrameSpace& space, Tab<Point3>& uvws, Tab<UVWFace>& faces) {
+    return FillLists(
+        uvws, faces, space, mesh.numVerts, mesh.numFaces, mesh.verts, sizeof(Point3),
         [&](int j, UVWFace& r) {
             r.degree = 3;
             r.matID = mesh.faces[j].getMatID();
@@ -197,21 +198,26 @@ void TavrinObject::GetMatIDs(Tab<int>& matIDs, TimeValue t) {
     if (newObject) tri->DeleteThis();
 }
 
-void TavrinObject::GetUVWs(Tab<Point3>& uvws, Tab<UVWFace>& faces, Matrix3 frameTM, TimeValue t) {
-    Object* source = EvaluatedSource(uvwMeshNode, t);
-    if (!source) return;
-    const FrameSpace space(uvwMeshNode->GetObjTMAfterWSM(t), frameTM, GetWidth(t), GetLength(t),
-                           GetHeight(t));
+UVWExtraction ExtractUVWs(TavrinObject& frame, Tab<Point3>& uvws, Tab<UVWFace>& faces,
+                          const Matrix3& frameTM, TimeValue t) {
+    INode* picked = frame.uvwMeshNode;
+    Object* source = EvaluatedSource(picked, t);
+    if (!source) return UVWExtraction::NoSource;
+    const FrameSpace space(picked->GetObjTMAfterWSM(t), frameTM, frame.GetWidth(t),
+                           frame.GetLength(t), frame.GetHeight(t));
 
-    if (source->IsSubClassOf(polyObjectClassID)) {
-        FillFromPoly(static_cast<PolyObject*>(source)->mm, space, uvws, faces);
-    } else if (source->IsSubClassOf(patchObjectClassID)) {
-        FillFromPatch(static_cast<PatchObject*>(source)->patch, space, uvws, faces);
-    } else {
-        bool newObject = false;
-        TriObject* tri = TriangleForm(source, t, newObject);
-        if (!tri) return;
-        FillFromTri(tri->mesh, space, uvws, faces);
-        if (newObject) tri->DeleteThis();
-    }
+    if (source->IsSubClassOf(polyObjectClassID))
+        return FillFromPoly(static_cast<PolyObject*>(source)->mm, space, uvws, faces);
+    if (source->IsSubClassOf(patchObjectClassID))
+        return FillFromPatch(static_cast<PatchObject*>(source)->patch, space, uvws, faces);
+    bool newObject = false;
+    TriObject* tri = TriangleForm(source, t, newObject);
+    if (!tri) return UVWExtraction::NoSource;
+    const UVWExtraction filled = FillFromTri(tri->mesh, space, uvws, faces);
+    if (newObject) tri->DeleteThis();
+    return filled;
+}
+
+void TavrinObject::GetUVWs(Tab<Point3>& uvws, Tab<UVWFace>& faces, Matrix3 frameTM, TimeValue t) {
+    ExtractUVWs(*this, uvws, faces, frameTM, t);
 }

@@ -1,9 +1,15 @@
+#include <algorithm>
+
+#include "core/face_chunks.h"
 #include "core/tavrin_object.h"
 #include "modifier/tavrin_modifier.h"
 
 // Writing a frame's UVW lists into one map channel of the modified object. The lists come from
 // the frame's picked mesh, an unwrapped copy of this object, so they are written only when the
-// object's face structure agrees with them.
+// object's face structure agrees with them. The channel is sized first, on the calling thread;
+// when the host cannot give it the sizes, nothing is written and the channel is left as it was.
+// Then vertices and faces are written in chunks side by side, each record's index array
+// released as soon as it is copied.
 
 namespace {
 
@@ -15,47 +21,112 @@ bool EveryFaceHas(const Tab<UVWFace>& faces, int corners) {
     return true;
 }
 
-void WriteMesh(Mesh& mesh, int channel, const Tab<Point3>& uvws, const Tab<UVWFace>& faces) {
-    const int nv = uvws.Count(), nf = faces.Count();
-    mesh.setMapSupport(channel, TRUE);
-    mesh.setNumMapVerts(channel, nv, FALSE);
-    mesh.setNumMapFaces(channel, nf, FALSE);
-    UVVert* verts = mesh.mapVerts(channel);
-    for (int i = 0; i < nv; ++i) verts[i] = uvws[i];
-    TVFace* tvFaces = mesh.mapFaces(channel);
-    for (int j = 0; j < nf; ++j)
-        for (int k = 0; k < 3; ++k) tvFaces[j].t[k] = static_cast<DWORD>(faces[j].indices[k]);
+// Copies the UVWs into a channel's vertices, a chunk at a time.
+template <class Vertex, class Store>
+void WriteVertices(const Tab<Point3>& uvws, Vertex* verts, int threads, Store store) {
+    const Point3* from = uvws.Count() > 0 ? uvws.Addr(0) : nullptr;
+    ForEachChunk(uvws.Count(), threads, [&](int first, int last) {
+        for (int i = first; i < last; ++i) store(verts[i], from[i]);
+    });
 }
 
-// The first polygon whose corner count differs from its record, or -1.
-int FirstCornerMismatch(MNMesh& mesh, const Tab<UVWFace>& faces) {
-    for (int j = 0; j < faces.Count(); ++j)
+// Writes face j of the channel from record j, a chunk at a time, and releases the record's
+// index array once it is copied. The list then holds no array.
+template <class Write>
+void WriteFacesReleasing(Tab<UVWFace>& faces, int threads, Write write) {
+    UVWFace* records = faces.Count() > 0 ? faces.Addr(0) : nullptr;
+    ForEachChunk(faces.Count(), threads, [&](int first, int last) {
+        for (int j = first; j < last; ++j) {
+            write(j, records[j]);
+            HostFree(records[j].indices);
+            records[j].indices = nullptr;
+        }
+    });
+}
+
+// Turns the channel on and sizes it; false, leaving the mesh as it was, when the host cannot.
+// A channel on already has one map face per face, so its faces need no new memory.
+bool SizeMeshChannel(Mesh& mesh, int channel, int nv, int nf) {
+    const int mapsBefore = mesh.getNumMaps();
+    const bool wasOn = mesh.mapSupport(channel);
+    mesh.setMapSupport(channel, TRUE);
+    if (!mesh.mapSupport(channel)) return false;
+    if (mesh.setNumMapFaces(channel, nf, FALSE) && mesh.setNumMapVerts(channel, nv, FALSE))
+        return true;
+    if (!wasOn) {
+        mesh.setMapSupport(channel, FALSE);
+        mesh.setNumMaps(mapsBefore, TRUE);
+    }
+    return false;
+}
+
+bool WriteMesh(Mesh& mesh, int channel, const Tab<Point3>& uvws, Tab<UVWFace>& faces) {
+    const int nv = uvws.Count(), nf = faces.Count();
+    if (!SizeMeshChannel(mesh, channel, nv, nf)) return false;
+    const int threads = WorkerThreadsFor(std::max(nv, nf));
+    WriteVertices(uvws, mesh.mapVerts(channel), threads,
+                  [](UVVert& v, const Point3& uvw) { v = uvw; });
+    TVFace* tvFaces = mesh.mapFaces(channel);
+    WriteFacesReleasing(faces, threads, [tvFaces](int j, const UVWFace& record) {
+        for (int k = 0; k < 3; ++k) tvFaces[j].t[k] = static_cast<DWORD>(record.indices[k]);
+    });
+    return true;
+}
+
+// The first polygon whose corner count differs from its record, or -1; `largest` is the
+// largest degree of the records before it.
+int FirstCornerMismatch(MNMesh& mesh, const Tab<UVWFace>& faces, int& largest) {
+    largest = 0;
+    for (int j = 0; j < faces.Count(); ++j) {
         if (faces[j].degree != mesh.F(j)->deg) return j;
+        largest = std::max(largest, faces[j].degree);
+    }
     return -1;
 }
 
-void WritePoly(MNMesh& mesh, int channel, const Tab<Point3>& uvws, const Tab<UVWFace>& faces) {
-    const int nv = uvws.Count(), nf = faces.Count();
-    bool inUse;
-    if (channel < mesh.MNum()) {
+// Sizes map `channel` of the polygon mesh for the lists, with room in each map face for its
+// record's corners; false, leaving the mesh as it was, when the host cannot.
+bool SizePolyMap(MNMesh& mesh, int channel, const Tab<UVWFace>& faces, int nv, int largest,
+                 bool& inUse) {
+    const int mapsBefore = mesh.MNum();
+    if (channel < mapsBefore) {
         inUse = !mesh.M(channel)->GetFlag(MN_DEAD);
     } else {
         mesh.SetMapNum(channel + 1);
+        if (mesh.MNum() <= channel) return false;
         inUse = false;
     }
     MNMap* map = mesh.M(channel);
-    map->ClearFlag(MN_DEAD);
+    const int nf = faces.Count();
+    const int facesBefore = map->FNum(), vertsBefore = map->VNum();
     // A map in use keeps its face count, but one short of faces grows: every record is written
     // into a face of its own, never past the map's end.
-    if (!inUse || map->FNum() < nf) map->setNumFaces(nf);
-    map->setNumVerts(nv);
-    for (int i = 0; i < nv; ++i) map->v[i] = uvws[i];
-    for (int j = 0; j < nf; ++j) {
+    bool sized = ((inUse && map->FNum() >= nf) || map->setNumFaces(nf)) && map->setNumVerts(nv);
+    // Faces of up to four corners keep them inline; only larger ones need memory.
+    for (int j = 0; sized && largest > 4 && j < nf; ++j) sized = map->F(j)->SetAlloc(faces[j].degree);
+    if (sized) return true;
+    // Shrinking back keeps the entries and needs no memory.
+    map->setNumFaces(facesBefore);
+    map->setNumVerts(vertsBefore);
+    if (channel >= mapsBefore) mesh.SetMapNum(mapsBefore);
+    return false;
+}
+
+bool WritePoly(MNMesh& mesh, int channel, const Tab<Point3>& uvws, Tab<UVWFace>& faces,
+               int largest) {
+    bool inUse;
+    if (!SizePolyMap(mesh, channel, faces, uvws.Count(), largest, inUse)) return false;
+    MNMap* map = mesh.M(channel);
+    map->ClearFlag(MN_DEAD);
+    const int threads = WorkerThreadsFor(std::max(uvws.Count(), faces.Count()));
+    WriteVertices(uvws, map->v, threads, [](UVVert& v, const Point3& uvw) { v = uvw; });
+    WriteFacesReleasing(faces, threads, [map](int j, const UVWFace& record) {
         MNMapFace* f = map->F(j);
-        f->SetAlloc(faces[j].degree);
-        f->deg = faces[j].degree;
-        for (int k = 0; k < faces[j].degree; ++k) f->tv[k] = faces[j].indices[k];
-    }
+        f->SetAlloc(record.degree);  // room made when the map was sized
+        f->deg = record.degree;
+        for (int k = 0; k < record.degree; ++k) f->tv[k] = record.indices[k];
+    });
+    return true;
 }
 
 // Handles and interiors keep the texture vertices that turning the channel on gave them, but
@@ -72,18 +143,35 @@ void KeepHandlesInTheChannel(TVPatch& tp, int corners, int nv) {
         if (outside(tp.interiors[k])) tp.interiors[k] = tp.tv[k < corners ? k : 0];
 }
 
-void WritePatch(PatchMesh& patch, int channel, const Tab<Point3>& uvws, const Tab<UVWFace>& faces) {
-    const int nv = uvws.Count(), nf = faces.Count();
+// Turns the channel on and sizes it; false, leaving the patch mesh as it was, when the host
+// cannot.
+bool SizePatchChannel(PatchMesh& patch, int channel, int nv) {
+    const int mapsBefore = patch.getNumMaps();
+    const bool wasOn = patch.getMapSupport(channel);
     patch.setMapSupport(channel, TRUE);
-    patch.setNumMapVerts(channel, nv, TRUE);
-    PatchTVert* verts = patch.mapVerts(channel);
-    for (int i = 0; i < nv; ++i) verts[i].p = uvws[i];
-    TVPatch* tvPatches = patch.mapPatches(channel);
-    for (int j = 0; j < nf; ++j) {
-        TVPatch& tp = tvPatches[j];
-        for (int k = 0; k < 4; ++k) tp.tv[k] = faces[j].indices[k];
-        KeepHandlesInTheChannel(tp, patch.patches[j].NumCorners(), nv);
+    if (!patch.getMapSupport(channel)) return false;
+    if (patch.setNumMapVerts(channel, nv, TRUE)) return true;
+    if (!wasOn) {
+        patch.setMapSupport(channel, FALSE);
+        patch.setNumMaps(mapsBefore, TRUE);
     }
+    return false;
+}
+
+bool WritePatch(PatchMesh& patch, int channel, const Tab<Point3>& uvws, Tab<UVWFace>& faces) {
+    const int nv = uvws.Count();
+    if (!SizePatchChannel(patch, channel, nv)) return false;
+    const int threads = WorkerThreadsFor(std::max(nv, faces.Count()));
+    WriteVertices(uvws, patch.mapVerts(channel), threads,
+                  [](PatchTVert& v, const Point3& uvw) { v.p = uvw; });
+    TVPatch* tvPatches = patch.mapPatches(channel);
+    const Patch* patches = patch.patches;
+    WriteFacesReleasing(faces, threads, [=](int j, const UVWFace& record) {
+        TVPatch& tp = tvPatches[j];
+        for (int k = 0; k < 4; ++k) tp.tv[k] = record.indices[k];
+        KeepHandlesInTheChannel(tp, patches[j].NumCorners(), nv);
+    });
+    return true;
 }
 
 }  // namespace
@@ -107,27 +195,30 @@ void TavrinModifier::ModifyObject(TimeValue t, ModContext&, ObjectState* os, INo
 
     Object* obj = os->obj;
     bool updateValidity = true;
+    // A written channel has released every record's array on the way.
+    bool written = false;
     if (obj->IsSubClassOf(triObjectClassID)) {
         Mesh& mesh = static_cast<TriObject*>(obj)->GetMesh();
-        if (nf == mesh.getNumFaces() && EveryFaceHas(faces, 3))
-            WriteMesh(mesh, channel, uvws, faces);
+        written = nf == mesh.getNumFaces() && EveryFaceHas(faces, 3) &&
+                  WriteMesh(mesh, channel, uvws, faces);
     } else if (obj->IsSubClassOf(polyObjectClassID)) {
         MNMesh& mesh = static_cast<PolyObject*>(obj)->GetMesh();
+        int largest = 0;
         if (nf == mesh.numf) {
-            if (FirstCornerMismatch(mesh, faces) >= 0) {
+            if (FirstCornerMismatch(mesh, faces, largest) >= 0) {
                 MessageBoxA(GetCOREInterface()->GetMAXHWnd(), "Poly Objects Mismatch", "REMOVE",
                             MB_OK);
                 updateValidity = false;
             } else {
-                WritePoly(mesh, channel, uvws, faces);
+                written = WritePoly(mesh, channel, uvws, faces, largest);
             }
         }
     } else if (obj->IsSubClassOf(patchObjectClassID)) {
         PatchMesh& patch = static_cast<PatchObject*>(obj)->patch;
-        if (nf == patch.getNumPatches() && EveryFaceHas(faces, 4))
-            WritePatch(patch, channel, uvws, faces);
-        else
-            updateValidity = false;
+        // A patch object that cannot take the mapping gets no validity, as one that does not fit.
+        written = nf == patch.getNumPatches() && EveryFaceHas(faces, 4) &&
+                  WritePatch(patch, channel, uvws, faces);
+        updateValidity = written;
     }
 
     if (updateValidity) {
@@ -135,5 +226,10 @@ void TavrinModifier::ModifyObject(TimeValue t, ModContext&, ObjectState* os, INo
                                obj->ChannelValidity(t, TOPO_CHAN_NUM);
         obj->UpdateValidity(TEXMAP_CHAN_NUM, valid);
     }
-    ReleaseUVWLists(uvws, faces);
+    if (written) {
+        faces.Init();
+        uvws.Init();
+    } else {
+        ReleaseUVWLists(uvws, faces);
+    }
 }

@@ -49,10 +49,8 @@ public:
         return true;
     }
 
-    // Gives back everything filled so far: the faces read, the shared blocks no face took,
-    // then both tables.
+    // Gives back everything filled so far: the faces read, then both tables.
     void Release() {
-        FreeUnclaimed(facesFilled_);
         faces_.SetCount(facesFilled_, FALSE);
         ReleaseUVWFaceTable(faces_);
         verts_.Init();
@@ -100,7 +98,6 @@ private:
         if (faces_.SetCount(nf) < 0)
             return Refuse(UVWReadFault::OutOfMemory, at, "no memory for %d face records", nf);
         faceCount_ = nf;
-        ShareArrays();
         for (int i = 0;;) {
             if (!ReadBufferedFaces(i)) return false;
             if (i == nf) return true;
@@ -125,7 +122,7 @@ private:
             if (n < 0 || bytes > left || !CornersInRange(at + 4, n)) break;
             UVW_TVFaceClass& face = faces_[i];
             face.degree = n;
-            const bool held = TakeArrays(i, face);
+            const bool held = TakeArrays(face);
             ++facesFilled_;
             if (!held) {
                 const int64_t offset = in_.Offset() + (at - start);
@@ -168,50 +165,8 @@ private:
         return true;
     }
 
-    // Most files give every face one degree. When the file could hold every face at the first
-    // face's degree, the two arrays of all faces come from the host heap in one call each; a
-    // face of another degree gives its blocks back and takes its own.
-    void ShareArrays() {
-        if (faceCount_ == 0) return;
-        const unsigned char* first = in_.Peek(4);
-        if (!first) return;
-        int32_t degree;
-        std::memcpy(&degree, first, 4);
-        const int64_t perFace = in_.Remaining() / faceCount_;
-        if (degree <= 0 || degree > (perFace - kMinFaceRecordSize) / kBytesPerCorner) return;
-        const size_t bytes = sizeof(int) * static_cast<size_t>(degree);
-        sharedTv_ = static_cast<int*>(HostMallocEach(bytes, static_cast<size_t>(faceCount_)));
-        sharedSpare_ = static_cast<int*>(HostMallocEach(bytes, static_cast<size_t>(faceCount_)));
-        sharedDegree_ = degree;
-        if (!sharedTv_ || !sharedSpare_) FreeUnclaimed(0);
-    }
-
-    // Gives back the shared blocks of faces from `from` on, which no record holds.
-    void FreeUnclaimed(int from) {
-        for (int k = from; k < faceCount_; ++k) {
-            if (sharedTv_) HostFree(SharedBlock(sharedTv_, k));
-            if (sharedSpare_) HostFree(SharedBlock(sharedSpare_, k));
-        }
-        sharedTv_ = sharedSpare_ = nullptr;
-    }
-
-    int* SharedBlock(int* shared, int face) const {
-        return shared + static_cast<size_t>(face) * static_cast<size_t>(sharedDegree_);
-    }
-
     // Both arrays of face i, of its degree; false when the heap cannot hold them.
-    bool TakeArrays(int i, UVW_TVFaceClass& face) {
-        if (sharedTv_) {
-            int* tv = SharedBlock(sharedTv_, i);
-            int* spare = SharedBlock(sharedSpare_, i);
-            if (face.degree == sharedDegree_) {
-                face.tvIndices = tv;
-                face.spareIndices = spare;
-                return true;
-            }
-            HostFree(tv);
-            HostFree(spare);
-        }
+    static bool TakeArrays(UVW_TVFaceClass& face) {
         face.tvIndices = AllocCorners(face.degree);
         face.spareIndices = AllocCorners(face.degree);
         return face.degree == 0 || (face.tvIndices && face.spareIndices);
@@ -231,7 +186,7 @@ private:
 
         UVW_TVFaceClass& face = faces_[i];
         face.degree = n;
-        const bool held = TakeArrays(i, face);
+        const bool held = TakeArrays(face);
         ++facesFilled_;
         if (!held)
             return Refuse(UVWReadFault::OutOfMemory, at, "face %d: no memory for %d corners", i, n);
@@ -312,19 +267,14 @@ private:
     int vertexCount_ = 0;
     int faceCount_ = 0;
     int facesFilled_ = 0;
-    // Blocks of sharedDegree_ ints for every face, made together, or null.
-    int* sharedTv_ = nullptr;
-    int* sharedSpare_ = nullptr;
-    int sharedDegree_ = 0;
 };
 
 }  // namespace
 
 void ReleaseUVWFaceTable(UVWFaceTable& faces) {
-    const size_t n = static_cast<size_t>(faces.Count());
-    if (n > 0) {
-        HostFreeEach(&faces[0].tvIndices, n, sizeof(UVW_TVFaceClass));
-        HostFreeEach(&faces[0].spareIndices, n, sizeof(UVW_TVFaceClass));
+    for (int i = 0; i < faces.Count(); ++i) {
+        HostFree(faces[i].tvIndices);
+        HostFree(faces[i].spareIndices);
     }
     faces.Init();
 }

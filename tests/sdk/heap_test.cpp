@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "hostsdk/tab.h"
 
@@ -45,6 +48,27 @@ TEST(HostHeap, FreedSmallBlocksAreReused) {
     HostFree(b);
 }
 
+// A freed block waits for the next request of its own size class, whatever else is freed
+// beside it, and never serves a request of another class.
+TEST(HostHeap, FreedSmallBlocksGoBackToTheirOwnSizeClass) {
+    const size_t sizes[] = {8, 40, 200, 500, 40, 8};
+    void* first[6];
+    for (int i = 0; i < 6; ++i) first[i] = HostMalloc(sizes[i]);
+    for (void* p : first) HostFree(p);
+    void* again[6];
+    for (int i = 5; i >= 0; --i) again[i] = HostMalloc(sizes[i]);
+    for (int i = 0; i < 6; ++i) {
+        bool reused = false;
+        for (int k = 0; k < 6; ++k)
+            if (again[i] == first[k]) {
+                reused = true;
+                EXPECT_EQ((sizes[i] + 15) / 16, (sizes[k] + 15) / 16) << "a block of another class";
+            }
+        EXPECT_TRUE(reused) << sizes[i];
+    }
+    for (void* p : again) HostFree(p);
+}
+
 // A mesh evaluated again asks for the same big arrays: a freed one serves the next request it
 // holds without wasting more than half of it.
 TEST(HostHeap, FreedLargeBlocksServeRequestsTheyFit) {
@@ -81,6 +105,135 @@ TEST(HostHeap, CallocZeroesAndRefusesOverflowingCounts) {
     for (int i = 0; i < 100; ++i) ASSERT_EQ(p[i], 0);
     HostFree(p);
     EXPECT_EQ(HostCalloc(SIZE_MAX / 2, 4), nullptr);
+}
+
+// Freeing what the heap did not hand out, or freeing a block twice, would corrupt the heap for
+// every module: the process stops at once with a message naming what was wrong.
+TEST(HostHeapDeathTest, ABlockFreedTwiceStopsTheProcess) {
+    for (size_t size : {size_t(24), size_t(5000)}) {
+        EXPECT_DEATH(
+            {
+                void* p = HostMalloc(size);
+                HostFree(p);
+                HostFree(p);
+            },
+            "freed twice")
+            << size;
+    }
+}
+
+TEST(HostHeapDeathTest, APointerTheHeapDidNotHandOutStopsTheProcess) {
+    EXPECT_DEATH(
+        {
+            char* p = static_cast<char*>(HostMalloc(64));
+            HostFree(p + 16);
+        },
+        "not a block of the host heap");
+    EXPECT_DEATH(
+        {
+            char* p = static_cast<char*>(HostMalloc(5000));
+            HostFree(p + 16);
+        },
+        "not a block of the host heap");
+    EXPECT_DEATH(
+        {
+            static char notFromTheHeap[64] = {};
+            HostRealloc(notFromTheHeap + 32, 8);
+        },
+        "not a block of the host heap");
+    EXPECT_DEATH(
+        {
+            void* p = HostMalloc(40);
+            HostFree(p);
+            HostRealloc(p, 80);
+        },
+        "freed block resized");
+}
+
+// Threads allocate side by side and free what others made; every block is counted once, and
+// what a thread still held when it ended is used again.
+TEST(HostHeap, ThreadsAllocateAndFreeEachOthersBlocks) {
+    const size_t blocks = HostHeapLiveBlocks(), bytes = HostHeapLiveBytes();
+    constexpr int kThreads = 8, kPerThread = 20000;
+    std::vector<std::vector<int*>> made(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&made, t] {
+            for (int i = 0; i < kPerThread; ++i) {
+                const int n = 1 + (i + t) % 40;
+                int* p = static_cast<int*>(HostMalloc(sizeof(int) * n));
+                for (int k = 0; k < n; ++k) p[k] = t * kPerThread + i;
+                made[t].push_back(p);
+                // Some go at once, on the thread that made them.
+                if (i % 3 == 0) {
+                    HostFree(made[t].back());
+                    made[t].pop_back();
+                }
+            }
+        });
+    for (std::thread& thread : threads) thread.join();
+    size_t kept = 0;
+    for (const std::vector<int*>& blocksOfOne : made) kept += blocksOfOne.size();
+    EXPECT_EQ(HostHeapLiveBlocks(), blocks + kept);
+
+    // Each thread frees the blocks another made, checking they were never handed out twice.
+    std::atomic<int> overwritten{0};
+    threads.clear();
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&made, &overwritten, t] {
+            const int from = (t + 1) % kThreads;
+            for (size_t i = 0; i < made[from].size(); ++i) {
+                int* p = made[from][i];
+                if (p[0] / kPerThread != from) ++overwritten;
+                HostFree(p);
+            }
+        });
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(overwritten.load(), 0);
+    EXPECT_EQ(HostHeapLiveBlocks(), blocks);
+    EXPECT_EQ(HostHeapLiveBytes(), bytes);
+}
+
+TEST(HostHeap, BlocksAThreadHeldWhenItEndedServeOtherThreads) {
+    std::vector<void*> freedThere;
+    std::thread([&freedThere] {
+        std::vector<void*> held;
+        for (int i = 0; i < 100; ++i) held.push_back(HostMalloc(48));
+        for (void* p : held) HostFree(p);
+        freedThere = held;
+    }).join();
+    // The ended thread's blocks go back to the heap: taking many blocks of that class here
+    // reaches them again.
+    std::vector<void*> here;
+    int reused = 0;
+    for (int i = 0; i < 100000 && reused == 0; ++i) {
+        void* p = HostMalloc(48);
+        here.push_back(p);
+        for (void* q : freedThere) reused += p == q;
+    }
+    for (void* p : here) HostFree(p);
+    EXPECT_GT(reused, 0);
+}
+
+// A test can make the heap run out: requests after the given number fail until it is told to
+// stop; resizing in place still works, and nothing is counted for a refused request.
+TEST(HostHeap, RefusesRequestsAfterTheNumberATestSets) {
+    void* kept = HostMalloc(100);
+    const size_t blocks = HostHeapLiveBlocks();
+    HostHeapFailAfter(2);
+    void* a = HostMalloc(16);
+    void* b = HostMalloc(100000);
+    EXPECT_NE(a, nullptr);
+    EXPECT_NE(b, nullptr);
+    EXPECT_EQ(HostMalloc(16), nullptr);
+    EXPECT_EQ(HostCalloc(4, 4), nullptr);
+    EXPECT_EQ(HostRealloc(kept, 5000), nullptr) << "a move needs new memory";
+    EXPECT_EQ(HostRealloc(kept, 110), kept) << "the same class needs none";
+    EXPECT_EQ(HostHeapLiveBlocks(), blocks + 2);
+    HostHeapFailAfter(-1);
+    void* c = HostMalloc(16);
+    EXPECT_NE(c, nullptr);
+    for (void* p : {a, b, c, kept}) HostFree(p);
 }
 
 TEST(TabTest, SetCountGrowsAndReleasingFreesTheStorage) {
@@ -128,82 +281,6 @@ TEST(TabTest, RefusesANegativeCount) {
     t.SetCount(4);
     EXPECT_EQ(t.SetCount(-1), -1);
     EXPECT_EQ(t.Count(), 4);
-}
-
-}  // namespace
-
-namespace {
-
-TEST(HostHeapEach, BlocksMadeTogetherAreFreedAndResizedOneByOne) {
-    const size_t blocks = HostHeapLiveBlocks(), bytes = HostHeapLiveBytes();
-    int* first = static_cast<int*>(HostMallocEach(3 * sizeof(int), 100));
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(first) % 16, 0u);
-    EXPECT_EQ(HostHeapLiveBlocks(), blocks + 100);
-    EXPECT_EQ(HostHeapLiveBytes(), bytes + 100 * 3 * sizeof(int));
-    int* block[100];
-    for (int i = 0; i < 100; ++i) {
-        block[i] = first + 3 * i;
-        for (int c = 0; c < 3; ++c) block[i][c] = 3 * i + c;
-    }
-    // One grows out of the group, keeping its content; its neighbours are untouched by it.
-    block[7] = static_cast<int*>(HostRealloc(block[7], 40 * sizeof(int)));
-    EXPECT_EQ(block[7][2], 23);
-    EXPECT_EQ(block[8][0], 24);
-    EXPECT_EQ(block[6][2], 20);
-    EXPECT_EQ(HostHeapLiveBlocks(), blocks + 100);
-    // Freed out of order, the group's storage goes with its last block.
-    for (int i = 0; i < 100; i += 2) HostFree(block[i]);
-    EXPECT_EQ(HostHeapLiveBlocks(), blocks + 50);
-    for (int i = 99; i > 0; i -= 2) HostFree(block[i]);
-    EXPECT_EQ(HostHeapLiveBlocks(), blocks);
-    EXPECT_EQ(HostHeapLiveBytes(), bytes);
-}
-
-TEST(HostHeapEach, GroupsLiveSideBySideWithOrdinaryBlocks) {
-    const size_t blocks = HostHeapLiveBlocks();
-    // Sizes of every shape: odd, a power of two, even but not one.
-    const size_t sizes[] = {1, 12, 16, 20, 4096};
-    char* groups[5];
-    void* ordinary[5];
-    for (int g = 0; g < 5; ++g) {
-        groups[g] = static_cast<char*>(HostMallocEach(sizes[g], 1000));
-        ordinary[g] = HostMalloc(sizes[g]);
-        ASSERT_NE(groups[g], nullptr);
-    }
-    for (int g = 0; g < 5; ++g) {
-        HostFree(ordinary[g]);
-        for (int i = 999; i >= 0; --i) HostFree(groups[g] + sizes[g] * i);
-    }
-    EXPECT_EQ(HostHeapLiveBlocks(), blocks);
-}
-
-TEST(HostHeapEach, ARecordListIsReleasedInOneCall) {
-    struct Record {
-        int degree;
-        int* indices;
-    };
-    const size_t blocks = HostHeapLiveBlocks(), bytes = HostHeapLiveBytes();
-    Record records[64];
-    int* group = static_cast<int*>(HostMallocEach(4 * sizeof(int), 64));
-    ASSERT_NE(group, nullptr);
-    for (int i = 0; i < 64; ++i) records[i] = {4, group + 4 * i};
-    // Records whose arrays were replaced, or that have none, are released all the same.
-    HostFree(records[3].indices);
-    records[3].indices = static_cast<int*>(HostMalloc(7 * sizeof(int)));
-    HostFree(records[9].indices);
-    records[9].indices = nullptr;
-    HostFreeEach(&records[0].indices, 64, sizeof(Record));
-    EXPECT_EQ(HostHeapLiveBlocks(), blocks);
-    EXPECT_EQ(HostHeapLiveBytes(), bytes);
-}
-
-TEST(HostHeapEach, NothingIsMadeForNoneOrForACountTooLargeToHold) {
-    const size_t blocks = HostHeapLiveBlocks();
-    EXPECT_EQ(HostMallocEach(12, 0), nullptr);
-    EXPECT_EQ(HostMallocEach(0, 12), nullptr);
-    EXPECT_EQ(HostMallocEach(16, SIZE_MAX / 8), nullptr);
-    EXPECT_EQ(HostHeapLiveBlocks(), blocks);
 }
 
 }  // namespace

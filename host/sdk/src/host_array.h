@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <type_traits>
@@ -12,11 +13,18 @@
 enum class NewElements { Initialised, Unset };
 
 // Arrays of the geometry classes live on the host heap, so that any module may read them and
-// the host alone sizes and frees them. With keep, the first elements survive a resize.
+// the host alone sizes and frees them. With keep, the first elements survive a resize, and a
+// shrink keeps the storage, so it never fails. False, changing nothing, when the heap cannot
+// hold the new size.
 template <class T>
 bool ResizeHostArray(T*& data, int& count, int newCount, bool keep,
                      NewElements fill = NewElements::Initialised) {
-    if (newCount < 0) return false;
+    if (newCount < 0 || static_cast<size_t>(newCount) > SIZE_MAX / sizeof(T)) return false;
+    if (keep && newCount > 0 && newCount <= count) {
+        for (int i = newCount; i < count; ++i) data[i].~T();
+        count = newCount;
+        return true;
+    }
     if constexpr (std::is_trivially_copyable<T>::value) {
         if (newCount == 0) {
             HostFree(data);
@@ -53,6 +61,12 @@ bool ResizeHostArray(T*& data, int& count, int newCount, bool keep,
         count = newCount;
         return true;
     }
+}
+
+// Gives entries from to n of an array the value of a new element.
+template <class T>
+void FillNew(T* data, int from, int n) {
+    for (int i = from; i < n; ++i) data[i] = T();
 }
 
 // Frees an array made by ResizeHostArray.

@@ -33,35 +33,55 @@ BOOL Mesh::setNumVerts(int n, BOOL keep, BOOL) {
 }
 
 BOOL Mesh::setNumFaces(int n, BOOL keep, BOOL) {
-    if (!ResizeHostArray(faces, numFaces, n, keep)) return FALSE;
-    for (int mp = 0; mp < numMaps; ++mp)
-        if (maps[mp].supported && !ResizeHostArray(maps[mp].tf, maps[mp].fnum, n, keep))
-            return FALSE;
+    if (n < 0) return FALSE;
+    // Every array is resized keeping its entries, so that when one fails the others shrink back
+    // to what they were, which cannot fail.
+    const int facesBefore = numFaces;
+    int mapFacesBefore[MAX_MESHMAPS];
+    bool sized = ResizeHostArray(faces, numFaces, n, true, NewElements::Unset);
+    int mp = 0;
+    for (; sized && mp < numMaps; ++mp) {
+        mapFacesBefore[mp] = maps[mp].fnum;
+        if (maps[mp].supported)
+            sized = ResizeHostArray(maps[mp].tf, maps[mp].fnum, n, true, NewElements::Unset);
+    }
+    if (!sized) {
+        ResizeHostArray(faces, numFaces, facesBefore, true);
+        for (int k = 0; k < mp; ++k)
+            if (maps[k].supported) ResizeHostArray(maps[k].tf, maps[k].fnum, mapFacesBefore[k], true);
+        return FALSE;
+    }
+    FillNew(faces, keep ? facesBefore : 0, n);
+    for (int k = 0; k < numMaps; ++k)
+        if (maps[k].supported) FillNew(maps[k].tf, keep ? mapFacesBefore[k] : 0, n);
     return TRUE;
 }
 
 BOOL Mesh::setNumMaps(int n, BOOL keep) {
-    if (n < 0) return FALSE;
+    if (n < 0 || n > MAX_MESHMAPS) return FALSE;
+    if (keep && n >= numMaps) return ResizeHostArray(maps, numMaps, n, true);
     for (int mp = keep ? n : 0; mp < numMaps; ++mp) FreeMap(maps[mp]);
     return ResizeHostArray(maps, numMaps, n, keep);
 }
 
 void Mesh::setMapSupport(int mp, BOOL support) {
-    if (mp < 0) return;
+    if (mp < 0 || mp >= MAX_MESHMAPS) return;
     if (!support) {
         if (mp < numMaps) FreeMap(maps[mp]);
         return;
     }
+    const int mapsBefore = numMaps;
     if (mp >= numMaps && !setNumMaps(mp + 1, TRUE)) return;
     MeshMap& map = maps[mp];
     if (map.supported) return;
     if (!ResizeHostArray(map.tv, map.vnum, 1, false) ||
         !ResizeHostArray(map.tf, map.fnum, numFaces, false, NewElements::Unset)) {
         FreeMap(map);
+        setNumMaps(mapsBefore, TRUE);
         return;
     }
-    // Every map face on vertex 0: all bits zero, set in one sweep.
-    if (map.fnum > 0) std::memset(map.tf, 0, sizeof(TVFace) * static_cast<size_t>(map.fnum));
+    // Every map face on vertex 0.
+    FillNew(map.tf, 0, map.fnum);
     map.supported = true;
 }
 

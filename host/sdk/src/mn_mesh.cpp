@@ -30,6 +30,7 @@ bool MNMesh::setNumFaces(int n) {
 }
 
 void MNMesh::SetMapNum(int n) {
+    if (n > MAX_MESHMAPS) return;
     const int before = numm;
     if (!ResizeHostArray(maps, numm, n, true)) return;
     for (int mp = before; mp < numm; ++mp) maps[mp].SetFlag(MN_DEAD);

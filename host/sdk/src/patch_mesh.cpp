@@ -35,31 +35,52 @@ BOOL PatchMesh::setNumVecs(int n, BOOL keep) {
 }
 
 BOOL PatchMesh::setNumPatches(int n, BOOL keep) {
-    if (!ResizeHostArray(patches, numPatches, n, keep)) return FALSE;
-    for (int mp = 0; mp < numMaps; ++mp)
-        if (maps[mp].supported && !ResizeHostArray(maps[mp].tvp, maps[mp].numTVPatches, n, keep))
-            return FALSE;
+    if (n < 0) return FALSE;
+    // Every array is resized keeping its entries, so that when one fails the others shrink back
+    // to what they were, which cannot fail.
+    const int patchesBefore = numPatches;
+    int mapPatchesBefore[MAX_MESHMAPS];
+    bool sized = ResizeHostArray(patches, numPatches, n, true, NewElements::Unset);
+    int mp = 0;
+    for (; sized && mp < numMaps; ++mp) {
+        mapPatchesBefore[mp] = maps[mp].numTVPatches;
+        if (maps[mp].supported)
+            sized = ResizeHostArray(maps[mp].tvp, maps[mp].numTVPatches, n, true, NewElements::Unset);
+    }
+    if (!sized) {
+        ResizeHostArray(patches, numPatches, patchesBefore, true);
+        for (int k = 0; k < mp; ++k)
+            if (maps[k].supported)
+                ResizeHostArray(maps[k].tvp, maps[k].numTVPatches, mapPatchesBefore[k], true);
+        return FALSE;
+    }
+    FillNew(patches, keep ? patchesBefore : 0, n);
+    for (int k = 0; k < numMaps; ++k)
+        if (maps[k].supported) FillNew(maps[k].tvp, keep ? mapPatchesBefore[k] : 0, n);
     return TRUE;
 }
 
 BOOL PatchMesh::setNumMaps(int n, BOOL keep) {
-    if (n < 0) return FALSE;
+    if (n < 0 || n > MAX_MESHMAPS) return FALSE;
+    if (keep && n >= numMaps) return ResizeHostArray(maps, numMaps, n, true);
     for (int mp = keep ? n : 0; mp < numMaps; ++mp) FreeMap(maps[mp]);
     return ResizeHostArray(maps, numMaps, n, keep);
 }
 
 void PatchMesh::setMapSupport(int mp, BOOL support) {
-    if (mp < 0) return;
+    if (mp < 0 || mp >= MAX_MESHMAPS) return;
     if (!support) {
         if (mp < numMaps) FreeMap(maps[mp]);
         return;
     }
+    const int mapsBefore = numMaps;
     if (mp >= numMaps && !setNumMaps(mp + 1, TRUE)) return;
     PatchMap& map = maps[mp];
     if (map.supported) return;
     if (!ResizeHostArray(map.tv, map.numTVerts, numVerts + numVecs, false) ||
         !ResizeHostArray(map.tvp, map.numTVPatches, numPatches, false)) {
         FreeMap(map);
+        setNumMaps(mapsBefore, TRUE);
         return;
     }
     for (int i = 0; i < numVerts; ++i) map.tv[i].p = verts[i].p;

@@ -1,5 +1,7 @@
 #include "hostsdk/poly_object.h"
 
+#include <new>
+
 #include "hostsdk/tri_object.h"
 
 RefTargetHandle PolyObject::Clone(RemapDir&) {
@@ -22,5 +24,5 @@ Object* PolyObject::ConvertToType(TimeValue t, Class_ID obtype) {
 }
 
 PolyObject* CreateEditablePolyObject() {
-    return new PolyObject;
+    return new (std::nothrow) PolyObject;
 }

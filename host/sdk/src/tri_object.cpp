@@ -1,5 +1,7 @@
 #include "hostsdk/tri_object.h"
 
+#include <new>
+
 RefTargetHandle TriObject::Clone(RemapDir&) {
     TriObject* copy = new TriObject;
     copy->mesh = mesh;
@@ -8,5 +10,5 @@ RefTargetHandle TriObject::Clone(RemapDir&) {
 }
 
 TriObject* CreateNewTriObject() {
-    return new TriObject;
+    return new (std::nothrow) TriObject;
 }

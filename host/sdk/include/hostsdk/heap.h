@@ -7,25 +7,25 @@
 
 // The host heap. Everything that one module allocates and another releases (objects freed
 // through DeleteThis, Tab storage, the index arrays of UVW lists) goes through these, so both
-// plug-ins and the host share one allocator. Blocks of up to 512 bytes come from size-class
-// pools, so a million small arrays cost little more than one big one.
+// plug-ins and the host share one allocator. It allocates and frees one block at a time, from
+// any thread; a block may be freed on another thread than the one that made it. Blocks are
+// 16-byte aligned. Freeing a pointer the heap did not hand out, or one already freed, stops the
+// process with a message rather than corrupting the heap.
 extern "C" {
 HOSTSDK_API void* HostMalloc(size_t size);
 HOSTSDK_API void* HostCalloc(size_t count, size_t size);
 HOSTSDK_API void* HostRealloc(void* block, size_t size);
 HOSTSDK_API void HostFree(void* block);
-// Many blocks of one size at once, for a list whose every record owns a small array: count
-// blocks of size bytes laid end to end, block i at the returned address plus i * size. Each is
-// freed alone with HostFree (or resized with HostRealloc) like any other; the first is 16-byte
-// aligned. Null when size or count is 0 or the heap cannot hold them.
-HOSTSDK_API void* HostMallocEach(size_t size, size_t count);
-// Frees the block stored as a pointer at first + i * stride bytes (a field of the i-th record)
-// for each i below count, as HostFree would: releasing a list of such records in one call.
-HOSTSDK_API void HostFreeEach(const void* first, size_t count, size_t stride);
 // Number of blocks allocated and not yet freed; tests use it to check ownership rules.
 HOSTSDK_API size_t HostHeapLiveBlocks();
 // Bytes requested by the blocks that are still live.
 HOSTSDK_API size_t HostHeapLiveBytes();
+// For tests of what runs out of memory: after `requests` more requests for memory succeed,
+// every one fails as if the system had none left, until this is called again; a negative
+// count stops the failing. A resize that needs no new memory is not a request. Gives how many
+// requests the setting it replaces had still to grant (0 once they fail), or -1 when the heap
+// was not failing, so a test can count the requests an operation makes.
+HOSTSDK_API long HostHeapFailAfter(long requests);
 }
 
 // Base of every host object: new and delete route to the host heap.

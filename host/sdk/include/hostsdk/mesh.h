@@ -11,6 +11,9 @@ typedef USHORT MtlID;
 // A map vertex: U, V and W in x, y and z (red, green and blue in the vertex colour channel).
 typedef Point3 UVVert;
 
+// Map channels of a mesh: 0, the vertex colour, and the texture channels 1 to 99.
+constexpr int MAX_MESHMAPS = 100;
+
 // Edge-visibility bits of a face's flags: edge A runs v[0]-v[1], B v[1]-v[2], C v[2]-v[0].
 constexpr DWORD EDGE_A = 0x1;
 constexpr DWORD EDGE_B = 0x2;
@@ -84,9 +87,11 @@ public:
     ~Mesh();
 
     // With keep the first entries survive; new ones are zeroed. The host keeps no selection
-    // sets, so synchSel has nothing to follow.
+    // sets, so synchSel has nothing to follow. FALSE, changing nothing, for a count the heap
+    // cannot hold.
     BOOL setNumVerts(int n, BOOL keep = FALSE, BOOL synchSel = TRUE);
-    // The faces of every supported map channel follow the face count.
+    // The faces of every supported map channel follow the face count. FALSE when the heap cannot
+    // hold them; the mesh is then as it was.
     BOOL setNumFaces(int n, BOOL keep = FALSE, BOOL synchSel = TRUE);
     int getNumVerts() const { return numVerts; }
     int getNumFaces() const { return numFaces; }
@@ -95,14 +100,18 @@ public:
     Point3& getVert(int i) { return verts[i]; }
 
     int getNumMaps() const { return numMaps; }
-    // Channels from n on are dropped; new channels start unsupported.
+    // Channels from n on are dropped; new channels start unsupported. FALSE, changing nothing,
+    // for more than MAX_MESHMAPS or when the heap cannot hold them.
     BOOL setNumMaps(int n, BOOL keep = TRUE);
     BOOL mapSupport(int mp) const { return mp >= 0 && mp < numMaps && maps[mp].supported; }
     // Turning a channel on gives it one map vertex at the origin and one map face per face,
-    // all on that vertex; a channel already on stays as it is. Turning it off frees it.
+    // all on that vertex; a channel already on stays as it is. Turning it off frees it. A
+    // channel the mesh cannot have (below 0, MAX_MESHMAPS or above), or one the heap cannot
+    // hold, is not turned on and nothing changes: mapSupport tells.
     void setMapSupport(int mp, BOOL support = TRUE);
     // With keep, the first entries stay and new ones are zero; without, the entries are the
-    // caller's to write.
+    // caller's to write. FALSE, changing nothing, for a channel that is off or a count the heap
+    // cannot hold.
     BOOL setNumMapVerts(int mp, int n, BOOL keep = FALSE);
     BOOL setNumMapFaces(int mp, int n, BOOL keep = FALSE);
     int getNumMapVerts(int mp) const { return mapSupport(mp) ? maps[mp].vnum : 0; }

@@ -28,8 +28,10 @@ public:
         if (!IsInline()) HostFree(tv);
     }
 
-    // Room for d corners, keeping those there; deg is not changed.
+    // Room for d corners, keeping those there; deg is not changed. False, changing nothing, when
+    // the heap cannot hold them.
     bool SetAlloc(int d) { return d <= Capacity() || Grow(d); }
+    // Leaves the face as it was when the heap cannot hold fdeg corners.
     void MakePoly(int fdeg, const int* tt);
 
 private:
@@ -64,6 +66,7 @@ public:
     ~MNMap();
 
     // Both keep the entries that fit; new vertices are zeroed, new faces have no corners.
+    // False, changing nothing, for a count the heap cannot hold.
     bool setNumVerts(int n);
     bool setNumFaces(int n);
     int VNum() const { return numv; }

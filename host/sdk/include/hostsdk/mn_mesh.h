@@ -52,7 +52,8 @@ public:
     // Room for d corners, keeping those there; deg is not changed.
     bool SetAlloc(int d) { return d <= Capacity() || Grow(d); }
     // The polygon of the fdeg corners vv. smooth and visible give each edge's state; null
-    // means no smooth edges, or every edge visible.
+    // means no smooth edges, or every edge visible. The face stays as it was when the heap
+    // cannot hold fdeg corners.
     void MakePoly(int fdeg, const int* vv, const bool* smooth = nullptr,
                   const bool* visible = nullptr);
     bool EdgeVisible(int e) const { return (Edges()[e] & MN_EDGE_VISIBLE) != 0; }
@@ -106,6 +107,7 @@ public:
     ~MNMesh();
 
     // Both keep the entries that fit; new vertices sit at the origin, new faces have no corners.
+    // False, changing nothing, for a count the heap cannot hold.
     bool setNumVerts(int n);
     bool setNumFaces(int n);
     int VNum() const { return numv; }
@@ -117,7 +119,8 @@ public:
     int MNum() const { return numm; }
     // Null for a channel at or past MNum.
     MNMap* M(int mp) { return mp >= 0 && mp < numm ? maps + mp : nullptr; }
-    // New channels are empty and dead (not in use); channels from n on are dropped.
+    // New channels are empty and dead (not in use); channels from n on are dropped. A count
+    // above MAX_MESHMAPS, or one the heap cannot hold, changes nothing: MNum tells.
     void SetMapNum(int n);
 
     int ENum() const { return nume; }

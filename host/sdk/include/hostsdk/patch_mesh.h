@@ -92,6 +92,7 @@ public:
     PatchMesh& operator=(const PatchMesh& other);
     ~PatchMesh();
 
+    // Each is FALSE, changing nothing, for a count the heap cannot hold.
     BOOL setNumVerts(int n, BOOL keep = FALSE);
     BOOL setNumVecs(int n, BOOL keep = FALSE);
     // The texture patches of every supported channel follow the patch count.
@@ -106,13 +107,17 @@ public:
     }
 
     int getNumMaps() const { return numMaps; }
+    // FALSE, changing nothing, for more than MAX_MESHMAPS or when the heap cannot hold them.
     BOOL setNumMaps(int n, BOOL keep = TRUE);
     BOOL getMapSupport(int mp) const { return mp >= 0 && mp < numMaps && maps[mp].supported; }
     // Turning a channel on gives it the default mapping of the geometry itself: the texture
     // vertices are the corner vertices followed by the vectors, and each texture patch takes
     // its patch's corners, handles and interiors at those places. A channel already on stays
-    // as it is; turning one off frees it.
+    // as it is; turning one off frees it. A channel the mesh cannot have (below 0,
+    // MAX_MESHMAPS or above), or one the heap cannot hold, is not turned on and nothing
+    // changes: getMapSupport tells.
     void setMapSupport(int mp, BOOL support = TRUE);
+    // FALSE, changing nothing, for a channel that is off or a count the heap cannot hold.
     BOOL setNumMapVerts(int mp, int n, BOOL keep = FALSE);
     int getNumMapVerts(int mp) const { return getMapSupport(mp) ? maps[mp].numTVerts : 0; }
     PatchTVert* mapVerts(int mp) { return getMapSupport(mp) ? maps[mp].tv : nullptr; }

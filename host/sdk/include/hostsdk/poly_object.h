@@ -32,5 +32,5 @@ public:
     Object* ConvertToType(TimeValue t, Class_ID obtype) override;
 };
 
-// A new, empty editable polygon object on the host heap.
+// A new, empty editable polygon object on the host heap, or null when the heap cannot hold one.
 HOSTSDK_API PolyObject* CreateEditablePolyObject();

@@ -29,5 +29,5 @@ public:
     BOOL IsSubClassOf(Class_ID classID) override { return classID == triObjectClassID; }
 };
 
-// A new, empty triangle mesh object on the host heap.
+// A new, empty triangle mesh object on the host heap, or null when the heap cannot hold one.
 HOSTSDK_API TriObject* CreateNewTriObject();

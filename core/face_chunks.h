@@ -1,0 +1,83 @@
+#pragma once
+
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "core/host.h"
+
+// Work on a mesh's vertices or faces split into chunks that run side by side inside one call of
+// the host: the call submits them, takes chunks itself, and returns only once every chunk has
+// ended, so nothing outlives it. Each element is computed alone, with the same operations on
+// any thread, so one thread gives the same result bit for bit as many. The chunks go to the
+// process's thread pool: starting a thread of its own for each call would cost more than a
+// call's work on a large mesh.
+
+// Elements of a chunk: large enough that claiming one costs nothing beside its work.
+constexpr int kChunkElements = 16384;
+
+// The threads a call may use: the Threads setting of section [Tavrin] in Tavrin.ini, in the
+// host's plug-in configuration folder, or the machine's count when that is 0 or missing.
+inline int WorkerThreadCount() {
+    const std::string ini = std::string(GetCOREInterface()->GetDir(APP_PLUGCFG_DIR)) + "\\Tavrin.ini";
+    const int forced = static_cast<int>(GetPrivateProfileIntA("Tavrin", "Threads", 0, ini.c_str()));
+    if (forced > 0) return std::min(forced, 256);
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
+namespace face_chunks {
+
+template <class Work>
+struct Job {
+    Work& work;
+    int count;
+    std::atomic<int> next{0};
+
+    Job(Work& w, int n) : work(w), count(n) {}
+
+    // Takes chunks until none is left.
+    void Run() {
+        for (;;) {
+            const int first = next.fetch_add(kChunkElements, std::memory_order_relaxed);
+            if (first >= count) return;
+            work(first, std::min(count, first + kChunkElements));
+        }
+    }
+
+    static void CALLBACK RunInPool(PTP_CALLBACK_INSTANCE, void* job, PTP_WORK) {
+        static_cast<Job*>(job)->Run();
+    }
+};
+
+}  // namespace face_chunks
+
+// Calls work(first, last) for chunks that together cover [0, count), on up to `threads`
+// threads at once; work must not throw. The chunks a pool that cannot take them leaves over
+// run on the calling thread.
+template <class Work>
+void ForEachChunk(int count, int threads, Work&& work) {
+    const int chunks = (count + kChunkElements - 1) / kChunkElements;
+    threads = std::min(threads, chunks);
+    if (threads <= 1) {
+        if (count > 0) work(0, count);
+        return;
+    }
+    face_chunks::Job<Work> job(work, count);
+    PTP_WORK helpers = CreateThreadpoolWork(face_chunks::Job<Work>::RunInPool, &job, nullptr);
+    if (helpers)
+        for (int i = 1; i < threads; ++i) SubmitThreadpoolWork(helpers);
+    job.Run();
+    if (helpers) {
+        WaitForThreadpoolWorkCallbacks(helpers, FALSE);
+        CloseThreadpoolWork(helpers);
+    }
+}
+
+// The threads for a job of count elements: the setting is read only for a job that could use
+// more than one.
+inline int WorkerThreadsFor(int count) {
+    return count > kChunkElements ? WorkerThreadCount() : 1;
+}

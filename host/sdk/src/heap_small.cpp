@@ -1,0 +1,318 @@
+#include "heap_small.h"
+
+#ifndef _WIN32
+#include <pthread.h>
+#include <sys/mman.h>
+#endif
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <utility>
+#include <new>
+#include <vector>
+
+namespace hostheap {
+
+std::atomic<char*> regionBase{nullptr};
+std::atomic<char*> regionEnd{nullptr};
+std::atomic<size_t> pagesInUse{0};
+
+namespace {
+
+constexpr size_t kCommitStep = size_t(1) << 20;
+// Address space for small blocks, tried from the largest; pages are committed as they are
+// needed, so only what is used costs memory.
+constexpr size_t kRegionSizes[] = {size_t(64) << 30, size_t(16) << 30, size_t(4) << 30,
+                                   size_t(1) << 30};
+
+// Free blocks of one class linked through their first bytes.
+struct Batch {
+    void* head;
+    uint32_t count;
+};
+
+// What all threads share, under one lock: the region's pages, the batches and unused carvings
+// that caches gave back, and the list of caches.
+struct Depot {
+    std::mutex lock;
+    char* base = nullptr;
+    size_t reserved = 0;
+    size_t committed = 0;
+    std::vector<Batch> batches[kClassCount + 1];
+    std::vector<Carving> carvings[kClassCount + 1];
+    ThreadCache* caches = nullptr;
+};
+
+Depot& TheDepot() {
+    static Depot* depot = new Depot;  // never destroyed: blocks are freed until the very end
+    return *depot;
+}
+
+std::atomic<int> endedCaches{0};
+
+void ThreadEnded(ThreadCache* cache);
+
+}  // namespace
+
+// The operating system's part: address space for the region, and a slot per thread that finds
+// the thread's cache and tells when the thread ends.
+#ifdef _WIN32
+std::atomic<DWORD> tlsIndex{TLS_OUT_OF_INDEXES};
+
+namespace {
+
+DWORD flsIndex = FLS_OUT_OF_INDEXES;
+
+char* ReserveAddressSpace(size_t size) {
+    return static_cast<char*>(VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS));
+}
+bool Commit(char* p, size_t size) {
+    return VirtualAlloc(p, size, MEM_COMMIT, PAGE_READWRITE) != nullptr;
+}
+
+// The fiber-local slot only holds the cache for the call made when the thread ends.
+void CALLBACK FiberSlotFreed(void* cache) {
+    ThreadEnded(static_cast<ThreadCache*>(cache));
+}
+void MakeSlots() {
+    flsIndex = FlsAlloc(FiberSlotFreed);
+    tlsIndex.store(TlsAlloc(), std::memory_order_relaxed);
+}
+bool SetSlot(ThreadCache* cache) {
+    const DWORD index = tlsIndex.load(std::memory_order_relaxed);
+    if (index == TLS_OUT_OF_INDEXES || !TlsSetValue(index, cache)) return false;
+    if (cache && flsIndex != FLS_OUT_OF_INDEXES) FlsSetValue(flsIndex, cache);
+    return true;
+}
+
+}  // namespace
+#else
+thread_local ThreadCache* threadCache = nullptr;
+
+namespace {
+
+pthread_key_t endKey;
+bool haveEndKey = false;
+
+char* ReserveAddressSpace(size_t size) {
+    // Pages are aligned to their size: the reservation is made one page larger.
+    void* p = mmap(nullptr, size + kPageSize, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                   -1, 0);
+    if (p == MAP_FAILED) return nullptr;
+    const uintptr_t address = reinterpret_cast<uintptr_t>(p);
+    return reinterpret_cast<char*>((address + kPageSize - 1) & ~(kPageSize - 1));
+}
+bool Commit(char* p, size_t size) {
+    return mprotect(p, size, PROT_READ | PROT_WRITE) == 0;
+}
+
+void KeyFreed(void* cache) {
+    ThreadEnded(static_cast<ThreadCache*>(cache));
+}
+void MakeSlots() {
+    haveEndKey = pthread_key_create(&endKey, KeyFreed) == 0;
+}
+bool SetSlot(ThreadCache* cache) {
+    threadCache = cache;
+    if (cache && haveEndKey) pthread_setspecific(endKey, cache);
+    return true;
+}
+
+}  // namespace
+#endif
+
+namespace {
+
+// The thread has ended: its cache waits for another thread to take its blocks.
+void ThreadEnded(ThreadCache* cache) {
+    if (!cache) return;
+    cache->ended.store(true, std::memory_order_release);
+    endedCaches.fetch_add(1, std::memory_order_release);
+    SetSlot(nullptr);
+}
+
+void ReserveRegion(Depot& d) {
+    for (size_t size : kRegionSizes) {
+        char* p = ReserveAddressSpace(size);
+        if (!p) continue;
+        d.base = p;
+        d.reserved = size;
+        regionEnd.store(p + size, std::memory_order_relaxed);
+        regionBase.store(p, std::memory_order_release);
+        return;
+    }
+}
+
+// Keeps a batch in the depot. Under the lock. When the depot has no room for it, the blocks
+// stay out of use; nothing is corrupted.
+void Store(Depot& d, int sizeClass, void* head, uint32_t count) {
+    try {
+        d.batches[sizeClass].push_back({head, count});
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+// Gives every cache whose thread has ended back to the depot. Under the lock.
+void TakeEndedCaches(Depot& d) {
+    if (endedCaches.load(std::memory_order_acquire) == 0) return;
+    for (ThreadCache* cache = d.caches; cache;) {
+        ThreadCache* next = cache->next;
+        if (cache->ended.load(std::memory_order_acquire)) {
+            for (int c = 1; c <= kClassCount; ++c) {
+                ThreadCache::Bin& bin = cache->bins[c];
+                if (bin.head) Store(d, c, bin.head, bin.count);
+                if (bin.carving.next != bin.carving.end) {
+                    try {
+                        d.carvings[c].push_back(bin.carving);
+                    } catch (const std::bad_alloc&) {
+                        // The carving stays out of use; nothing is corrupted.
+                    }
+                }
+            }
+            (cache->prev ? cache->prev->next : d.caches) = next;
+            if (next) next->prev = cache->prev;
+            delete cache;
+            endedCaches.fetch_sub(1, std::memory_order_relaxed);
+        }
+        cache = next;
+    }
+}
+
+// A new page of the class, as a carving of all its blocks. Under the lock.
+Carving NewPage(Depot& d, int sizeClass) {
+    if (!d.base) ReserveRegion(d);
+    const size_t index = pagesInUse.load(std::memory_order_relaxed);
+    if (!d.base || (index + 1) * kPageSize > d.reserved) return {};
+    if ((index + 1) * kPageSize > d.committed) {
+        if (!Commit(d.base + d.committed, kCommitStep)) return {};
+        d.committed += kCommitStep;
+    }
+    char* page = d.base + index * kPageSize;
+    const size_t blocks = BlocksPerPage(sizeClass);
+    // The first 4 KiB: no block starts in them, and the header lies over the first state byte.
+    for (size_t g = 0; g < kFirstBlock / kGranule; ++g)
+        new (page + g) std::atomic<uint8_t>(kNoBlock);
+    new (page) PageHeader{static_cast<uint8_t>(kClassTag | sizeClass)};
+    for (size_t g = kFirstBlock / kGranule; g < kStateBytes; ++g) {
+        const size_t granule = g - kFirstBlock / kGranule;
+        const bool starts = granule % static_cast<size_t>(sizeClass) == 0 &&
+                            granule / static_cast<size_t>(sizeClass) < blocks;
+        new (page + g) std::atomic<uint8_t>(starts ? kFree : kNoBlock);
+    }
+    pagesInUse.store(index + 1, std::memory_order_release);
+    char* first = page + kFirstBlock;
+    return {first, first + blocks * ClassBytes(sizeClass)};
+}
+
+void* Carve(Carving& carving, int sizeClass) {
+    void* p = carving.next;
+    carving.next += ClassBytes(sizeClass);
+    return p;
+}
+
+}  // namespace
+
+void Corrupt(const char* what, const void* p) {
+    std::fprintf(stderr, "host heap: %s: %p\n", what, p);
+    std::fflush(stderr);
+    std::abort();
+}
+
+ThreadCache* NewCache() {
+    static std::once_flag slots;
+    std::call_once(slots, MakeSlots);
+    ThreadCache* cache = new (std::nothrow) ThreadCache;
+    if (!cache || !SetSlot(cache)) {
+        delete cache;
+        return nullptr;
+    }
+    Depot& d = TheDepot();
+    std::lock_guard<std::mutex> hold(d.lock);
+    cache->next = d.caches;
+    if (d.caches) d.caches->prev = cache;
+    d.caches = cache;
+    return cache;
+}
+
+void* TakeSlow(ThreadCache::Bin& bin, int sizeClass) {
+    Depot& d = TheDepot();
+    std::lock_guard<std::mutex> hold(d.lock);
+    TakeEndedCaches(d);
+    std::vector<Batch>& batches = d.batches[sizeClass];
+    if (!batches.empty()) {
+        void* p = batches.back().head;
+        bin.head = NextOf(p);
+        bin.count = batches.back().count - 1;
+        batches.pop_back();
+        return p;
+    }
+    std::vector<Carving>& carvings = d.carvings[sizeClass];
+    if (!carvings.empty()) {
+        bin.carving = carvings.back();
+        carvings.pop_back();
+    } else {
+        bin.carving = NewPage(d, sizeClass);
+        if (!bin.carving.next) return nullptr;
+    }
+    return Carve(bin.carving, sizeClass);
+}
+
+void Spill(ThreadCache::Bin& bin, int sizeClass) {
+    // The blocks at the head were freed last, so the walk to the batch's end stays in cache.
+    void* first = bin.head;
+    void* last = first;
+    for (uint32_t i = 1; i < kBatch; ++i) last = NextOf(last);
+    void* rest = NextOf(last);
+    Depot& d = TheDepot();
+    std::lock_guard<std::mutex> hold(d.lock);
+    try {
+        d.batches[sizeClass].push_back({first, kBatch});
+    } catch (const std::bad_alloc&) {
+        return;  // the thread keeps them
+    }
+    SetNext(last, nullptr);
+    bin.head = rest;
+    bin.count -= kBatch;
+}
+
+void FreeWithoutCache(void* p, int sizeClass) {
+    Depot& d = TheDepot();
+    std::lock_guard<std::mutex> hold(d.lock);
+    SetNext(p, nullptr);
+    Store(d, sizeClass, p, 1);
+}
+
+size_t SmallRequested(const void* p) {
+    int sizeClass;
+    const uint8_t slack =
+        LiveStateAt(p, sizeClass, "a freed block resized").load(std::memory_order_relaxed);
+    return ClassBytes(sizeClass) - slack;
+}
+
+bool SmallResizeInPlace(void* p, size_t size) {
+    int sizeClass;
+    std::atomic<uint8_t>& state = LiveStateAt(p, sizeClass, "a freed block resized");
+    if (size > kSmallLimit || ClassOf(size) != sizeClass) return false;
+    state.store(static_cast<uint8_t>(ClassBytes(sizeClass) - size), std::memory_order_relaxed);
+    return true;
+}
+
+void LiveSmallBlocks(size_t& blocks, size_t& bytes) {
+    blocks = bytes = 0;
+    Depot& d = TheDepot();
+    std::lock_guard<std::mutex> hold(d.lock);
+    const size_t pages = pagesInUse.load(std::memory_order_acquire);
+    for (size_t i = 0; i < pages; ++i) {
+        const char* page = d.base + i * kPageSize;
+        const int sizeClass = ClassOfPage(reinterpret_cast<uintptr_t>(page));
+        for (size_t g = kFirstBlock / kGranule; g < kStateBytes; ++g) {
+            const uint8_t state = StateOf(page + g * kGranule).load(std::memory_order_relaxed);
+            if (state > kMaxSlack) continue;
+            ++blocks;
+            bytes += ClassBytes(sizeClass) - state;
+        }
+    }
+}
+
+}  // namespace hostheap
