@@ -36,14 +36,26 @@ public:
     // Every address opened so far, once each recorder the shell started has ended, in the order
     // the recorders wrote them: two pages opened in a row may come in either order.
     std::vector<std::string> Opened() {
-        WaitForRecorders();
+        // The shell may start the recorder after it returns, and not always as a child of this
+        // process: wait until no recorder runs and the log has stayed as it is for a while.
+        std::vector<std::string> lines = Logged();
+        for (int quiet = 0, tries = 0; quiet < 10 && tries < 200; ++tries) {
+            Sleep(50);
+            std::vector<std::string> now = Logged();
+            quiet = RunningRecorders() == 0 && now == lines ? quiet + 1 : 0;
+            lines.swap(now);
+        }
+        return lines;
+    }
+
+private:
+    std::vector<std::string> Logged() const {
         std::vector<std::string> lines;
         std::ifstream in(log);
         for (std::string line; std::getline(in, line);) lines.push_back(line);
         return lines;
     }
 
-private:
     static void Register(const char* scheme, const std::string& command) {
         HKEY key;
         if (RegCreateKeyExA(HKEY_CLASSES_ROOT, scheme, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
@@ -60,8 +72,7 @@ private:
         RegCloseKey(key);
     }
 
-    // The shell returns once it has started the recorder, a child of this process. Waits (at
-    // most ten seconds) until none runs.
+    // Waits (at most ten seconds) until no recorder runs, whoever started it.
     static void WaitForRecorders() {
         for (int tries = 0; tries < 200 && RunningRecorders() > 0; ++tries) Sleep(50);
     }
@@ -72,8 +83,7 @@ private:
         entry.dwSize = sizeof entry;
         int n = 0;
         for (BOOL ok = Process32First(snapshot, &entry); ok; ok = Process32Next(snapshot, &entry))
-            n += entry.th32ParentProcessID == GetCurrentProcessId() &&
-                 lstrcmpiA(entry.szExeFile, "url_recorder.exe") == 0;
+            n += lstrcmpiA(entry.szExeFile, "url_recorder.exe") == 0;
         CloseHandle(snapshot);
         return n;
     }
