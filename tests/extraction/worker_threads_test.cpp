@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "core/face_chunks.h"
+#include "extraction_support.h"
+#include "tests/support/thread_setting.h"
+
+namespace {
+
+class WorkerThreads : public FrameScene {};
+
+TEST_F(WorkerThreads, FollowTheMachineUnlessTheSettingForcesACount) {
+    const int machine = static_cast<int>(std::thread::hardware_concurrency());
+    ThreadSetting setting(-1);
+    EXPECT_EQ(WorkerThreadCount(), machine) << "no Tavrin.ini";
+    setting.Set(0);
+    EXPECT_EQ(WorkerThreadCount(), machine) << "0 is the machine's count";
+    for (int forced : {1, 3, 64}) {
+        setting.Set(forced);
+        EXPECT_EQ(WorkerThreadCount(), forced);
+    }
+    setting.Set(-2);
+    EXPECT_EQ(WorkerThreadCount(), machine) << "a count below 0 is none";
+}
+
+TEST_F(WorkerThreads, ChunksCoverEveryElementOnceAndAllEndBeforeTheCallReturns) {
+    for (int count : {0, 1, kChunkElements, 5 * kChunkElements + 17}) {
+        for (int threads : {1, 2, 8}) {
+            std::vector<std::atomic<int>> seen(static_cast<size_t>(count));
+            std::atomic<int> running{0};
+            ForEachChunk(count, threads, [&](int first, int last) {
+                ++running;
+                for (int i = first; i < last; ++i) ++seen[static_cast<size_t>(i)];
+                --running;
+            });
+            EXPECT_EQ(running.load(), 0);
+            for (int i = 0; i < count; ++i)
+                ASSERT_EQ(seen[static_cast<size_t>(i)].load(), 1) << count << " " << threads;
+        }
+    }
+}
+
+// A grid of quads large enough to be split into chunks, over a frame turned and moved.
+PolyObject* QuadGrid(int side) {
+    std::vector<Point3> verts;
+    for (int y = 0; y <= side; ++y)
+        for (int x = 0; x <= side; ++x)
+            verts.push_back(Point3(0.37f * x - 3.1f, 0.29f * y + 0.7f, 0.013f * (x ^ y)));
+    std::vector<std::vector<int>> quads;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const int a = y * (side + 1) + x;
+            quads.push_back({a, a + 1, a + side + 2, a + side + 1});
+        }
+    return NewPolyObject(verts, quads);
+}
+
+TEST_F(WorkerThreads, OneThreadGivesTheListsManyGiveBitForBit) {
+    SetSize(7.3f, 2.9f, 0.6f);
+    Matrix3 tm = RotateZMatrix(0.7f) * TransMatrix(Point3(1.5f, -2.25f, 0.125f));
+    frameNode->SetNodeTM(0, tm);
+    Pick(QuadGrid(200));
+    ThreadSetting setting(1);
+    UVWLists one;
+    Extract(one);
+    ASSERT_EQ(one.faces.Count(), 200 * 200);
+    for (int threads : {2, 4, 0}) {
+        SCOPED_TRACE(threads);
+        setting.Set(threads);
+        UVWLists many;
+        Extract(many);
+        ASSERT_EQ(many.uvws.Count(), one.uvws.Count());
+        EXPECT_EQ(std::memcmp(many.uvws.Addr(0), one.uvws.Addr(0),
+                              sizeof(Point3) * static_cast<size_t>(one.uvws.Count())),
+                  0);
+        ASSERT_EQ(many.faces.Count(), one.faces.Count());
+        for (int j = 0; j < one.faces.Count(); ++j) {
+            ASSERT_EQ(many.faces[j].degree, one.faces[j].degree) << j;
+            ASSERT_EQ(many.faces[j].matID, one.faces[j].matID) << j;
+            ASSERT_EQ(many.Indices(j), one.Indices(j)) << j;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "map_channel_fixture.h"
+#include "tests/support/thread_setting.h"
+
+// The channel a node's evaluation writes is the same bit for bit on one thread as on many.
+
+namespace {
+
+class MapChannelThreads : public MapChannelTest {};
+
+struct Grid {
+    std::vector<Point3> verts;
+    std::vector<Corners> quads;
+};
+
+Grid MakeGrid(int side, float skew) {
+    Grid g;
+    for (int y = 0; y <= side; ++y)
+        for (int x = 0; x <= side; ++x)
+            g.verts.push_back(Point3(0.0041f * x - 0.5f + skew * y, 0.0037f * y - 0.4f,
+                                     0.001f * ((x * 7) % 5)));
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const int a = y * (side + 1) + x;
+            g.quads.push_back({a, a + 1, a + side + 2, a + side + 1});
+        }
+    return g;
+}
+
+TriObject* Triangulated(const Grid& g) {
+    std::vector<std::array<int, 3>> tris;
+    for (const Corners& q : g.quads) {
+        tris.push_back({{q[0], q[1], q[2]}});
+        tris.push_back({{q[0], q[2], q[3]}});
+    }
+    return NewTriObject(g.verts, tris);
+}
+
+// Channel 1 of the node's evaluated object, as bytes: its vertices, then each face's corners.
+std::vector<unsigned char> ChannelOneBytes(INode* node) {
+    std::vector<unsigned char> bytes;
+    auto add = [&bytes](const void* p, size_t n) {
+        const unsigned char* b = static_cast<const unsigned char*>(p);
+        bytes.insert(bytes.end(), b, b + n);
+    };
+    Object* obj = node->EvalWorldState(0).obj;
+    if (obj->IsSubClassOf(triObjectClassID)) {
+        Mesh& m = static_cast<TriObject*>(obj)->mesh;
+        if (!m.mapSupport(1)) return bytes;
+        add(m.mapVerts(1), sizeof(UVVert) * m.getNumMapVerts(1));
+        add(m.mapFaces(1), sizeof(TVFace) * m.getNumMapFaces(1));
+    } else {
+        MNMesh& m = static_cast<PolyObject*>(obj)->mm;
+        if (m.MNum() < 2) return bytes;
+        MNMap& map = *m.M(1);
+        add(map.v, sizeof(UVVert) * map.VNum());
+        for (int j = 0; j < map.FNum(); ++j) add(map.F(j)->tv, sizeof(int) * map.F(j)->deg);
+    }
+    return bytes;
+}
+
+TEST_F(MapChannelThreads, OneThreadWritesTheChannelManyWriteBitForBit) {
+    const Grid picked = MakeGrid(150, 0.0002f), base = MakeGrid(150, 0.0f);
+    struct Kind {
+        const char* name;
+        Object* picked;
+        Object* base;
+    };
+    for (const Kind& kind : {Kind{"quads", NewPolyObject(picked.verts, picked.quads),
+                                  NewPolyObject(base.verts, base.quads)},
+                             Kind{"triangles", Triangulated(picked), Triangulated(base)}}) {
+        SCOPED_TRACE(kind.name);
+        PickMesh(kind.picked);
+        UseMapChannel(1);
+        INode* node = core()->CreateObjectNode(kind.base);
+        node->AddModifier(mod);
+        ThreadSetting setting(1);
+        const std::vector<unsigned char> one = ChannelOneBytes(node);
+        ASSERT_GT(one.size(), sizeof(UVVert) * picked.verts.size());
+        for (int threads : {2, 4, 0}) {
+            SCOPED_TRACE(threads);
+            setting.Set(threads);
+            mod->NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+            EXPECT_TRUE(ChannelOneBytes(node) == one);
+        }
+    }
+}
+
+}  // namespace
