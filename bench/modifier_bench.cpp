@@ -1,11 +1,18 @@
 // One evaluation of a node whose stack holds the modifier, through both plug-ins: the state copy,
 // the frame's GetUVWs, the channel write and the release of the lists. Beside it, a baseline
 // that does only the arithmetic and copying a mapping needs: the same positions through the same
-// combined transform into a UVW list, and the same corners into one contiguous array.
+// combined transform into a UVW list, and the same corners into one contiguous array. Each runs
+// on 1, 2 and 4 threads and on all of the machine's (the argument; 0 = all): the plug-ins' and
+// the host's work alike, and the baseline in the same chunks on the same threads.
 #include <benchmark/benchmark.h>
 
+#include <string>
+#include <thread>
+
+#include "core/face_chunks.h"
 #include "core/tavrin_object.h"
 #include "host/testkit/plugins.h"
+#include "hostsdk/worker_threads.h"
 #include "modifier/tavrin_modifier.h"
 
 namespace {
@@ -54,6 +61,18 @@ TriObject* TriangleGrid() {
         mesh.faces[2 * cell + 1].setVerts(c[0], c[2], c[3]);
     }
     return obj;
+}
+
+// Makes the plug-ins and the host use `threads` threads (0: the machine's count), through the
+// plug-ins' setting and the host's own; gives the count.
+int UseThreads(int threads) {
+    const std::string ini =
+        std::string(GetCOREInterface()->GetDir(APP_PLUGCFG_DIR)) + "\\Tavrin.ini";
+    CreateDirectoryA(GetCOREInterface()->GetDir(APP_PLUGCFG_DIR), nullptr);
+    WritePrivateProfileStringA("Tavrin", "Threads", threads > 0 ? std::to_string(threads).c_str() : nullptr,
+                               ini.c_str());
+    HostSetWorkerThreads(threads);
+    return WorkerThreadCount();
 }
 
 // A frame of 1 x 1 x 1, turned and moved; a picked mesh node moved too; and a node of a copy of
@@ -109,6 +128,7 @@ struct MappedScene {
 // channel write, the release of the lists) on a fresh copy of the mapped node's base object,
 // made and deleted outside the timing as the host's pipeline would.
 void RunModifyObject(benchmark::State& state, MappedScene& scene, int faces) {
+    state.counters["threads"] = UseThreads(static_cast<int>(state.range(0)));
     Object* base = scene.mappedNode->GetObjectRef();
     ModContext mc;
     for (auto _ : state) {
@@ -124,6 +144,7 @@ void RunModifyObject(benchmark::State& state, MappedScene& scene, int faces) {
 }
 
 void RunEvaluation(benchmark::State& state, MappedScene& scene, int faces) {
+    state.counters["threads"] = UseThreads(static_cast<int>(state.range(0)));
     if (!scene.Mapped()) {
         state.SkipWithError("the modifier wrote no mapping");
         return;
@@ -138,18 +159,23 @@ Point3 UnitFrameUVW(const Point3& q) {
 }
 
 // What any mapping must do: a UVW list of the positions through the combined transform, and
-// the corners copied into one contiguous array, both on the host heap and released after.
+// the corners copied into one contiguous array, both on the host heap and released after; in
+// chunks on `threads` threads.
 template <class Position, class Corners>
-void MapBaseline(int nv, int nf, int degree, const Matrix3& tm, Position position,
+void MapBaseline(int nv, int nf, int degree, const Matrix3& tm, int threads, Position position,
                  Corners corners) {
     Tab<Point3> uvws;
     Tab<int> indices;
     uvws.SetCount(nv);
     indices.SetCount(nf * degree);
     Point3* out = uvws.Addr(0);
-    for (int i = 0; i < nv; ++i) out[i] = UnitFrameUVW(position(i) * tm);
+    ForEachChunk(nv, threads, [&](int first, int last) {
+        for (int i = first; i < last; ++i) out[i] = UnitFrameUVW(position(i) * tm);
+    });
     int* to = indices.Addr(0);
-    for (int j = 0; j < nf; ++j, to += degree) corners(j, to);
+    ForEachChunk(nf, threads, [&](int first, int last) {
+        for (int j = first; j < last; ++j) corners(j, to + j * degree);
+    });
     benchmark::DoNotOptimize(out);
     benchmark::DoNotOptimize(to);
     benchmark::ClobberMemory();
@@ -169,9 +195,11 @@ void BM_QuadsBaseline(benchmark::State& state) {
     MappedScene& scene = QuadScene();
     MNMesh& mm = static_cast<PolyObject*>(scene.pickedNode->GetObjectRef())->mm;
     const Matrix3 tm = scene.PickedToFrame();
+    const int threads = UseThreads(static_cast<int>(state.range(0)));
+    state.counters["threads"] = threads;
     for (auto _ : state)
         MapBaseline(
-            mm.numv, mm.numf, 4, tm, [&](int i) { return mm.v[i].p; },
+            mm.numv, mm.numf, 4, tm, threads, [&](int i) { return mm.v[i].p; },
             [&](int j, int* to) {
                 const int* from = mm.f[j].vtx;
                 for (int k = 0; k < 4; ++k) to[k] = from[k];
@@ -191,9 +219,11 @@ void BM_TrianglesBaseline(benchmark::State& state) {
     MappedScene& scene = TriangleScene();
     Mesh& mesh = static_cast<TriObject*>(scene.pickedNode->GetObjectRef())->mesh;
     const Matrix3 tm = scene.PickedToFrame();
+    const int threads = UseThreads(static_cast<int>(state.range(0)));
+    state.counters["threads"] = threads;
     for (auto _ : state)
         MapBaseline(
-            mesh.numVerts, mesh.numFaces, 3, tm, [&](int i) { return mesh.verts[i]; },
+            mesh.numVerts, mesh.numFaces, 3, tm, threads, [&](int i) { return mesh.verts[i]; },
             [&](int j, int* to) {
                 for (int k = 0; k < 3; ++k) to[k] = static_cast<int>(mesh.faces[j].v[k]);
             });
@@ -210,9 +240,15 @@ void BM_TrianglesModifyObject(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_QuadsBaseline)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QuadsModifierEvaluation)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QuadsModifyObject)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TrianglesBaseline)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TrianglesModifierEvaluation)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TrianglesModifyObject)->Unit(benchmark::kMillisecond);
+// Each benchmark on 1, 2, 4 and all threads; the baselines first, so that each figure of the
+// plug-ins has its baseline on the same count beside it.
+void OnThreadCounts(benchmark::internal::Benchmark* b) {
+    b->Arg(1)->Arg(2)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_QuadsBaseline)->Apply(OnThreadCounts);
+BENCHMARK(BM_QuadsModifierEvaluation)->Apply(OnThreadCounts);
+BENCHMARK(BM_QuadsModifyObject)->Apply(OnThreadCounts);
+BENCHMARK(BM_TrianglesBaseline)->Apply(OnThreadCounts);
+BENCHMARK(BM_TrianglesModifierEvaluation)->Apply(OnThreadCounts);
+BENCHMARK(BM_TrianglesModifyObject)->Apply(OnThreadCounts);

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 
 #include "core/face_chunks.h"
 #include "core/tavrin_object.h"
@@ -13,12 +14,27 @@
 
 namespace {
 
+// True when check(first, last) holds for every chunk of the records, looked at side by side;
+// the chunks left stop once one fails.
+template <class Check>
+bool EveryChunk(const Tab<UVWFace>& faces, Check check) {
+    std::atomic<bool> failed{false};
+    ForEachChunk(faces.Count(), WorkerThreadsFor(faces.Count()), [&](int first, int last) {
+        if (!failed.load(std::memory_order_relaxed) && !check(first, last))
+            failed.store(true, std::memory_order_relaxed);
+    });
+    return !failed.load();
+}
+
 // True when every record has at least `corners` corners: the branches read no further than a
 // record's degree.
 bool EveryFaceHas(const Tab<UVWFace>& faces, int corners) {
-    for (int j = 0; j < faces.Count(); ++j)
-        if (faces[j].degree < corners) return false;
-    return true;
+    const UVWFace* records = faces.Count() > 0 ? faces.Addr(0) : nullptr;
+    return EveryChunk(faces, [=](int first, int last) {
+        for (int j = first; j < last; ++j)
+            if (records[j].degree < corners) return false;
+        return true;
+    });
 }
 
 // Copies the UVWs into a channel's vertices, a chunk at a time.
@@ -31,15 +47,15 @@ void WriteVertices(const Tab<Point3>& uvws, Vertex* verts, int threads, Store st
 }
 
 // Writes face j of the channel from record j, a chunk at a time, and releases the record's
-// index array once it is copied. The list then holds no array.
+// index array once it is copied. The records are left pointing at freed arrays: only the
+// list's storage is released after.
 template <class Write>
-void WriteFacesReleasing(Tab<UVWFace>& faces, int threads, Write write) {
-    UVWFace* records = faces.Count() > 0 ? faces.Addr(0) : nullptr;
+void WriteFacesReleasing(const Tab<UVWFace>& faces, int threads, Write write) {
+    const UVWFace* records = faces.Count() > 0 ? faces.Addr(0) : nullptr;
     ForEachChunk(faces.Count(), threads, [&](int first, int last) {
         for (int j = first; j < last; ++j) {
             write(j, records[j]);
             HostFree(records[j].indices);
-            records[j].indices = nullptr;
         }
     });
 }
@@ -73,15 +89,24 @@ bool WriteMesh(Mesh& mesh, int channel, const Tab<Point3>& uvws, Tab<UVWFace>& f
     return true;
 }
 
-// The first polygon whose corner count differs from its record, or -1; `largest` is the
-// largest degree of the records before it.
-int FirstCornerMismatch(MNMesh& mesh, const Tab<UVWFace>& faces, int& largest) {
-    largest = 0;
-    for (int j = 0; j < faces.Count(); ++j) {
-        if (faces[j].degree != mesh.F(j)->deg) return j;
-        largest = std::max(largest, faces[j].degree);
-    }
-    return -1;
+// True when every polygon has its record's corner count; `largest` is then the largest.
+bool CornersMatch(MNMesh& mesh, const Tab<UVWFace>& faces, int& largest) {
+    const UVWFace* records = faces.Count() > 0 ? faces.Addr(0) : nullptr;
+    const MNFace* polygons = mesh.F(0);
+    std::atomic<int> most{0};
+    const bool match = EveryChunk(faces, [&](int first, int last) {
+        int chunkMost = 0;
+        for (int j = first; j < last; ++j) {
+            if (records[j].degree != polygons[j].deg) return false;
+            chunkMost = std::max(chunkMost, records[j].degree);
+        }
+        int seen = most.load(std::memory_order_relaxed);
+        while (seen < chunkMost && !most.compare_exchange_weak(seen, chunkMost)) {
+        }
+        return true;
+    });
+    largest = most.load();
+    return match;
 }
 
 // Sizes map `channel` of the polygon mesh for the lists, with room in each map face for its
@@ -205,7 +230,7 @@ void TavrinModifier::ModifyObject(TimeValue t, ModContext&, ObjectState* os, INo
         MNMesh& mesh = static_cast<PolyObject*>(obj)->GetMesh();
         int largest = 0;
         if (nf == mesh.numf) {
-            if (FirstCornerMismatch(mesh, faces, largest) >= 0) {
+            if (!CornersMatch(mesh, faces, largest)) {
                 MessageBoxA(GetCOREInterface()->GetMAXHWnd(), "Poly Objects Mismatch", "REMOVE",
                             MB_OK);
                 updateValidity = false;

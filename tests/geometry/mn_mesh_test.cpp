@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "hostsdk/worker_threads.h"
 #include "tests/support/mesh_builders.h"
 
 namespace {
@@ -205,3 +206,76 @@ TEST(MNMesh, FacesKeepTheirCornersThroughGrowthMovesAndCopies) {
 }
 
 }  // namespace
+
+namespace {
+
+// Faces 0, 1000, 2000, ... have six corners, kept in heap blocks; the rest are quads.
+int LargeMeshDegree(int j) {
+    return j % 1000 == 0 ? 6 : 4;
+}
+
+// A polygon mesh large enough that the host copies, moves and releases its arrays in runs side
+// by side, with a channel of the same faces.
+void FillLargeMesh(MNMesh& mm, int nf) {
+    mm.setNumVerts(nf + 8);
+    for (int i = 0; i < mm.numv; ++i) mm.P(i) = Point3(float(i), 0, 0);
+    mm.setNumFaces(nf);
+    mm.SetMapNum(2);
+    MNMap* map = mm.M(1);
+    map->ClearFlag(MN_DEAD);
+    map->setNumVerts(nf + 8);
+    map->setNumFaces(nf);
+    int corners[6];
+    for (int j = 0; j < nf; ++j) {
+        for (int c = 0; c < 6; ++c) corners[c] = j + c;
+        mm.F(j)->MakePoly(LargeMeshDegree(j), corners);
+        mm.F(j)->material = static_cast<MtlID>(j % 7);
+        map->F(j)->MakePoly(LargeMeshDegree(j), corners);
+    }
+}
+
+// Faces of `mm` that differ from what FillLargeMesh made.
+int FacesNotAsMade(MNMesh& mm, int nf) {
+    int wrong = 0;
+    for (int j = 0; j < nf; ++j) {
+        const MNFace& f = *mm.F(j);
+        const MNMapFace& m = *mm.M(1)->F(j);
+        bool same = f.deg == LargeMeshDegree(j) && m.deg == f.deg && f.material == j % 7;
+        for (int c = 0; same && c < f.deg; ++c) same = f.vtx[c] == j + c && m.tv[c] == j + c;
+        wrong += !same;
+    }
+    return wrong;
+}
+
+}  // namespace
+
+// Copying, growing and releasing a large mesh gives the same faces on one thread as on many,
+// a face of more than four corners gets a block of its own in each copy, and releasing the
+// meshes frees every block.
+TEST(MNMesh, LargeMeshesCopyGrowAndReleaseAlikeOnOneThreadAndOnMany) {
+    constexpr int kFaces = 200000;
+    for (int threads : {1, 0}) {
+        SCOPED_TRACE(threads == 1 ? "one thread" : "the machine's threads");
+        HostSetWorkerThreads(threads);
+        const size_t blocks = HostHeapLiveBlocks();
+        {
+            MNMesh mm;
+            FillLargeMesh(mm, kFaces);
+            MNMesh copy(mm);
+            EXPECT_EQ(FacesNotAsMade(copy, kFaces), 0);
+            EXPECT_NE(copy.F(1000)->vtx, mm.F(1000)->vtx);
+            MNMesh assigned;
+            assigned = copy;
+            EXPECT_EQ(FacesNotAsMade(assigned, kFaces), 0);
+            // Growing moves every face into new storage.
+            ASSERT_TRUE(mm.setNumFaces(kFaces + 10));
+            ASSERT_TRUE(mm.M(1)->setNumFaces(kFaces + 10));
+            EXPECT_EQ(FacesNotAsMade(mm, kFaces), 0);
+            EXPECT_EQ(mm.F(kFaces + 5)->deg, 0);
+            EXPECT_FALSE(MNFace::NoneOwnsMemory());
+            EXPECT_FALSE(MNMapFace::NoneOwnsMemory());
+        }
+        EXPECT_EQ(HostHeapLiveBlocks(), blocks) << "a face's block was not freed";
+    }
+    HostSetWorkerThreads(0);
+}

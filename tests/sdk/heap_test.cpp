@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <thread>
@@ -192,6 +193,42 @@ TEST(HostHeap, ThreadsAllocateAndFreeEachOthersBlocks) {
     EXPECT_EQ(overwritten.load(), 0);
     EXPECT_EQ(HostHeapLiveBlocks(), blocks);
     EXPECT_EQ(HostHeapLiveBytes(), bytes);
+}
+
+// Far more blocks of one class than a thread keeps at hand travel from the thread that frees
+// them to another that allocates: each is handed out once, whatever order they were freed in.
+TEST(HostHeap, ManyBlocksFreedOnOneThreadServeAnotherOnce) {
+    const size_t blocks = HostHeapLiveBlocks();
+    constexpr int kBlocks = 50000;
+    std::vector<int*> made(kBlocks);
+    for (int i = 0; i < kBlocks; ++i) made[i] = static_cast<int*>(HostMalloc(4 * sizeof(int)));
+    // Freed in an order unlike the one they were made in.
+    std::thread([&made] {
+        for (int i = 0; i < kBlocks; ++i) HostFree(made[(i * 7919) % kBlocks]);
+    }).join();
+    EXPECT_EQ(HostHeapLiveBlocks(), blocks);
+
+    std::vector<int*> again(kBlocks);
+    std::thread([&again] {
+        for (int i = 0; i < kBlocks; ++i) {
+            again[i] = static_cast<int*>(HostMalloc(4 * sizeof(int)));
+            for (int k = 0; k < 4; ++k) again[i][k] = i;
+        }
+    }).join();
+    int reused = 0, overwritten = 0;
+    std::vector<int*> sorted = made;
+    std::sort(sorted.begin(), sorted.end());
+    for (int i = 0; i < kBlocks; ++i) {
+        overwritten += again[i][0] != i || again[i][3] != i;
+        reused += std::binary_search(sorted.begin(), sorted.end(), again[i]);
+    }
+    EXPECT_EQ(overwritten, 0);
+    EXPECT_GT(reused, kBlocks / 2);
+    std::sort(again.begin(), again.end());
+    EXPECT_EQ(std::adjacent_find(again.begin(), again.end()), again.end()) << "a block handed out twice";
+    EXPECT_EQ(HostHeapLiveBlocks(), blocks + kBlocks);
+    for (int* p : again) HostFree(p);
+    EXPECT_EQ(HostHeapLiveBlocks(), blocks);
 }
 
 TEST(HostHeap, BlocksAThreadHeldWhenItEndedServeOtherThreads) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "heap_lock.h"
 #include "heap_small.h"
 
 namespace hostheap {
@@ -43,7 +44,7 @@ constexpr int kCacheSlots = 16;
 constexpr size_t kCacheBytes = size_t(512) << 20;
 
 struct LargeCache {
-    std::mutex lock;
+    HeapLock lock;
     LargeHeader* blocks[kCacheSlots] = {};
     int count = 0;
     size_t bytes = 0;
@@ -61,7 +62,7 @@ bool Fits(size_t capacity, size_t size) {
 // The smallest cached block that holds size bytes without wasting more than half of it.
 LargeHeader* TakeCached(size_t size) {
     LargeCache& cache = TheCache();
-    std::lock_guard<std::mutex> hold(cache.lock);
+    std::lock_guard<HeapLock> hold(cache.lock);
     int best = -1;
     for (int i = 0; i < cache.count; ++i)
         if (Fits(cache.blocks[i]->capacity, size) &&
@@ -81,7 +82,7 @@ void Keep(LargeHeader* h) {
         return;
     }
     LargeCache& cache = TheCache();
-    std::lock_guard<std::mutex> hold(cache.lock);
+    std::lock_guard<HeapLock> hold(cache.lock);
     while (cache.count == kCacheSlots || cache.bytes + h->capacity > kCacheBytes) {
         LargeHeader* oldest = cache.blocks[0];
         cache.bytes -= oldest->capacity;

@@ -6,11 +6,62 @@
 #include <type_traits>
 #include <utility>
 
+#include "bulk_work.h"
 #include "hostsdk/heap.h"
 
 // What the new elements of a resized array hold: values (plain records zeroed), or, for plain
 // records that the caller is about to write in full, whatever the storage held.
 enum class NewElements { Initialised, Unset };
+
+// Element types that rarely own memory say when none does (NoneOwnsMemory).
+template <class T, class = void>
+struct SaysWhenNoneOwnsMemory : std::false_type {};
+template <class T>
+struct SaysWhenNoneOwnsMemory<T, std::void_t<decltype(T::NoneOwnsMemory())>> : std::true_type {};
+
+template <class T>
+bool MayOwnMemory() {
+    if constexpr (std::is_trivially_destructible<T>::value) return false;
+    if constexpr (SaysWhenNoneOwnsMemory<T>::value) return !T::NoneOwnsMemory();
+    return true;
+}
+
+// The element-wise steps of the calls below, over [from, to), in runs side by side when the
+// array is large. Elements that own nothing are not visited to be destroyed.
+template <class T>
+void DestroyElements(T* data, int from, int to) {
+    if (MayOwnMemory<T>())
+        if (to > from)
+            ForEachRun(size_t(to - from), sizeof(T), [=](size_t first, size_t last) {
+                for (size_t i = first; i < last; ++i) data[from + i].~T();
+            });
+}
+
+template <class T>
+void ConstructElements(T* data, int from, int to) {
+    if (to > from)
+        ForEachRun(size_t(to - from), sizeof(T), [=](size_t first, size_t last) {
+            for (size_t i = first; i < last; ++i) new (data + from + i) T();
+        });
+}
+
+// Copies (or, with move, moves) n elements into raw storage.
+template <class T, bool move = false>
+void CopyElementsInto(T* to, const T* from, int n) {
+    if (n <= 0) return;
+    ForEachRun(size_t(n), sizeof(T), [=](size_t first, size_t last) {
+        if constexpr (std::is_trivially_copyable<T>::value) {
+            std::memcpy(to + first, from + first, sizeof(T) * (last - first));
+        } else {
+            for (size_t i = first; i < last; ++i) {
+                if constexpr (move)
+                    new (to + i) T(std::move(const_cast<T&>(from[i])));
+                else
+                    new (to + i) T(from[i]);
+            }
+        }
+    });
+}
 
 // Arrays of the geometry classes live on the host heap, so that any module may read them and
 // the host alone sizes and frees them. With keep, the first elements survive a resize, and a
@@ -21,7 +72,7 @@ bool ResizeHostArray(T*& data, int& count, int newCount, bool keep,
                      NewElements fill = NewElements::Initialised) {
     if (newCount < 0 || static_cast<size_t>(newCount) > SIZE_MAX / sizeof(T)) return false;
     if (keep && newCount > 0 && newCount <= count) {
-        for (int i = newCount; i < count; ++i) data[i].~T();
+        DestroyElements(data, newCount, count);
         count = newCount;
         return true;
     }
@@ -41,8 +92,7 @@ bool ResizeHostArray(T*& data, int& count, int newCount, bool keep,
             if (!keep) HostFree(data);
         }
         const int kept = keep ? (count < newCount ? count : newCount) : 0;
-        if (fill == NewElements::Initialised)
-            for (int i = kept; i < newCount; ++i) new (grown + i) T();
+        if (fill == NewElements::Initialised) ConstructElements(grown, kept, newCount);
         data = grown;
         count = newCount;
         return true;
@@ -53,9 +103,9 @@ bool ResizeHostArray(T*& data, int& count, int newCount, bool keep,
             if (!grown) return false;
         }
         const int kept = keep ? (count < newCount ? count : newCount) : 0;
-        for (int i = 0; i < kept; ++i) new (grown + i) T(std::move(data[i]));
-        for (int i = kept; i < newCount; ++i) new (grown + i) T();
-        for (int i = 0; i < count; ++i) data[i].~T();
+        CopyElementsInto<T, true>(grown, data, kept);
+        ConstructElements(grown, kept, newCount);
+        DestroyElements(data, 0, count);
         HostFree(data);
         data = grown;
         count = newCount;
@@ -66,7 +116,10 @@ bool ResizeHostArray(T*& data, int& count, int newCount, bool keep,
 // Gives entries from to n of an array the value of a new element.
 template <class T>
 void FillNew(T* data, int from, int n) {
-    for (int i = from; i < n; ++i) data[i] = T();
+    if (n > from)
+        ForEachRun(size_t(n - from), sizeof(T), [=](size_t first, size_t last) {
+            for (size_t i = first; i < last; ++i) data[from + i] = T();
+        });
 }
 
 // Frees an array made by ResizeHostArray.
@@ -85,7 +138,7 @@ bool CopyHostArray(T*& data, int& count, const T* from, int fromCount) {
         const size_t bytes = sizeof(T) * static_cast<size_t>(fromCount);
         T* copy = static_cast<T*>(HostMalloc(bytes));
         if (!copy) return false;
-        std::memcpy(copy, from, bytes);
+        CopyElementsInto(copy, from, fromCount);
         HostFree(data);
         data = copy;
         count = fromCount;
@@ -95,9 +148,9 @@ bool CopyHostArray(T*& data, int& count, const T* from, int fromCount) {
         if (fromCount > 0) {
             copy = static_cast<T*>(HostMalloc(sizeof(T) * static_cast<size_t>(fromCount)));
             if (!copy) return false;
-            for (int i = 0; i < fromCount; ++i) new (copy + i) T(from[i]);
+            CopyElementsInto(copy, from, fromCount);
         }
-        for (int i = 0; i < count; ++i) data[i].~T();
+        DestroyElements(data, 0, count);
         HostFree(data);
         data = copy;
         count = fromCount < 0 ? 0 : fromCount;

@@ -1,9 +1,25 @@
+#include <atomic>
 #include <cstring>
 
 #include "hostsdk/heap.h"
 #include "hostsdk/mn_mesh.h"
 
 static_assert(sizeof(MNFace) <= 48, "a mesh copies its faces a million at a time");
+
+namespace {
+// Faces whose corners are in a heap block: nearly always none, on meshes of triangles and quads.
+std::atomic<long> facesOnHeap{0};
+}  // namespace
+
+bool MNFace::NoneOwnsMemory() {
+    return facesOnHeap.load(std::memory_order_acquire) == 0;
+}
+
+void MNFace::ReleaseCorners() {
+    HostFree(vtx);
+    vtx = inlineVtx;
+    facesOnHeap.fetch_sub(1, std::memory_order_release);
+}
 
 // A copy of more than four corners keeps them in a heap block of its own.
 void MNFace::CopyCornersToHeap(const MNFace& other) {
@@ -56,7 +72,10 @@ bool MNFace::Grow(int d) {
         grown[i] = 0;
         grownEdges[i] = MN_EDGE_VISIBLE;
     }
-    if (!IsInline()) HostFree(vtx);
+    if (IsInline())
+        facesOnHeap.fetch_add(1, std::memory_order_relaxed);
+    else
+        HostFree(vtx);
     vtx = grown;
     inlineVtx[0] = d;
     return true;

@@ -1,8 +1,24 @@
 #include "hostsdk/mn_map.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "host_array.h"
+
+namespace {
+// Map faces whose corners are in a heap array: nearly always none.
+std::atomic<long> facesOnHeap{0};
+}  // namespace
+
+bool MNMapFace::NoneOwnsMemory() {
+    return facesOnHeap.load(std::memory_order_acquire) == 0;
+}
+
+void MNMapFace::ReleaseCorners() {
+    HostFree(tv);
+    tv = inlineTV;
+    facesOnHeap.fetch_sub(1, std::memory_order_release);
+}
 
 // A copy of more than four corners keeps them in a heap array of its own.
 void MNMapFace::CopyCornersToHeap(const MNMapFace& other) {
@@ -38,7 +54,10 @@ bool MNMapFace::Grow(int d) {
     if (!grown) return false;
     std::memcpy(grown, tv, sizeof(int) * static_cast<size_t>(kept));
     for (int i = kept; i < d; ++i) grown[i] = 0;
-    if (!IsInline()) HostFree(tv);
+    if (IsInline())
+        facesOnHeap.fetch_add(1, std::memory_order_relaxed);
+    else
+        HostFree(tv);
     tv = grown;
     inlineTV[0] = d;
     return true;

@@ -25,8 +25,12 @@ public:
     MNMapFace(MNMapFace&& other) noexcept;
     MNMapFace& operator=(const MNMapFace& other);
     ~MNMapFace() {
-        if (!IsInline()) HostFree(tv);
+        if (!IsInline()) ReleaseCorners();
     }
+
+    // True when no map face in the process keeps its corners on the heap: an array of map faces
+    // then owns nothing but itself and is released without visiting each face.
+    static bool NoneOwnsMemory();
 
     // Room for d corners, keeping those there; deg is not changed. False, changing nothing, when
     // the heap cannot hold them.
@@ -45,6 +49,8 @@ private:
     bool Grow(int d);
     // Copies other's deg corners into a new heap array; on failure the face has none.
     void CopyCornersToHeap(const MNMapFace& other);
+    // Frees the heap array of a face that has one.
+    void ReleaseCorners();
 
     int inlineTV[kInlineCorners] = {};
 };

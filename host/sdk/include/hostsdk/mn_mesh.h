@@ -46,8 +46,12 @@ public:
     MNFace(MNFace&& other) noexcept;
     MNFace& operator=(const MNFace& other);
     ~MNFace() {
-        if (!IsInline()) HostFree(vtx);
+        if (!IsInline()) ReleaseCorners();
     }
+
+    // True when no face in the process keeps its corners on the heap: an array of faces then
+    // owns nothing but itself and is released without visiting each face.
+    static bool NoneOwnsMemory();
 
     // Room for d corners, keeping those there; deg is not changed.
     bool SetAlloc(int d) { return d <= Capacity() || Grow(d); }
@@ -78,6 +82,8 @@ private:
     bool Grow(int d);
     // Copies other's deg corners into a new heap block; on failure the face has none.
     void CopyCornersToHeap(const MNFace& other);
+    // Frees the heap block of a face that has one.
+    void ReleaseCorners();
 
     int inlineVtx[kInlineCorners] = {};
     BYTE inlineEdges[kInlineCorners] = {MN_EDGE_VISIBLE, MN_EDGE_VISIBLE, MN_EDGE_VISIBLE,
