@@ -126,10 +126,13 @@ struct MappedScene {
 
 // The modifier's own share of an evaluation: ModifyObject alone (the frame's GetUVWs, the
 // channel write, the release of the lists) on a fresh copy of the mapped node's base object,
-// made and deleted outside the timing as the host's pipeline would.
+// made and deleted outside the timing as the host's pipeline would. The node's own evaluated
+// state is dropped first (by a change of its base object), so that as in an evaluation no
+// other mapped copy holds memory.
 void RunModifyObject(benchmark::State& state, MappedScene& scene, int faces) {
     state.counters["threads"] = UseThreads(static_cast<int>(state.range(0)));
     Object* base = scene.mappedNode->GetObjectRef();
+    base->NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
     ModContext mc;
     for (auto _ : state) {
         state.PauseTiming();
@@ -240,15 +243,19 @@ void BM_TrianglesModifyObject(benchmark::State& state) {
 
 }  // namespace
 
-// Each benchmark on 1, 2, 4 and all threads; the baselines first, so that each figure of the
-// plug-ins has its baseline on the same count beside it.
-void OnThreadCounts(benchmark::internal::Benchmark* b) {
-    b->Arg(1)->Arg(2)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond);
-}
+// Every benchmark on 1, 2, 4 and all threads, grouped by count from the fewest: the heap's blocks
+// come back in a less orderly sequence after work on many threads than on one, so a figure
+// measured after runs on more threads than its own would be slower than a fresh process gives.
+// Each figure of the plug-ins has its baseline on the same count just before it.
+#define ON_THREADS(n)                                                                    \
+    BENCHMARK(BM_QuadsBaseline)->Arg(n)->Unit(benchmark::kMillisecond);                  \
+    BENCHMARK(BM_QuadsModifierEvaluation)->Arg(n)->Unit(benchmark::kMillisecond);        \
+    BENCHMARK(BM_QuadsModifyObject)->Arg(n)->Unit(benchmark::kMillisecond);              \
+    BENCHMARK(BM_TrianglesBaseline)->Arg(n)->Unit(benchmark::kMillisecond);              \
+    BENCHMARK(BM_TrianglesModifierEvaluation)->Arg(n)->Unit(benchmark::kMillisecond);    \
+    BENCHMARK(BM_TrianglesModifyObject)->Arg(n)->Unit(benchmark::kMillisecond)
 
-BENCHMARK(BM_QuadsBaseline)->Apply(OnThreadCounts);
-BENCHMARK(BM_QuadsModifierEvaluation)->Apply(OnThreadCounts);
-BENCHMARK(BM_QuadsModifyObject)->Apply(OnThreadCounts);
-BENCHMARK(BM_TrianglesBaseline)->Apply(OnThreadCounts);
-BENCHMARK(BM_TrianglesModifierEvaluation)->Apply(OnThreadCounts);
-BENCHMARK(BM_TrianglesModifyObject)->Apply(OnThreadCounts);
+ON_THREADS(1);
+ON_THREADS(2);
+ON_THREADS(4);
+ON_THREADS(0);

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <atomic>
 
+#include <xmmintrin.h>
+
 #include "core/face_chunks.h"
 #include "core/tavrin_object.h"
 #include "modifier/tavrin_modifier.h"
@@ -54,6 +56,10 @@ void WriteFacesReleasing(const Tab<UVWFace>& faces, int threads, Write write) {
     const UVWFace* records = faces.Count() > 0 ? faces.Addr(0) : nullptr;
     ForEachChunk(faces.Count(), threads, [&](int first, int last) {
         for (int j = first; j < last; ++j) {
+            // Arrays made on other threads lie anywhere: the ones needed soon are fetched now.
+            if (j + kIndicesAhead < last)
+                _mm_prefetch(reinterpret_cast<const char*>(records[j + kIndicesAhead].indices),
+                             _MM_HINT_T0);
             write(j, records[j]);
             HostFree(records[j].indices);
         }

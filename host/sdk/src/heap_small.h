@@ -5,6 +5,8 @@
 #include <winternl.h>
 #endif
 
+#include <xmmintrin.h>
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -35,6 +37,8 @@ constexpr uint8_t kMaxSlack = 16;
 
 // Free blocks a magazine holds: enough that trading one with the depot, under its lock, is rare.
 constexpr uint32_t kMagazineBlocks = 1024;
+// How many requests ahead a block is fetched into the cache.
+constexpr uint32_t kPrefetchAhead = 16;
 
 inline int ClassOf(size_t size) {
     return static_cast<int>((size + kGranule - 1) / kGranule) | (size == 0);
@@ -183,6 +187,13 @@ inline void* SmallAllocFast(ThreadCache* cache, size_t size) {
     void* p;
     if (Magazine* m = bin.loaded; m && m->count > 0) {
         p = m->blocks[--m->count];
+        // The block the next request gets, and its state byte, are on their way while this one
+        // is used: blocks freed by other threads lie anywhere.
+        if (m->count >= kPrefetchAhead) {
+            void* ahead = m->blocks[m->count - kPrefetchAhead];
+            _mm_prefetch(static_cast<const char*>(ahead), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(&StateOf(ahead)), _MM_HINT_T0);
+        }
     } else if (bin.carving.next != bin.carving.end) {
         p = bin.carving.next;
         bin.carving.next += ClassBytes(sizeClass);
