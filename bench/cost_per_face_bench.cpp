@@ -9,6 +9,7 @@
 #include <fast_float/fast_float.h>
 #include <io.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -393,6 +394,11 @@ void BM_Job(benchmark::State& state) {
     PerFace(state, faces);
 }
 
+// The least of the repetitions, beside the median that the library reports.
+double Min(const std::vector<double>& v) {
+    return *std::min_element(v.begin(), v.end());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -406,6 +412,7 @@ int main(int argc, char** argv) {
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime()
                 ->ArgName("faces")
+                ->ComputeStatistics("min", Min)
                 ->Arg(faces);
     }
     benchmark::Initialize(&argc, argv);

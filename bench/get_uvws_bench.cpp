@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/face_chunks.h"
 #include "core/tavrin_object.h"
@@ -258,6 +259,11 @@ void BM_GetUVWs_Triangles(benchmark::State& state) {
     RunGetUVWs(state, Kind::Triangles);
 }
 
+// The least of the repetitions, beside the median that the library reports.
+double Min(const std::vector<double>& v) {
+    return *std::min_element(v.begin(), v.end());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -278,6 +284,7 @@ int main(int argc, char** argv) {
                     ->Unit(benchmark::kMillisecond)
                     ->UseRealTime()
                     ->ArgName("threads")
+                ->ComputeStatistics("min", Min)
                     ->Arg(threads);
             if (all == 1) break;
         }
