@@ -269,7 +269,8 @@ double Min(const std::vector<double>& v) {
 int main(int argc, char** argv) {
     // One thread, then every thread of the machine; each baseline just before its GetUVWs, so
     // that both meet the heap as the runs before them left it (a run on many threads leaves
-    // the next one-thread run slower).
+    // the next one-thread run slower, several times so for the triangles after the quads: a
+    // --benchmark_filter of one mesh kind and thread count measures on a fresh heap).
     const int all = std::max(1, int(std::thread::hardware_concurrency()));
     const struct {
         const char* name;
