@@ -7,13 +7,13 @@
 // time_per_face is its inverse.
 #include <benchmark/benchmark.h>
 #include <fast_float/fast_float.h>
+#include <fcntl.h>
 #include <io.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <map>
 #include <memory>
 #include <string>
@@ -36,10 +36,14 @@ struct Grid {
 
 Grid GridOf(int faces) {
     switch (faces) {
-        case 10000: return {100, 100};
-        case 100000: return {400, 250};
-        case 1000000: return {1000, 1000};
-        default: return {2000, 2000};
+        case 10000:
+            return {100, 100};
+        case 100000:
+            return {400, 250};
+        case 1000000:
+            return {1000, 1000};
+        default:
+            return {2000, 2000};
     }
 }
 
@@ -214,7 +218,9 @@ const std::string& ModelFile(int faces) {
     };
     auto number = [&](double v) {
         used = size_t(std::to_chars(text.data() + used, text.data() + text.size(), v,
-                                    std::chars_format::fixed, 6).ptr - text.data());
+                                    std::chars_format::fixed, 6)
+                          .ptr -
+                      text.data());
     };
     const int row = g.cols + 1;
     for (int y = 0; y <= g.rows; ++y)
@@ -404,10 +410,10 @@ double Min(const std::vector<double>& v) {
 int main(int argc, char** argv) {
     // Size by size: the evaluation's scene, then the job's file, are made once for each.
     for (int faces : kSizes) {
-        for (auto [name, run] : {std::pair{"BM_EvaluationBaseline", BM_EvaluationBaseline},
-                                 std::pair{"BM_Evaluation", BM_Evaluation},
-                                 std::pair{"BM_JobBaseline", BM_JobBaseline},
-                                 std::pair{"BM_Job", BM_Job}})
+        for (auto [name, run] :
+             {std::pair{"BM_EvaluationBaseline", BM_EvaluationBaseline},
+              std::pair{"BM_Evaluation", BM_Evaluation},
+              std::pair{"BM_JobBaseline", BM_JobBaseline}, std::pair{"BM_Job", BM_Job}})
             benchmark::RegisterBenchmark(name, run)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime()

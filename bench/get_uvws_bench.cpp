@@ -79,8 +79,7 @@ public:
             fileExisted = GetFileAttributesA(ini.c_str()) != INVALID_FILE_ATTRIBUTES;
             char value[64] = "";
             // A default no real value has tells a missing key from an empty one.
-            GetPrivateProfileStringA("Tavrin", "Threads", "\x01", value, sizeof value,
-                                     ini.c_str());
+            GetPrivateProfileStringA("Tavrin", "Threads", "\x01", value, sizeof value, ini.c_str());
             keyExisted = std::string(value) != "\x01";
             if (keyExisted) original = value;
         }
@@ -102,8 +101,7 @@ public:
     }
 
 private:
-    ThreadSetting()
-        : dir(GetCOREInterface()->GetDir(APP_PLUGCFG_DIR)), ini(dir + "\\Tavrin.ini") {}
+    ThreadSetting() : dir(GetCOREInterface()->GetDir(APP_PLUGCFG_DIR)), ini(dir + "\\Tavrin.ini") {}
 
     std::string dir, ini, original;
     bool touched = false, dirCreated = false, fileExisted = false, keyExisted = false;
@@ -182,8 +180,8 @@ void RunGetUVWs(benchmark::State& state, Kind kind) {
 // of its corners in a record with its material id, in the plug-in's chunks on the same
 // number of threads.
 template <class Describe, class Corners>
-void RunBaseline(benchmark::State& state, Kind kind, int nv, const Point3* positions,
-                 size_t stride, Describe describe, Corners corners) {
+void RunBaseline(benchmark::State& state, Kind kind, int nv, const Point3* positions, size_t stride,
+                 Describe describe, Corners corners) {
     Scene& scene = SceneOf(kind);
     const int threads = int(state.range(0));
     ThreadSetting::Get().Set(threads);
@@ -275,9 +273,10 @@ int main(int argc, char** argv) {
     const struct {
         const char* name;
         void (*run)(benchmark::State&);
-    } pairs[][2] = {{{"BM_Baseline_Quads", BM_Baseline_Quads}, {"BM_GetUVWs_Quads", BM_GetUVWs_Quads}},
-                    {{"BM_Baseline_Triangles", BM_Baseline_Triangles},
-                     {"BM_GetUVWs_Triangles", BM_GetUVWs_Triangles}}};
+    } pairs[][2] = {
+        {{"BM_Baseline_Quads", BM_Baseline_Quads}, {"BM_GetUVWs_Quads", BM_GetUVWs_Quads}},
+        {{"BM_Baseline_Triangles", BM_Baseline_Triangles},
+         {"BM_GetUVWs_Triangles", BM_GetUVWs_Triangles}}};
     for (const auto& pair : pairs)
         for (int threads : {1, all}) {
             for (const auto& b : pair)
@@ -285,7 +284,7 @@ int main(int argc, char** argv) {
                     ->Unit(benchmark::kMillisecond)
                     ->UseRealTime()
                     ->ArgName("threads")
-                ->ComputeStatistics("min", Min)
+                    ->ComputeStatistics("min", Min)
                     ->Arg(threads);
             if (all == 1) break;
         }

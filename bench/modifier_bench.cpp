@@ -69,8 +69,8 @@ int UseThreads(int threads) {
     const std::string ini =
         std::string(GetCOREInterface()->GetDir(APP_PLUGCFG_DIR)) + "\\Tavrin.ini";
     CreateDirectoryA(GetCOREInterface()->GetDir(APP_PLUGCFG_DIR), nullptr);
-    WritePrivateProfileStringA("Tavrin", "Threads", threads > 0 ? std::to_string(threads).c_str() : nullptr,
-                               ini.c_str());
+    WritePrivateProfileStringA(
+        "Tavrin", "Threads", threads > 0 ? std::to_string(threads).c_str() : nullptr, ini.c_str());
     HostSetWorkerThreads(threads);
     return WorkerThreadCount();
 }
@@ -247,12 +247,12 @@ void BM_TrianglesModifyObject(benchmark::State& state) {
 // come back in a less orderly sequence after work on many threads than on one, so a figure
 // measured after runs on more threads than its own would be slower than a fresh process gives.
 // Each figure of the plug-ins has its baseline on the same count just before it.
-#define ON_THREADS(n)                                                                    \
-    BENCHMARK(BM_QuadsBaseline)->Arg(n)->Unit(benchmark::kMillisecond);                  \
-    BENCHMARK(BM_QuadsModifierEvaluation)->Arg(n)->Unit(benchmark::kMillisecond);        \
-    BENCHMARK(BM_QuadsModifyObject)->Arg(n)->Unit(benchmark::kMillisecond);              \
-    BENCHMARK(BM_TrianglesBaseline)->Arg(n)->Unit(benchmark::kMillisecond);              \
-    BENCHMARK(BM_TrianglesModifierEvaluation)->Arg(n)->Unit(benchmark::kMillisecond);    \
+#define ON_THREADS(n)                                                                 \
+    BENCHMARK(BM_QuadsBaseline)->Arg(n)->Unit(benchmark::kMillisecond);               \
+    BENCHMARK(BM_QuadsModifierEvaluation)->Arg(n)->Unit(benchmark::kMillisecond);     \
+    BENCHMARK(BM_QuadsModifyObject)->Arg(n)->Unit(benchmark::kMillisecond);           \
+    BENCHMARK(BM_TrianglesBaseline)->Arg(n)->Unit(benchmark::kMillisecond);           \
+    BENCHMARK(BM_TrianglesModifierEvaluation)->Arg(n)->Unit(benchmark::kMillisecond); \
     BENCHMARK(BM_TrianglesModifyObject)->Arg(n)->Unit(benchmark::kMillisecond)
 
 ON_THREADS(1);

@@ -1,7 +1,7 @@
+#include <xmmintrin.h>
+
 #include <algorithm>
 #include <atomic>
-
-#include <xmmintrin.h>
 
 #include "core/face_chunks.h"
 #include "core/tavrin_object.h"
@@ -134,7 +134,8 @@ bool SizePolyMap(MNMesh& mesh, int channel, const Tab<UVWFace>& faces, int nv, i
     // into a face of its own, never past the map's end.
     bool sized = ((inUse && map->FNum() >= nf) || map->setNumFaces(nf)) && map->setNumVerts(nv);
     // Faces of up to four corners keep them inline; only larger ones need memory.
-    for (int j = 0; sized && largest > 4 && j < nf; ++j) sized = map->F(j)->SetAlloc(faces[j].degree);
+    for (int j = 0; sized && largest > 4 && j < nf; ++j)
+        sized = map->F(j)->SetAlloc(faces[j].degree);
     if (sized) return true;
     // Shrinking back keeps the entries and needs no memory.
     map->setNumFaces(facesBefore);

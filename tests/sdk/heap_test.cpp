@@ -225,7 +225,8 @@ TEST(HostHeap, ManyBlocksFreedOnOneThreadServeAnotherOnce) {
     EXPECT_EQ(overwritten, 0);
     EXPECT_GT(reused, kBlocks / 2);
     std::sort(again.begin(), again.end());
-    EXPECT_EQ(std::adjacent_find(again.begin(), again.end()), again.end()) << "a block handed out twice";
+    EXPECT_EQ(std::adjacent_find(again.begin(), again.end()), again.end())
+        << "a block handed out twice";
     EXPECT_EQ(HostHeapLiveBlocks(), blocks + kBlocks);
     for (int* p : again) HostFree(p);
     EXPECT_EQ(HostHeapLiveBlocks(), blocks);

@@ -51,7 +51,8 @@ struct Job {
 // each; work must not throw. Runs a pool that cannot take them leaves over run on the caller.
 template <class Work>
 void ForEachRun(size_t count, size_t elementBytes, Work&& work) {
-    const size_t run = std::max<size_t>(1, bulk_work::kRunBytes / std::max<size_t>(1, elementBytes));
+    const size_t run =
+        std::max<size_t>(1, bulk_work::kRunBytes / std::max<size_t>(1, elementBytes));
     const size_t runs = (count + run - 1) / run;
     const size_t threads = std::min(static_cast<size_t>(HostBulkThreads()), runs / 2);
 #ifdef _WIN32

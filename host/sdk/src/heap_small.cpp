@@ -1,5 +1,6 @@
-#include "heap_lock.h"
 #include "heap_small.h"
+
+#include "heap_lock.h"
 
 #ifndef _WIN32
 #include <pthread.h>
@@ -10,8 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <utility>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace hostheap {
@@ -96,8 +97,8 @@ bool haveEndKey = false;
 
 char* ReserveAddressSpace(size_t size) {
     // Pages are aligned to their size: the reservation is made one page larger.
-    void* p = mmap(nullptr, size + kPageSize, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
-                   -1, 0);
+    void* p = mmap(nullptr, size + kPageSize, PROT_NONE,
+                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (p == MAP_FAILED) return nullptr;
     const uintptr_t address = reinterpret_cast<uintptr_t>(p);
     return reinterpret_cast<char*>((address + kPageSize - 1) & ~(kPageSize - 1));

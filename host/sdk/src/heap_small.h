@@ -144,14 +144,15 @@ inline bool InSmallRegion(const void* p) {
 inline std::atomic<uint8_t>& StateOf(const void* p) {
     const uintptr_t address = reinterpret_cast<uintptr_t>(p);
     return *reinterpret_cast<std::atomic<uint8_t>*>((address & ~(kPageSize - 1)) +
-                                                     (address & (kPageSize - 1)) / kGranule);
+                                                    (address & (kPageSize - 1)) / kGranule);
 }
 
 // True when p lies in a page in use: a block of the region, or a pointer into its pages that
 // must be checked as one.
 inline bool InPageInUse(const void* p) {
-    const uintptr_t offset = reinterpret_cast<uintptr_t>(p) -
-                             reinterpret_cast<uintptr_t>(regionBase.load(std::memory_order_relaxed));
+    const uintptr_t offset =
+        reinterpret_cast<uintptr_t>(p) -
+        reinterpret_cast<uintptr_t>(regionBase.load(std::memory_order_relaxed));
     return offset < pagesInUse.load(std::memory_order_acquire) * kPageSize;
 }
 
