@@ -25,8 +25,7 @@ bool AllTriangles(const ObjData& data) {
     return true;
 }
 
-// Runs work on every part of the file, on up to `threads` threads at once. The work must ask
-// nothing of the host heap, which takes one thread at a time.
+// Runs work on every part of the file, on up to `threads` threads at once.
 template <class Work>
 void ForEachPart(const ObjData& data, unsigned threads, Work work) {
     std::atomic<size_t> next{0};
