@@ -89,4 +89,51 @@ TEST_F(MapChannelThreads, OneThreadWritesTheChannelManyWriteBitForBit) {
     }
 }
 
+// The corner check looks at the records in chunks side by side: a difference in a late chunk
+// stops the write as one in the first would, and a polygon of more than four corners there
+// gets room for them in the channel.
+TEST_F(MapChannelThreads, ACornerCountLateInALargeMeshIsCheckedAndKept) {
+    const Grid grid = MakeGrid(150, 0.0f);
+    const int late = static_cast<int>(grid.quads.size()) - 10;  // well past the first chunk
+    std::vector<Corners> pentagon = grid.quads;
+    pentagon[late].push_back(grid.quads[late][0] + 2);
+    std::vector<Corners> triangle = grid.quads;
+    triangle[late].pop_back();
+    ThreadSetting setting(0);
+
+    // The picked copy has a pentagon where the object has a quad.
+    PickMesh(NewPolyObject(grid.verts, pentagon));
+    UseMapChannel(1);
+    PolyObject* quads = Target(NewPolyObject(grid.verts, grid.quads));
+    testkit::ModalResponder responder;
+    responder.Expect(testkit::ModalAnswer::Press(IDOK));
+    ApplyWritingNothing(quads);
+    ASSERT_EQ(responder.Seen().size(), 1u);
+    ExpectMismatchBox(responder.Seen()[0]);
+    core()->DeleteNode(targetNode);
+
+    // Both have the pentagon: it is written with its five corners, and so is every quad.
+    PolyObject* same = Target(NewPolyObject(grid.verts, pentagon));
+    Apply(same);
+    MNMap* map = same->GetMesh().M(1);
+    ASSERT_NE(map, nullptr);
+    ASSERT_EQ(map->FNum(), static_cast<int>(pentagon.size()));
+    int wrong = 0;
+    for (int j = 0; j < map->FNum(); ++j) {
+        const Corners& c = pentagon[static_cast<size_t>(j)];
+        bool ok = map->F(j)->deg == static_cast<int>(c.size());
+        for (size_t k = 0; ok && k < c.size(); ++k) ok = map->F(j)->tv[k] == c[k];
+        wrong += !ok;
+    }
+    EXPECT_EQ(wrong, 0);
+    core()->DeleteNode(targetNode);
+
+    // The picked copy has a triangle there: the object's quad does not match it either.
+    PickMesh(NewPolyObject(grid.verts, triangle));
+    PolyObject* again = Target(NewPolyObject(grid.verts, grid.quads));
+    responder.Expect(testkit::ModalAnswer::Press(IDOK));
+    ApplyWritingNothing(again);
+    EXPECT_EQ(responder.Seen().size(), 2u);
+}
+
 }  // namespace
