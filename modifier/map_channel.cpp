@@ -19,9 +19,9 @@ namespace {
 // True when check(first, last) holds for every chunk of the records, looked at side by side;
 // the chunks left stop once one fails.
 template <class Check>
-bool EveryChunk(const Tab<UVWFace>& faces, Check check) {
+bool EveryChunk(const Tab<UVWFace>& faces, int threads, Check check) {
     std::atomic<bool> failed{false};
-    ForEachChunk(faces.Count(), WorkerThreadsFor(faces.Count()), [&](int first, int last) {
+    ForEachChunk(faces.Count(), threads, [&](int first, int last) {
         if (!failed.load(std::memory_order_relaxed) && !check(first, last))
             failed.store(true, std::memory_order_relaxed);
     });
@@ -30,9 +30,9 @@ bool EveryChunk(const Tab<UVWFace>& faces, Check check) {
 
 // True when every record has at least `corners` corners: the branches read no further than a
 // record's degree.
-bool EveryFaceHas(const Tab<UVWFace>& faces, int corners) {
+bool EveryFaceHas(const Tab<UVWFace>& faces, int corners, int threads) {
     const UVWFace* records = faces.Count() > 0 ? faces.Addr(0) : nullptr;
-    return EveryChunk(faces, [=](int first, int last) {
+    return EveryChunk(faces, threads, [=](int first, int last) {
         for (int j = first; j < last; ++j)
             if (records[j].degree < corners) return false;
         return true;
@@ -82,10 +82,10 @@ bool SizeMeshChannel(Mesh& mesh, int channel, int nv, int nf) {
     return false;
 }
 
-bool WriteMesh(Mesh& mesh, int channel, const Tab<Point3>& uvws, Tab<UVWFace>& faces) {
+bool WriteMesh(Mesh& mesh, int channel, const Tab<Point3>& uvws, Tab<UVWFace>& faces,
+               int threads) {
     const int nv = uvws.Count(), nf = faces.Count();
     if (!SizeMeshChannel(mesh, channel, nv, nf)) return false;
-    const int threads = WorkerThreadsFor(std::max(nv, nf));
     WriteVertices(uvws, mesh.mapVerts(channel), threads,
                   [](UVVert& v, const Point3& uvw) { v = uvw; });
     TVFace* tvFaces = mesh.mapFaces(channel);
@@ -96,11 +96,11 @@ bool WriteMesh(Mesh& mesh, int channel, const Tab<Point3>& uvws, Tab<UVWFace>& f
 }
 
 // True when every polygon has its record's corner count; `largest` is then the largest.
-bool CornersMatch(MNMesh& mesh, const Tab<UVWFace>& faces, int& largest) {
+bool CornersMatch(MNMesh& mesh, const Tab<UVWFace>& faces, int threads, int& largest) {
     const UVWFace* records = faces.Count() > 0 ? faces.Addr(0) : nullptr;
     const MNFace* polygons = mesh.F(0);
     std::atomic<int> most{0};
-    const bool match = EveryChunk(faces, [&](int first, int last) {
+    const bool match = EveryChunk(faces, threads, [&](int first, int last) {
         int chunkMost = 0;
         for (int j = first; j < last; ++j) {
             if (records[j].degree != polygons[j].deg) return false;
@@ -145,12 +145,11 @@ bool SizePolyMap(MNMesh& mesh, int channel, const Tab<UVWFace>& faces, int nv, i
 }
 
 bool WritePoly(MNMesh& mesh, int channel, const Tab<Point3>& uvws, Tab<UVWFace>& faces,
-               int largest) {
+               int largest, int threads) {
     bool inUse;
     if (!SizePolyMap(mesh, channel, faces, uvws.Count(), largest, inUse)) return false;
     MNMap* map = mesh.M(channel);
     map->ClearFlag(MN_DEAD);
-    const int threads = WorkerThreadsFor(std::max(uvws.Count(), faces.Count()));
     WriteVertices(uvws, map->v, threads, [](UVVert& v, const Point3& uvw) { v = uvw; });
     WriteFacesReleasing(faces, threads, [map](int j, const UVWFace& record) {
         MNMapFace* f = map->F(j);
@@ -190,10 +189,10 @@ bool SizePatchChannel(PatchMesh& patch, int channel, int nv) {
     return false;
 }
 
-bool WritePatch(PatchMesh& patch, int channel, const Tab<Point3>& uvws, Tab<UVWFace>& faces) {
+bool WritePatch(PatchMesh& patch, int channel, const Tab<Point3>& uvws, Tab<UVWFace>& faces,
+                int threads) {
     const int nv = uvws.Count();
     if (!SizePatchChannel(patch, channel, nv)) return false;
-    const int threads = WorkerThreadsFor(std::max(nv, faces.Count()));
     WriteVertices(uvws, patch.mapVerts(channel), threads,
                   [](PatchTVert& v, const Point3& uvw) { v.p = uvw; });
     TVPatch* tvPatches = patch.mapPatches(channel);
@@ -224,6 +223,8 @@ void TavrinModifier::ModifyObject(TimeValue t, ModContext&, ObjectState* os, INo
     Tab<UVWFace> faces;
     frame->GetUVWs(uvws, faces, frameTM, t);
     const int nf = faces.Count();
+    // The setting is read once a call: reading it costs more than a small mesh's write.
+    const int threads = WorkerThreadsFor(std::max(uvws.Count(), nf));
 
     Object* obj = os->obj;
     bool updateValidity = true;
@@ -231,25 +232,25 @@ void TavrinModifier::ModifyObject(TimeValue t, ModContext&, ObjectState* os, INo
     bool written = false;
     if (obj->IsSubClassOf(triObjectClassID)) {
         Mesh& mesh = static_cast<TriObject*>(obj)->GetMesh();
-        written = nf == mesh.getNumFaces() && EveryFaceHas(faces, 3) &&
-                  WriteMesh(mesh, channel, uvws, faces);
+        written = nf == mesh.getNumFaces() && EveryFaceHas(faces, 3, threads) &&
+                  WriteMesh(mesh, channel, uvws, faces, threads);
     } else if (obj->IsSubClassOf(polyObjectClassID)) {
         MNMesh& mesh = static_cast<PolyObject*>(obj)->GetMesh();
         int largest = 0;
         if (nf == mesh.numf) {
-            if (!CornersMatch(mesh, faces, largest)) {
+            if (!CornersMatch(mesh, faces, threads, largest)) {
                 MessageBoxA(GetCOREInterface()->GetMAXHWnd(), "Poly Objects Mismatch", "REMOVE",
                             MB_OK);
                 updateValidity = false;
             } else {
-                written = WritePoly(mesh, channel, uvws, faces, largest);
+                written = WritePoly(mesh, channel, uvws, faces, largest, threads);
             }
         }
     } else if (obj->IsSubClassOf(patchObjectClassID)) {
         PatchMesh& patch = static_cast<PatchObject*>(obj)->patch;
         // A patch object that cannot take the mapping gets no validity, as one that does not fit.
-        written = nf == patch.getNumPatches() && EveryFaceHas(faces, 4) &&
-                  WritePatch(patch, channel, uvws, faces);
+        written = nf == patch.getNumPatches() && EveryFaceHas(faces, 4, threads) &&
+                  WritePatch(patch, channel, uvws, faces, threads);
         updateValidity = written;
     }
 
