@@ -7,9 +7,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 total=${FUZZ_SECONDS:-60}
-# target:seed folder:leak check. The host heap keeps its pages and the magazines of free blocks
-# for the life of the process, which the leak checker takes for leaks; the UVW target, which uses
-# that heap, checks the heap's own counts instead.
+# target:seed folder:leak check. The host heap keeps its slabs for the life of the process and
+# chains free blocks inside them, which the leak checker takes for leaks; the UVW target, which
+# uses that heap, checks the heap's own counts instead.
 targets=(uvw_read_fuzz:fuzz/corpus:0 scene_read_fuzz:fuzz/scene_corpus:1)
 seconds=$((total / ${#targets[@]}))
 cmake --preset native >/dev/null
