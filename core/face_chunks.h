@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -19,11 +20,52 @@
 // Elements of a chunk: large enough that claiming one costs nothing beside its work.
 constexpr int kChunkElements = 16384;
 
+namespace face_chunks {
+
+inline ULONGLONG Ticks(const FILETIME& t) {
+    return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+}
+
+// The Threads value of a settings file, 0 when it has none. Reading an ini file costs about a
+// fifth of a millisecond, more than a small mesh's whole evaluation; asking for its time stamp
+// costs a fifteenth of that. So the value is kept, and read again when the file's time stamp
+// or size changes, or while the file is less than two seconds old: time stamps may not tell
+// apart two writes that close together.
+inline int ThreadsSetting(const std::string& ini) {
+    WIN32_FILE_ATTRIBUTE_DATA now;
+    if (!GetFileAttributesExA(ini.c_str(), GetFileExInfoStandard, &now)) return 0;
+    FILETIME clock;
+    GetSystemTimeAsFileTime(&clock);
+    constexpr ULONGLONG kSettled = 2ull * 10000000ull;  // 2 s in 100 ns ticks
+    const bool settled = Ticks(clock) > Ticks(now.ftLastWriteTime) + kSettled;
+
+    struct Kept {
+        std::mutex lock;
+        std::string file;
+        ULONGLONG written = 0;
+        DWORD size = 0;
+        int value = 0;
+    };
+    static Kept kept;
+    std::lock_guard<std::mutex> hold(kept.lock);
+    if (settled && kept.file == ini && kept.written == Ticks(now.ftLastWriteTime) &&
+        kept.size == now.nFileSizeLow)
+        return kept.value;
+    kept.value = static_cast<int>(GetPrivateProfileIntA("Tavrin", "Threads", 0, ini.c_str()));
+    kept.file = ini;
+    kept.written = Ticks(now.ftLastWriteTime);
+    kept.size = now.nFileSizeLow;
+    return kept.value;
+}
+
+}  // namespace face_chunks
+
 // The threads a call may use: the Threads setting of section [Tavrin] in Tavrin.ini, in the
 // host's plug-in configuration folder, or the machine's count when that is 0 or missing.
 inline int WorkerThreadCount() {
-    const std::string ini = std::string(GetCOREInterface()->GetDir(APP_PLUGCFG_DIR)) + "\\Tavrin.ini";
-    const int forced = static_cast<int>(GetPrivateProfileIntA("Tavrin", "Threads", 0, ini.c_str()));
+    const std::string ini =
+        std::string(GetCOREInterface()->GetDir(APP_PLUGCFG_DIR)) + "\\Tavrin.ini";
+    const int forced = face_chunks::ThreadsSetting(ini);
     if (forced > 0) return std::min(forced, 256);
     return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }

@@ -27,6 +27,36 @@ TEST_F(WorkerThreads, FollowTheMachineUnlessTheSettingForcesACount) {
     EXPECT_EQ(WorkerThreadCount(), machine) << "a count below 0 is none";
 }
 
+// The setting is kept between calls once its file has settled, and read again when the file
+// changes: a file written long ago, then rewritten with another count, gives the new count.
+TEST_F(WorkerThreads, ASettledSettingIsReadAgainWhenItsFileChanges) {
+    ThreadSetting setting(3);
+    const std::string ini =
+        std::string(GetCOREInterface()->GetDir(APP_PLUGCFG_DIR)) + "\\Tavrin.ini";
+    auto makeOld = [&ini] {
+        HANDLE file = CreateFileA(ini.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        FILETIME now;
+        GetSystemTimeAsFileTime(&now);
+        ULARGE_INTEGER t{{now.dwLowDateTime, now.dwHighDateTime}};
+        t.QuadPart -= 3600ull * 10000000ull;  // an hour ago
+        const FILETIME old{t.LowPart, t.HighPart};
+        EXPECT_TRUE(SetFileTime(file, nullptr, nullptr, &old));
+        CloseHandle(file);
+    };
+    makeOld();
+    EXPECT_EQ(WorkerThreadCount(), 3);
+    EXPECT_EQ(WorkerThreadCount(), 3) << "kept";
+    setting.Set(5);
+    EXPECT_EQ(WorkerThreadCount(), 5);
+    makeOld();
+    EXPECT_EQ(WorkerThreadCount(), 5);
+    setting.Set(-1);
+    EXPECT_EQ(WorkerThreadCount(), static_cast<int>(std::thread::hardware_concurrency()))
+        << "the file removed";
+}
+
 TEST_F(WorkerThreads, ChunksCoverEveryElementOnceAndAllEndBeforeTheCallReturns) {
     for (int count : {0, 1, kChunkElements, 5 * kChunkElements + 17}) {
         for (int threads : {1, 2, 8}) {
