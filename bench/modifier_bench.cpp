@@ -6,8 +6,10 @@
 // the host's work alike, and the baseline in the same chunks on the same threads.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/face_chunks.h"
 #include "core/tavrin_object.h"
@@ -241,19 +243,29 @@ void BM_TrianglesModifyObject(benchmark::State& state) {
     RunModifyObject(state, TriangleScene(), 2 * kCells * kCells);
 }
 
+// The least of the repetitions, beside the median the library reports.
+double Least(const std::vector<double>& v) {
+    return *std::min_element(v.begin(), v.end());
+}
+
+template <int threads>
+void OnThreads(benchmark::internal::Benchmark* b) {
+    b->Arg(threads)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", Least);
+}
+
 }  // namespace
 
 // Every benchmark on 1, 2, 4 and all threads, grouped by count from the fewest: the heap's blocks
 // come back in a less orderly sequence after work on many threads than on one, so a figure
 // measured after runs on more threads than its own would be slower than a fresh process gives.
 // Each figure of the plug-ins has its baseline on the same count just before it.
-#define ON_THREADS(n)                                                                 \
-    BENCHMARK(BM_QuadsBaseline)->Arg(n)->Unit(benchmark::kMillisecond);               \
-    BENCHMARK(BM_QuadsModifierEvaluation)->Arg(n)->Unit(benchmark::kMillisecond);     \
-    BENCHMARK(BM_QuadsModifyObject)->Arg(n)->Unit(benchmark::kMillisecond);           \
-    BENCHMARK(BM_TrianglesBaseline)->Arg(n)->Unit(benchmark::kMillisecond);           \
-    BENCHMARK(BM_TrianglesModifierEvaluation)->Arg(n)->Unit(benchmark::kMillisecond); \
-    BENCHMARK(BM_TrianglesModifyObject)->Arg(n)->Unit(benchmark::kMillisecond)
+#define ON_THREADS(n)                                               \
+    BENCHMARK(BM_QuadsBaseline)->Apply(OnThreads<n>);               \
+    BENCHMARK(BM_QuadsModifierEvaluation)->Apply(OnThreads<n>);     \
+    BENCHMARK(BM_QuadsModifyObject)->Apply(OnThreads<n>);           \
+    BENCHMARK(BM_TrianglesBaseline)->Apply(OnThreads<n>);           \
+    BENCHMARK(BM_TrianglesModifierEvaluation)->Apply(OnThreads<n>); \
+    BENCHMARK(BM_TrianglesModifyObject)->Apply(OnThreads<n>)
 
 ON_THREADS(1);
 ON_THREADS(2);
