@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <utility>
@@ -28,20 +29,17 @@ constexpr size_t kCommitStep = size_t(1) << 20;
 constexpr size_t kRegionSizes[] = {size_t(64) << 30, size_t(16) << 30, size_t(4) << 30,
                                    size_t(1) << 30};
 
-// Free blocks of one class linked through their first bytes.
-struct Batch {
-    void* head;
-    uint32_t count;
-};
-
-// What all threads share, under one lock: the region's pages, the batches and unused carvings
-// that caches gave back, and the list of caches.
+// What all threads share, under one lock: the region's pages, the magazines and unused carvings
+// that caches gave back, and the list of caches. Blocks that no magazine could take wait in a
+// list linked through their first bytes.
 struct Depot {
     HeapLock lock;
     char* base = nullptr;
     size_t reserved = 0;
     size_t committed = 0;
-    std::vector<Batch> batches[kClassCount + 1];
+    Magazine* full[kClassCount + 1] = {};
+    Magazine* empty = nullptr;
+    void* loose[kClassCount + 1] = {};
     std::vector<Carving> carvings[kClassCount + 1];
     ThreadCache* caches = nullptr;
 };
@@ -146,13 +144,37 @@ void ReserveRegion(Depot& d) {
     }
 }
 
-// Keeps a batch in the depot. Under the lock. When the depot has no room for it, the blocks
-// stay out of use; nothing is corrupted.
-void Store(Depot& d, int sizeClass, void* head, uint32_t count) {
-    try {
-        d.batches[sizeClass].push_back({head, count});
-    } catch (const std::bad_alloc&) {
-    }
+void* NextOf(void* block) {
+    void* next;
+    std::memcpy(&next, block, sizeof next);
+    return next;
+}
+void SetNext(void* block, void* next) {
+    std::memcpy(block, &next, sizeof next);
+}
+
+void Push(Magazine*& stack, Magazine* m) {
+    m->next = stack;
+    stack = m;
+}
+Magazine* Pop(Magazine*& stack) {
+    Magazine* m = stack;
+    if (m) stack = m->next;
+    return m;
+}
+
+// Keeps a magazine of the class in the depot, full or empty by what it holds. Under the lock.
+void Store(Depot& d, int sizeClass, Magazine* m) {
+    if (!m) return;
+    Push(m->count > 0 ? d.full[sizeClass] : d.empty, m);
+}
+
+// An empty magazine: the depot's, or a new one; null when the system has no memory for one.
+// Under the lock.
+Magazine* EmptyMagazine(Depot& d) {
+    if (Magazine* m = Pop(d.empty)) return m;
+    void* storage = std::malloc(sizeof(Magazine));
+    return storage ? new (storage) Magazine : nullptr;
 }
 
 // Gives every cache whose thread has ended back to the depot. Under the lock.
@@ -163,7 +185,8 @@ void TakeEndedCaches(Depot& d) {
         if (cache->ended.load(std::memory_order_acquire)) {
             for (int c = 1; c <= kClassCount; ++c) {
                 ThreadCache::Bin& bin = cache->bins[c];
-                if (bin.head) Store(d, c, bin.head, bin.count);
+                Store(d, c, bin.loaded);
+                Store(d, c, bin.spare);
                 if (bin.carving.next != bin.carving.end) {
                     try {
                         d.carvings[c].push_back(bin.carving);
@@ -238,15 +261,20 @@ ThreadCache* NewCache() {
 }
 
 void* TakeSlow(ThreadCache::Bin& bin, int sizeClass) {
+    if (bin.spare && bin.spare->count > 0) {
+        std::swap(bin.loaded, bin.spare);
+        return bin.loaded->blocks[--bin.loaded->count];
+    }
     Depot& d = TheDepot();
     std::lock_guard<HeapLock> hold(d.lock);
     TakeEndedCaches(d);
-    std::vector<Batch>& batches = d.batches[sizeClass];
-    if (!batches.empty()) {
-        void* p = batches.back().head;
-        bin.head = NextOf(p);
-        bin.count = batches.back().count - 1;
-        batches.pop_back();
+    if (Magazine* m = Pop(d.full[sizeClass])) {
+        Store(d, sizeClass, bin.loaded);
+        bin.loaded = m;
+        return m->blocks[--m->count];
+    }
+    if (void* p = d.loose[sizeClass]) {
+        d.loose[sizeClass] = NextOf(p);
         return p;
     }
     std::vector<Carving>& carvings = d.carvings[sizeClass];
@@ -260,29 +288,34 @@ void* TakeSlow(ThreadCache::Bin& bin, int sizeClass) {
     return Carve(bin.carving, sizeClass);
 }
 
-void Spill(ThreadCache::Bin& bin, int sizeClass) {
-    // The blocks at the head were freed last, so the walk to the batch's end stays in cache.
-    void* first = bin.head;
-    void* last = first;
-    for (uint32_t i = 1; i < kBatch; ++i) last = NextOf(last);
-    void* rest = NextOf(last);
-    Depot& d = TheDepot();
-    std::lock_guard<HeapLock> hold(d.lock);
-    try {
-        d.batches[sizeClass].push_back({first, kBatch});
-    } catch (const std::bad_alloc&) {
-        return;  // the thread keeps them
+void FreeSlow(ThreadCache* cache, void* p, int sizeClass) {
+    if (cache) {
+        ThreadCache::Bin& bin = cache->bins[sizeClass];
+        if (bin.loaded && bin.spare && bin.spare->count < kMagazineBlocks) {
+            std::swap(bin.loaded, bin.spare);
+            bin.loaded->blocks[bin.loaded->count++] = p;
+            return;
+        }
+        Depot& d = TheDepot();
+        std::lock_guard<HeapLock> hold(d.lock);
+        if (Magazine* m = EmptyMagazine(d)) {
+            // The full spare goes to the depot; the full loaded one becomes the spare.
+            if (bin.loaded) {
+                Store(d, sizeClass, bin.spare);
+                bin.spare = bin.loaded;
+            }
+            bin.loaded = m;
+            m->blocks[m->count++] = p;
+            return;
+        }
+        SetNext(p, d.loose[sizeClass]);
+        d.loose[sizeClass] = p;
+        return;
     }
-    SetNext(last, nullptr);
-    bin.head = rest;
-    bin.count -= kBatch;
-}
-
-void FreeWithoutCache(void* p, int sizeClass) {
     Depot& d = TheDepot();
     std::lock_guard<HeapLock> hold(d.lock);
-    SetNext(p, nullptr);
-    Store(d, sizeClass, p, 1);
+    SetNext(p, d.loose[sizeClass]);
+    d.loose[sizeClass] = p;
 }
 
 size_t SmallRequested(const void* p) {

@@ -5,6 +5,8 @@
 #include <winternl.h>
 #endif
 
+#include <xmmintrin.h>
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -14,8 +16,10 @@
 // out of 64 KiB pages that one reserved region holds. A block has no header: its page says its
 // class and keeps a state byte for it (free, or how far its request falls short of the class),
 // so a pointer is checked exactly, a block freed twice is caught, and what is live can be
-// counted. Each thread allocates from
-// and frees into a cache of its own; caches trade blocks with a shared depot in batches. The
+// counted. Each thread allocates from and frees into magazines of its own, arrays of free blocks
+// by class; full and empty magazines are traded with a shared depot. A magazine holds pointers,
+// not a list linked through the blocks: taking a block reads nothing of it, so a million blocks
+// freed in any order by other threads cost no wait on memory when they are taken again. The
 // paths taken for nearly every block are here, inline; the rest is in heap_small.cpp.
 namespace hostheap {
 
@@ -31,11 +35,10 @@ constexpr uint8_t kFree = 0xFF;
 constexpr uint8_t kNoBlock = 0xFE;
 constexpr uint8_t kMaxSlack = 16;
 
-// A thread keeps up to kHold free blocks of a class, linked through their first bytes, and gives
-// kBatch of them to the depot when it has more; a thread out of blocks takes a batch back. A
-// batch is large enough that the depot's lock is taken once for a thousand blocks.
-constexpr uint32_t kBatch = 1024;
-constexpr uint32_t kHold = 2 * kBatch;
+// Free blocks a magazine holds: enough that trading one with the depot, under its lock, is rare.
+constexpr uint32_t kMagazineBlocks = 1024;
+// How many requests ahead a block is fetched into the cache.
+constexpr uint32_t kPrefetchAhead = 16;
 
 inline int ClassOf(size_t size) {
     return static_cast<int>((size + kGranule - 1) / kGranule) | (size == 0);
@@ -69,12 +72,20 @@ struct Carving {
     char* end = nullptr;
 };
 
-// One thread's free blocks, by class.
+// Free blocks of one class; magazines in the depot are linked through `next`.
+struct Magazine {
+    Magazine* next = nullptr;
+    uint32_t count = 0;
+    void* blocks[kMagazineBlocks];
+};
+
+// One thread's free blocks, by class: a loaded magazine that blocks are taken from and freed
+// into, and a spare, full or empty, swapped in when the loaded one runs out or fills.
 class ThreadCache {
 public:
     struct Bin {
-        void* head = nullptr;
-        uint32_t count = 0;
+        Magazine* loaded = nullptr;
+        Magazine* spare = nullptr;
         Carving carving;
     };
     Bin bins[kClassCount + 1];
@@ -130,15 +141,6 @@ inline bool InSmallRegion(const void* p) {
     return base && q >= base && q < regionEnd.load(std::memory_order_relaxed);
 }
 
-inline void* NextOf(void* block) {
-    void* next;
-    std::memcpy(&next, block, sizeof next);
-    return next;
-}
-inline void SetNext(void* block, void* next) {
-    std::memcpy(block, &next, sizeof next);
-}
-
 inline std::atomic<uint8_t>& StateOf(const void* p) {
     const uintptr_t address = reinterpret_cast<uintptr_t>(p);
     return *reinterpret_cast<std::atomic<uint8_t>*>((address & ~(kPageSize - 1)) +
@@ -166,13 +168,11 @@ inline std::atomic<uint8_t>& LiveStateAt(const void* p, int& sizeClass, const ch
     return state;
 }
 
-// A block of the class when the bin is empty: from an unused carving, the depot or a new page;
-// null when the region is full.
+// A block of the class when the loaded magazine and the carving are empty: from the spare, the
+// depot or a new page; null when the region is full.
 void* TakeSlow(ThreadCache::Bin& bin, int sizeClass);
-// Gives the depot a batch of a bin that holds more than kHold blocks.
-void Spill(ThreadCache::Bin& bin, int sizeClass);
-// Frees a block when the thread has no cache.
-void FreeWithoutCache(void* p, int sizeClass);
+// Frees a block when the loaded magazine is full or missing; cache may be null.
+void FreeSlow(ThreadCache* cache, void* p, int sizeClass);
 
 // The live block's state: how far its request falls short of its class. Only written: a load
 // here would wait for memory that the block's user does not need yet.
@@ -180,15 +180,21 @@ inline void MarkLive(void* p, int sizeClass, size_t size) {
     StateOf(p).store(static_cast<uint8_t>(ClassBytes(sizeClass) - size), std::memory_order_relaxed);
 }
 
-// A block for size bytes (at most kSmallLimit) from the bin or its carving, or null when both
-// are empty: the path nearly every request takes.
+// A block for size bytes (at most kSmallLimit) from the loaded magazine or the carving, or null
+// when both are empty: the path nearly every request takes.
 inline void* SmallAllocFast(ThreadCache* cache, size_t size) {
     const int sizeClass = ClassOf(size);
     ThreadCache::Bin& bin = cache->bins[sizeClass];
-    void* p = bin.head;
-    if (p) {
-        bin.head = NextOf(p);
-        --bin.count;
+    void* p;
+    if (Magazine* m = bin.loaded; m && m->count > 0) {
+        p = m->blocks[--m->count];
+        // The block the next request gets, and its state byte, are on their way while this one
+        // is used: blocks freed by other threads lie anywhere.
+        if (m->count >= kPrefetchAhead) {
+            void* ahead = m->blocks[m->count - kPrefetchAhead];
+            _mm_prefetch(static_cast<const char*>(ahead), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(&StateOf(ahead)), _MM_HINT_T0);
+        }
     } else if (bin.carving.next != bin.carving.end) {
         p = bin.carving.next;
         bin.carving.next += ClassBytes(sizeClass);
@@ -214,11 +220,12 @@ inline void SmallFree(ThreadCache* cache, void* p) {
     int sizeClass;
     std::atomic<uint8_t>& state = LiveStateAt(p, sizeClass, "a block freed twice");
     state.store(kFree, std::memory_order_relaxed);
-    if (!cache) return FreeWithoutCache(p, sizeClass);
-    ThreadCache::Bin& bin = cache->bins[sizeClass];
-    SetNext(p, bin.head);
-    bin.head = p;
-    if (++bin.count > kHold) Spill(bin, sizeClass);
+    if (cache)
+        if (Magazine* m = cache->bins[sizeClass].loaded; m && m->count < kMagazineBlocks) {
+            m->blocks[m->count++] = p;
+            return;
+        }
+    FreeSlow(cache, p, sizeClass);
 }
 
 // The size last asked for a live block of a page in use.

@@ -45,21 +45,24 @@ void ConstructElements(T* data, int from, int to) {
         });
 }
 
-// Copies (or, with move, moves) n elements into raw storage.
-template <class T, bool move = false>
+// Copies n elements into raw storage.
+template <class T>
 void CopyElementsInto(T* to, const T* from, int n) {
     if (n <= 0) return;
     ForEachRun(size_t(n), sizeof(T), [=](size_t first, size_t last) {
-        if constexpr (std::is_trivially_copyable<T>::value) {
+        if constexpr (std::is_trivially_copyable<T>::value)
             std::memcpy(to + first, from + first, sizeof(T) * (last - first));
-        } else {
-            for (size_t i = first; i < last; ++i) {
-                if constexpr (move)
-                    new (to + i) T(std::move(const_cast<T&>(from[i])));
-                else
-                    new (to + i) T(from[i]);
-            }
-        }
+        else
+            for (size_t i = first; i < last; ++i) new (to + i) T(from[i]);
+    });
+}
+
+// Moves n elements into raw storage.
+template <class T>
+void MoveElementsInto(T* to, T* from, int n) {
+    if (n <= 0) return;
+    ForEachRun(size_t(n), sizeof(T), [=](size_t first, size_t last) {
+        for (size_t i = first; i < last; ++i) new (to + i) T(std::move(from[i]));
     });
 }
 
@@ -103,7 +106,7 @@ bool ResizeHostArray(T*& data, int& count, int newCount, bool keep,
             if (!grown) return false;
         }
         const int kept = keep ? (count < newCount ? count : newCount) : 0;
-        CopyElementsInto<T, true>(grown, data, kept);
+        MoveElementsInto(grown, data, kept);
         ConstructElements(grown, kept, newCount);
         DestroyElements(data, 0, count);
         HostFree(data);
