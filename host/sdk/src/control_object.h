@@ -26,6 +26,9 @@ public:
     }
 
 protected:
+    // Draws the whole control, for WM_PAINT and WM_PRINTCLIENT alike.
+    virtual void Paint(HDC dc) = 0;
+
     HWND hwnd;  // null once the window is gone
 
 private:
@@ -45,7 +48,18 @@ LRESULT CALLBACK ControlWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         SetWindowLongPtrA(hwnd, 0, reinterpret_cast<LONG_PTR>(control));
     }
     if (!control) return DefWindowProcA(hwnd, msg, wp, lp);
-    const LRESULT result = control->Handle(msg, wp, lp);
+    LRESULT result = 0;
+    ControlObject* object = control;
+    if (msg == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        object->Paint(dc);
+        EndPaint(hwnd, &ps);
+    } else if (msg == WM_PRINTCLIENT) {
+        object->Paint(reinterpret_cast<HDC>(wp));
+    } else {
+        result = control->Handle(msg, wp, lp);
+    }
     if (msg == WM_NCDESTROY) {
         SetWindowLongPtrA(hwnd, 0, 0);
         control->hwnd = nullptr;

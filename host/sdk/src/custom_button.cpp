@@ -112,16 +112,6 @@ void CustButtonControl::Paint(HDC dc) {
 
 LRESULT CustButtonControl::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(hwnd, &ps);
-            Paint(dc);
-            EndPaint(hwnd, &ps);
-            return 0;
-        }
-        case WM_PRINTCLIENT:
-            Paint(reinterpret_cast<HDC>(wp));
-            return 0;
         case WM_ERASEBKGND:
             return 1;
         case WM_SETFONT:

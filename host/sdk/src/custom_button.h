@@ -27,7 +27,7 @@ public:
     LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp) override;
 
 private:
-    void Paint(HDC dc);
+    void Paint(HDC dc) override;
     void Click();
     void Redraw();
 

@@ -26,7 +26,7 @@ private:
     static LRESULT CALLBACK FieldProc(HWND field, UINT msg, WPARAM wp, LPARAM lp);
     // Hands the typed text to the spinner, or tells the parent.
     void TakeText();
-    void Paint(HDC dc);
+    void Paint(HDC dc) override;
 
     HWND field = nullptr;  // the system edit control that takes the typing
     WNDPROC fieldProc = nullptr;

@@ -101,16 +101,6 @@ void SpinnerControlObject::Paint(HDC dc) {
 
 LRESULT SpinnerControlObject::Handle(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = BeginPaint(hwnd, &ps);
-            Paint(dc);
-            EndPaint(hwnd, &ps);
-            return 0;
-        }
-        case WM_PRINTCLIENT:
-            Paint(reinterpret_cast<HDC>(wp));
-            return 0;
         case WM_ERASEBKGND:
             return 1;
         case WM_ENABLE:

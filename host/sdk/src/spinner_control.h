@@ -36,7 +36,7 @@ private:
     void Limit(double lo, double hi, bool limitValue);
     void Show();
     void Notify(UINT msg, bool flag);
-    void Paint(HDC dc);
+    void Paint(HDC dc) override;
 
     // Doubles hold every int value and every float value exactly.
     double value = 0.0;
