@@ -12,129 +12,18 @@
 #include <thread>
 #include <vector>
 
-#include "core/face_chunks.h"
-#include "core/tavrin_object.h"
+#include "bench/bench_support.h"
+#include "bench/scenes.h"
 #include "core/uvw_lists.h"
-#include "host/testkit/plugins.h"
 
 namespace {
 
 constexpr int kSide = 1000;  // cells per side: 1,000,000 quads or 2,000,000 triangles
 
-float Coord(int i) {
-    return static_cast<float>(i) * 0.01f - 5.0f;
-}
-
-PolyObject* QuadGrid() {
-    PolyObject* obj = CreateEditablePolyObject();
-    MNMesh& mm = obj->mm;
-    const int row = kSide + 1;
-    mm.setNumVerts(row * row);
-    for (int y = 0; y < row; ++y)
-        for (int x = 0; x < row; ++x) mm.P(y * row + x) = Point3(Coord(x), Coord(y), 0.25f);
-    mm.setNumFaces(kSide * kSide);
-    for (int y = 0; y < kSide; ++y)
-        for (int x = 0; x < kSide; ++x) {
-            const int a = y * row + x;
-            const int quad[4] = {a, a + 1, a + row + 1, a + row};
-            MNFace* f = mm.F(y * kSide + x);
-            f->MakePoly(4, quad);
-            f->material = static_cast<MtlID>(x & 7);
-        }
-    return obj;
-}
-
-TriObject* TriangleGrid() {
-    TriObject* obj = CreateNewTriObject();
-    Mesh& mesh = obj->mesh;
-    const int row = kSide + 1;
-    mesh.setNumVerts(row * row);
-    for (int y = 0; y < row; ++y)
-        for (int x = 0; x < row; ++x) mesh.setVert(y * row + x, Coord(x), Coord(y), 0.25f);
-    mesh.setNumFaces(2 * kSide * kSide);
-    for (int y = 0; y < kSide; ++y)
-        for (int x = 0; x < kSide; ++x) {
-            const int a = y * row + x, f = 2 * (y * kSide + x);
-            mesh.faces[f].setVerts(a, a + 1, a + row + 1);
-            mesh.faces[f + 1].setVerts(a + row + 1, a + row, a);
-            mesh.faces[f].setMatID(x & 7);
-            mesh.faces[f + 1].setMatID(x & 7);
-        }
-    return obj;
-}
-
-// The Threads setting of [Tavrin] in Tavrin.ini, as the plug-ins read it. What was there at
-// the start (the value, the file, its folder) is put back by Restore.
-class ThreadSetting {
-public:
-    static ThreadSetting& Get() {
-        static ThreadSetting setting;
-        return setting;
-    }
-
-    void Set(int threads) {
-        if (!touched) {
-            touched = true;
-            dirCreated = CreateDirectoryA(dir.c_str(), nullptr) != 0;
-            fileExisted = GetFileAttributesA(ini.c_str()) != INVALID_FILE_ATTRIBUTES;
-            char value[64] = "";
-            // A default no real value has tells a missing key from an empty one.
-            GetPrivateProfileStringA("Tavrin", "Threads", "\x01", value, sizeof value, ini.c_str());
-            keyExisted = std::string(value) != "\x01";
-            if (keyExisted) original = value;
-        }
-        WritePrivateProfileStringA("Tavrin", "Threads", std::to_string(threads).c_str(),
-                                   ini.c_str());
-    }
-
-    void Restore() {
-        if (!touched) return;
-        if (keyExisted)
-            WritePrivateProfileStringA("Tavrin", "Threads", original.c_str(), ini.c_str());
-        else
-            WritePrivateProfileStringA("Tavrin", "Threads", nullptr, ini.c_str());
-        // Flushes the profile cache before the file may go.
-        WritePrivateProfileStringA(nullptr, nullptr, nullptr, ini.c_str());
-        if (!fileExisted) DeleteFileA(ini.c_str());
-        if (dirCreated) RemoveDirectoryA(dir.c_str());
-        touched = false;
-    }
-
-private:
-    ThreadSetting() : dir(GetCOREInterface()->GetDir(APP_PLUGCFG_DIR)), ini(dir + "\\Tavrin.ini") {}
-
-    std::string dir, ini, original;
-    bool touched = false, dirCreated = false, fileExisted = false, keyExisted = false;
-};
-
-// A frame turned, scaled and moved, and a picked node moved with an object offset. One scene
-// at a time lives, made on first use of its mesh kind.
-struct Scene {
-    TavrinObject* frame = nullptr;
-    INode* frameNode = nullptr;
-    INode* picked = nullptr;
-    int faces = 0;
-
-    explicit Scene(Object* source) {
-        testkit::ProjectPlugins();
-        ResetScene();
-        Interface* core = GetCOREInterface();
-        frame = static_cast<TavrinObject*>(CreateInstance(HELPER_CLASS_ID, TAVRIN_CLASS_ID));
-        frameNode = core->CreateObjectNode(frame);
-        Matrix3 frameTM(Point3(0, 2, 0), Point3(-2, 0, 0), Point3(0, 0, 2), Point3(10, 20, 5));
-        frameNode->SetNodeTM(0, frameTM);
-        frame->SetWidth(0, 12);
-        frame->SetLength(0, 10);
-        frame->SetHeight(0, 3);
-        picked = core->CreateObjectNode(source);
-        Matrix3 pickedTM = TransMatrix(Point3(0.1f, 0.2f, 0.3f));
-        picked->SetNodeTM(0, pickedTM);
-        picked->SetObjOffsetPos(Point3(0.7f, 0, 0));
-        frame->SetUVWMesh(0, picked);
-    }
-    ~Scene() { ResetScene(); }
-
-    Matrix3 FrameTM() { return frameNode->GetObjTMAfterWSM(0); }
+// The scene of one mesh kind, made on its first use, with its face count.
+struct Scene : FrameScene {
+    int faces;
+    Scene(Object* source, int faceCount) : FrameScene(source), faces(faceCount) {}
 };
 
 enum class Kind { Quads, Triangles };
@@ -144,9 +33,10 @@ Scene& SceneOf(Kind kind) {
     static Kind made = Kind::Quads;
     if (!scene || made != kind) {
         scene.reset();
-        Object* source = kind == Kind::Quads ? static_cast<Object*>(QuadGrid()) : TriangleGrid();
-        scene = std::make_unique<Scene>(source);
-        scene->faces = kind == Kind::Quads ? kSide * kSide : 2 * kSide * kSide;
+        if (kind == Kind::Quads)
+            scene = std::make_unique<Scene>(QuadGrid(kSide, kSide), kSide * kSide);
+        else
+            scene = std::make_unique<Scene>(TriangleGrid(kSide, kSide), 2 * kSide * kSide);
         made = kind;
     }
     return *scene;
@@ -257,11 +147,6 @@ void BM_GetUVWs_Triangles(benchmark::State& state) {
     RunGetUVWs(state, Kind::Triangles);
 }
 
-// The least of the repetitions, beside the median that the library reports.
-double Min(const std::vector<double>& v) {
-    return *std::min_element(v.begin(), v.end());
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -284,14 +169,13 @@ int main(int argc, char** argv) {
                     ->Unit(benchmark::kMillisecond)
                     ->UseRealTime()
                     ->ArgName("threads")
-                    ->ComputeStatistics("min", Min)
+                    ->ComputeStatistics("min", Least)
                     ->Arg(threads);
             if (all == 1) break;
         }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
-    ThreadSetting::Get().Restore();
     benchmark::Shutdown();
     return 0;
 }

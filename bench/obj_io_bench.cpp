@@ -3,7 +3,6 @@
 // formatting the same numbers into memory and writing them as one block. The whole
 // `host map --from-uv` job on the same file is timed too, with its peak memory per face.
 #include <benchmark/benchmark.h>
-#include <fast_float/fast_float.h>
 
 #include <algorithm>
 #include <charconv>
@@ -12,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
+#include "bench/obj_files.h"
 #include "host/app/obj_export.h"
 #include "host/app/obj_import.h"
 #include "host/app/obj_reader.h"
@@ -28,34 +29,12 @@ constexpr int kSide = 1000;  // quads along each side of the grid
 constexpr int kQuads = kSide * kSide;
 constexpr size_t kBlockSize = size_t(4) << 20;
 
-std::string TempPath(const char* name) {
-    char dir[MAX_PATH];
-    GetTempPathA(sizeof dir, dir);
-    return std::string(dir) + name;
-}
-
 // A grid of quads over (kSide + 1)^2 vertices, each with a texture coordinate of its own, as
 // a modelling program writes it: six decimals.
 const std::string& QuadFile() {
     static const std::string path = [] {
         const std::string p = TempPath("tavrin_bench_quads.obj");
-        FILE* out = std::fopen(p.c_str(), "wb");
-        const int n = kSide + 1;
-        std::fprintf(out, "# a grid of %d quads\n", kQuads);
-        for (int j = 0; j < n; ++j)
-            for (int i = 0; i < n; ++i)
-                std::fprintf(out, "v %.6f %.6f %.6f\n", i * 3.7 / kSide - 1.3,
-                             j * 2.1 / kSide + 0.4, ((i * 7 + j * 3) % 101) * 0.0025 - 0.125);
-        for (int j = 0; j < n; ++j)
-            for (int i = 0; i < n; ++i)
-                std::fprintf(out, "vt %.6f %.6f\n", double(i) / kSide, double(j) / kSide);
-        std::fprintf(out, "usemtl grid\ns 1\n");
-        for (int j = 0; j < kSide; ++j)
-            for (int i = 0; i < kSide; ++i) {
-                const int a = j * n + i + 1, b = a + 1, c = a + n + 1, d = a + n;
-                std::fprintf(out, "f %d/%d %d/%d %d/%d %d/%d\n", a, a, b, b, c, c, d, d);
-            }
-        std::fclose(out);
+        WriteQuadObj(p, kSide, kSide);
         return p;
     }();
     return path;
@@ -73,9 +52,7 @@ void Min(benchmark::internal::Benchmark* b) {
         ->Iterations(1)
         ->Repetitions(7)
         ->ReportAggregatesOnly(true)
-        ->ComputeStatistics("min", [](const std::vector<double>& v) {
-            return *std::min_element(v.begin(), v.end());
-        });
+        ->ComputeStatistics("min", Least);
 }
 
 ObjImportResult Import(const std::string& path, int threads = 0) {
@@ -83,35 +60,6 @@ ObjImportResult Import(const std::string& path, int threads = 0) {
     options.progress = false;
     options.threads = threads;
     return ImportObj(path, options);
-}
-
-// The floats of v and vt lines and the integers of f lines, in blocks as the reader reads.
-double ParseNumbers(const char* p, const char* end) {
-    double sum = 0;
-    while (p < end) {
-        const char* line = p;
-        const char* feed = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
-        const char* stop = feed ? feed : end;
-        p = feed ? feed + 1 : end;
-        if (line[0] == 'v') {
-            for (const char* q = line + (line[1] == 't' ? 2 : 1); q < stop;) {
-                while (q < stop && *q == ' ') ++q;
-                if (q >= stop) break;
-                float value;
-                q = fast_float::from_chars(q, stop, value).ptr;
-                sum += value;
-            }
-        } else if (line[0] == 'f') {
-            for (const char* q = line + 1; q < stop;) {
-                while (q < stop && (*q == ' ' || *q == '/')) ++q;
-                if (q >= stop) break;
-                int value = 0;
-                q = std::from_chars(q, stop, value).ptr;
-                sum += value;
-            }
-        }
-    }
-    return sum;
 }
 
 void BM_ImportBaseline_ReadAndParseNumbers(benchmark::State& state) {

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/face_chunks.h"
+#include "core/host.h"
+#include "hostsdk/worker_threads.h"
+
+// The least of a benchmark's repetitions, beside the median the library reports.
+inline double Least(const std::vector<double>& v) {
+    return *std::min_element(v.begin(), v.end());
+}
+
+// The threads the plug-ins and the host use: the Threads setting of [Tavrin] in Tavrin.ini, as
+// the plug-ins read it, and the host's own count. What the setting was at the start (the
+// value, the file, its folder) is put back when the program ends.
+class ThreadSetting {
+public:
+    static ThreadSetting& Get() {
+        static ThreadSetting setting;
+        return setting;
+    }
+
+    // 0 is the machine's count. Gives the count the plug-ins then use.
+    int Set(int threads) {
+        if (!touched) {
+            touched = true;
+            dirCreated = CreateDirectoryA(dir.c_str(), nullptr) != 0;
+            fileExisted = GetFileAttributesA(ini.c_str()) != INVALID_FILE_ATTRIBUTES;
+            char value[64] = "";
+            // A default no real value has tells a missing key from an empty one.
+            GetPrivateProfileStringA("Tavrin", "Threads", "\x01", value, sizeof value, ini.c_str());
+            keyExisted = std::string(value) != "\x01";
+            if (keyExisted) original = value;
+        }
+        WritePrivateProfileStringA("Tavrin", "Threads", std::to_string(threads).c_str(),
+                                   ini.c_str());
+        HostSetWorkerThreads(threads);
+        return WorkerThreadCount();
+    }
+
+    ~ThreadSetting() {
+        if (!touched) return;
+        HostSetWorkerThreads(0);
+        WritePrivateProfileStringA("Tavrin", "Threads", keyExisted ? original.c_str() : nullptr,
+                                   ini.c_str());
+        // Flushes the profile cache before the file may go.
+        WritePrivateProfileStringA(nullptr, nullptr, nullptr, ini.c_str());
+        if (!fileExisted) DeleteFileA(ini.c_str());
+        if (dirCreated) RemoveDirectoryA(dir.c_str());
+    }
+
+private:
+    ThreadSetting() : dir(GetCOREInterface()->GetDir(APP_PLUGCFG_DIR)), ini(dir + "\\Tavrin.ini") {}
+
+    std::string dir, ini, original;
+    bool touched = false, dirCreated = false, fileExisted = false, keyExisted = false;
+};
