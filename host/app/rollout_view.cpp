@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "host/testkit/tooltip_text.h"
 #include "host/testkit/window_picture.h"
 #include "hostsdk/custom_controls.h"
 #include "hostsdk/modify_panel.h"
@@ -62,32 +63,8 @@ int ToDialogUnits(int px, int base, int per) {
 }
 
 std::string TooltipOf(HWND control) {
-    struct Search {
-        HWND control;
-        std::string text;
-        bool found;
-    } search{control, {}, false};
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND w, LPARAM lp) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(lp);
-            char cls[64] = "";
-            GetClassNameA(w, cls, sizeof cls);
-            if (lstrcmpiA(cls, TOOLTIPS_CLASSA) != 0) return TRUE;
-            char text[1024] = "";
-            TOOLINFOA tool = {};
-            tool.cbSize = sizeof tool;
-            tool.hwnd = GetParent(s->control);
-            tool.uId = reinterpret_cast<UINT_PTR>(s->control);
-            if (!SendMessageA(w, TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&tool))) return TRUE;
-            tool.lpszText = text;
-            SendMessageA(w, TTM_GETTEXTA, sizeof text, reinterpret_cast<LPARAM>(&tool));
-            s->text = text;
-            s->found = true;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found ? Quoted(search.text) : "none";
+    std::string text;
+    return testkit::TooltipText(control, text) ? Quoted(text) : "none";
 }
 
 std::string IdOf(HWND control) {

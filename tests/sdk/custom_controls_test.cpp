@@ -6,46 +6,9 @@
 
 #include "control_host.h"
 #include "hostsdk/heap.h"
+#include "tests/support/rollout_controls.h"
 
 namespace {
-
-std::string TextOf(HWND w) {
-    char text[256] = "";
-    GetWindowTextA(w, text, sizeof text);
-    return text;
-}
-
-// The text of the tooltip a window shows, found as any program would: among the thread's
-// tooltip windows, the one that has a tool for that window.
-std::string TooltipOf(HWND control) {
-    struct Search {
-        HWND control;
-        std::string text;
-        bool found = false;
-    } search{control, {}};
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND w, LPARAM lp) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(lp);
-            char cls[64] = "";
-            GetClassNameA(w, cls, sizeof cls);
-            if (lstrcmpiA(cls, TOOLTIPS_CLASSA) != 0) return TRUE;
-            char text[256] = "";
-            TOOLINFOA tool = {};
-            tool.cbSize = sizeof tool;
-            tool.hwnd = GetParent(s->control);
-            tool.uId = reinterpret_cast<UINT_PTR>(s->control);
-            tool.lpszText = text;
-            if (!SendMessageA(w, TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&tool))) return TRUE;
-            tool.lpszText = text;
-            SendMessageA(w, TTM_GETTEXTA, sizeof text, reinterpret_cast<LPARAM>(&tool));
-            s->text = text;
-            s->found = true;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found ? search.text : "(no tooltip)";
-}
 
 TEST(CustButton, AClickTellsTheParentAndACheckButtonTogglesFirst) {
     ControlHost host;

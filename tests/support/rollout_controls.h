@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "host/testkit/tooltip_text.h"
+
 // What a user sees of a rollout's controls and how they press them, through the window system
 // alone.
 
@@ -15,36 +17,10 @@ inline std::string TextOf(HWND w) {
     return text;
 }
 
-// The text of the tooltip a control shows: among the thread's tooltip windows, the one that
-// has a tool for that control.
+// The text of the tooltip a control shows.
 inline std::string TooltipOf(HWND control) {
-    struct Search {
-        HWND control;
-        std::string text;
-        bool found = false;
-    } search{control, {}};
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND w, LPARAM lp) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(lp);
-            char cls[64] = "";
-            GetClassNameA(w, cls, sizeof cls);
-            if (lstrcmpiA(cls, TOOLTIPS_CLASSA) != 0) return TRUE;
-            char text[256] = "";
-            TOOLINFOA tool = {};
-            tool.cbSize = sizeof tool;
-            tool.hwnd = GetParent(s->control);
-            tool.uId = reinterpret_cast<UINT_PTR>(s->control);
-            tool.lpszText = text;
-            if (!SendMessageA(w, TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&tool))) return TRUE;
-            tool.lpszText = text;
-            SendMessageA(w, TTM_GETTEXTA, sizeof text, reinterpret_cast<LPARAM>(&tool));
-            s->text = text;
-            s->found = true;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found ? search.text : "(no tooltip)";
+    std::string text;
+    return testkit::TooltipText(control, text) ? text : "(no tooltip)";
 }
 
 // The image list an image button shows, or null.
