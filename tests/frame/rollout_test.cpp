@@ -6,6 +6,7 @@
 #include "hostsdk/modify_panel.h"
 #include "hostsdk/pick_mode.h"
 #include "resources/tavrin_resource.h"
+#include "tests/support/edited_rollout.h"
 #include "tests/support/mesh_builders.h"
 #include "tests/support/opened_pages.h"
 #include "tests/support/rollout_controls.h"
@@ -14,41 +15,20 @@ namespace {
 
 using testkit::ModalAnswer;
 
-// A frame node opened for editing, as the Modify panel opens it: the host builds the rollout
-// from the frame's template, and the user works it with the mouse.
-class FrameRollout : public SceneTest {
+// A frame node opened for editing.
+class FrameRollout : public EditedRollout {
 protected:
     void SetUp() override {
-        SceneTest::SetUp();
+        EditedRollout::SetUp();
         frame = NewFrame();
         ASSERT_NE(frame, nullptr);
         frameNode = core()->CreateObjectNode(frame);
         core()->SelectNode(frameNode);
-        Open();
+        Edit(frameNode, frame, IDC_TITLE, "180");
     }
-    void TearDown() override {
-        ClearPickMode();
-        Close();
-        SceneTest::TearDown();
-    }
-    void Open() {
-        ModifyPanel::Edit(frameNode, frame);
-        IParamMap2* map = frame->pblock->GetMap();
-        ASSERT_NE(map, nullptr);
-        rollout = map->GetHWnd();
-        ASSERT_NE(GetDlgItem(rollout, IDC_TITLE), nullptr) << "the rollout is built from 180";
-    }
-    void Close() {
-        if (!rollout) return;
-        ModifyPanel::Close();
-        rollout = nullptr;
-    }
-    HWND Control(int id) { return GetDlgItem(rollout, id); }
 
     TavrinObject* frame = nullptr;
     INode* frameNode = nullptr;
-    HWND rollout = nullptr;
-    testkit::ModalResponder responder;
 };
 
 TEST_F(FrameRollout, OpensWithTheLetterSpacedTitleAndPickObject) {

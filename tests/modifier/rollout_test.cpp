@@ -6,48 +6,29 @@
 #include "hostsdk/pick_mode.h"
 #include "modifier_support.h"
 #include "resources/tavrinmod_resource.h"
+#include "tests/support/edited_rollout.h"
 #include "tests/support/mesh_builders.h"
 #include "tests/support/opened_pages.h"
 #include "tests/support/rollout_controls.h"
 
 namespace {
 
-// A node carrying the modifier, its modifier opened for editing as the Modify panel opens it.
-class ModifierRollout : public SceneTest {
+// A node carrying the modifier, its modifier opened for editing.
+class ModifierRollout : public EditedRollout {
 protected:
     void SetUp() override {
-        SceneTest::SetUp();
+        EditedRollout::SetUp();
         node =
             core()->CreateObjectNode(NewTriObject({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}));
         mod = NewModifier();
         ASSERT_NE(mod, nullptr);
         node->AddModifier(mod);
         core()->SelectNode(node);
-        Open();
+        Edit(node, mod, IDC_BANNER, "117");
     }
-    void TearDown() override {
-        ClearPickMode();
-        Close();
-        SceneTest::TearDown();
-    }
-    void Open() {
-        ModifyPanel::Edit(node, mod);
-        IParamMap2* map = mod->pblock->GetMap();
-        ASSERT_NE(map, nullptr);
-        rollout = map->GetHWnd();
-        ASSERT_NE(GetDlgItem(rollout, IDC_BANNER), nullptr) << "the rollout is built from 117";
-    }
-    void Close() {
-        if (!rollout) return;
-        ModifyPanel::Close();
-        rollout = nullptr;
-    }
-    HWND Control(int id) { return GetDlgItem(rollout, id); }
 
     INode* node = nullptr;
     TavrinModifier* mod = nullptr;
-    HWND rollout = nullptr;
-    testkit::ModalResponder responder;
 };
 
 TEST_F(ModifierRollout, OpensWithItsPlainTitleAndTheDefaultsOfANewModifier) {
