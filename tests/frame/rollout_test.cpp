@@ -10,6 +10,7 @@
 #include "tests/support/mesh_builders.h"
 #include "tests/support/opened_pages.h"
 #include "tests/support/rollout_controls.h"
+#include "tests/support/settings_folder.h"
 
 namespace {
 
@@ -221,22 +222,9 @@ TEST_F(FrameRollout, AboutOpenedManyTimesLeavesNoWindowOrGdiObjectBehind) {
 // The settings in a configuration directory of the test's own, the browser a recorder.
 class FrameRolloutPages : public FrameRollout {
 protected:
-    void SetUp() override {
-        FrameRollout::SetUp();
-        saved = core()->GetDir(APP_PLUGCFG_DIR);
-        core()->SetDir(APP_PLUGCFG_DIR, folder.path.c_str());
-    }
-    void TearDown() override {
-        core()->SetDir(APP_PLUGCFG_DIR, saved.c_str());
-        DeleteFileA(folder.File("Tavrin.ini").c_str());
-        FrameRollout::TearDown();
-    }
-    void Set(const char* key, const char* value) {
-        WritePrivateProfileStringA("Tavrin", key, value, folder.File("Tavrin.ini").c_str());
-    }
+    void Set(const char* key, const char* value) { settings.Set(key, value); }
 
-    ScratchFolder folder{"frame-pages"};
-    std::string saved;
+    SettingsFolder settings{"frame-pages"};
     OpenedPages pages;
 };
 
@@ -244,7 +232,7 @@ TEST_F(FrameRolloutPages, HelpOpensTheHelpPageOfTheSettingsWrittenWithItsDefault
     Click(Control(IDC_HELP_BUTTON));
     char written[256] = "";
     GetPrivateProfileStringA("Tavrin", "HelpURL", "", written, sizeof written,
-                             folder.File("Tavrin.ini").c_str());
+                             settings.Ini().c_str());
     EXPECT_EQ(std::string(written).rfind("https://", 0), 0u) << written;
     EXPECT_EQ(pages.Opened(), std::vector<std::string>{written});
 

@@ -10,6 +10,7 @@
 #include "tests/support/mesh_builders.h"
 #include "tests/support/opened_pages.h"
 #include "tests/support/rollout_controls.h"
+#include "tests/support/settings_folder.h"
 
 namespace {
 
@@ -154,28 +155,10 @@ TEST_F(ModifierRollout, AboutOpenedManyTimesLeavesNoWindowOrGdiObjectBehind) {
 // The settings in a configuration directory of the test's own, the browser a recorder.
 class ModifierRolloutPages : public ModifierRollout {
 protected:
-    void SetUp() override {
-        ModifierRollout::SetUp();
-        saved = core()->GetDir(APP_PLUGCFG_DIR);
-        core()->SetDir(APP_PLUGCFG_DIR, folder.path.c_str());
-    }
-    void TearDown() override {
-        core()->SetDir(APP_PLUGCFG_DIR, saved.c_str());
-        DeleteFileA(Ini().c_str());
-        ModifierRollout::TearDown();
-    }
-    std::string Ini() const { return folder.File("Tavrin.ini"); }
-    void Set(const char* key, const char* value) {
-        WritePrivateProfileStringA("Tavrin", key, value, Ini().c_str());
-    }
-    std::string Get(const char* key) {
-        char value[256] = "";
-        GetPrivateProfileStringA("Tavrin", key, "(missing)", value, sizeof value, Ini().c_str());
-        return value;
-    }
+    void Set(const char* key, const char* value) { settings.Set(key, value); }
+    std::string Get(const char* key) { return settings.Get(key); }
 
-    ScratchFolder folder{"modifier-pages"};
-    std::string saved;
+    SettingsFolder settings{"modifier-pages"};
     OpenedPages pages;
 };
 
