@@ -148,19 +148,7 @@ TEST_F(FrameRollout, ImageListsAreMadeOnceAndOutliveTheRollouts) {
 }
 
 TEST_F(FrameRollout, AHundredOpeningsLeaveNoWindowGdiObjectOrHeapBlockBehind) {
-    // The first opening made what lives as long as the process: the panel, the image lists.
-    Close();
-    const int windows = testkit::ThreadWindowCount();
-    const int gdi = testkit::LiveGdiObjects();
-    const size_t blocks = HostHeapLiveBlocks();
-    ASSERT_GT(gdi, 0) << "GDI objects cannot be counted here";
-    for (int i = 0; i < 100; ++i) {
-        Open();
-        Close();
-    }
-    EXPECT_EQ(testkit::ThreadWindowCount(), windows);
-    EXPECT_EQ(testkit::LiveGdiObjects(), gdi);
-    EXPECT_EQ(HostHeapLiveBlocks(), blocks) << "each opening's dialog procedure is released";
+    ExpectOpeningsLeaveNothingBehind(100);
 }
 
 TEST_F(FrameRollout, SaveAndLoadButtonsOwnTheirMessagesByTheRollout) {

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "host/testkit/modal_responder.h"
+#include "host/testkit/resource_counts.h"
+#include "hostsdk/heap.h"
 #include "hostsdk/modify_panel.h"
 #include "hostsdk/pick_mode.h"
 #include "tests/support/scene_fixture.h"
@@ -41,6 +43,24 @@ protected:
         rollout = nullptr;
     }
     HWND Control(int id) { return GetDlgItem(rollout, id); }
+
+    // Closes the open rollout and opens and closes it `times` times more: none of the openings
+    // may leave a window, a GDI object or a heap block behind. The first opening made what lives
+    // as long as the process: the panel, the image lists.
+    void ExpectOpeningsLeaveNothingBehind(int times) {
+        Close();
+        const int windows = testkit::ThreadWindowCount();
+        const int gdi = testkit::LiveGdiObjects();
+        const size_t blocks = HostHeapLiveBlocks();
+        ASSERT_GT(gdi, 0) << "GDI objects cannot be counted here";
+        for (int i = 0; i < times; ++i) {
+            Open();
+            Close();
+        }
+        EXPECT_EQ(testkit::ThreadWindowCount(), windows);
+        EXPECT_EQ(testkit::LiveGdiObjects(), gdi);
+        EXPECT_EQ(HostHeapLiveBlocks(), blocks) << "each opening's dialog procedure is released";
+    }
 
     HWND rollout = nullptr;
     testkit::ModalResponder responder;
