@@ -4,20 +4,22 @@
 #   ours:    host.exe map --model M.obj --from-uv --size 1 1 1 --out O.obj   (under wine)
 #   Blender: import M.obj, duplicate it, a Data Transfer modifier on the original taking the
 #            face-corner UVs from the copy by topology, evaluate, export O.obj with UVs.
-# Each time is the wall clock of the whole process, the best of --runs; the ratio is ours over
-# Blender's. Installs nothing: exits with status 2 and says what it needs when Blender or the
-# host build is missing.
+# Both run on a smooth grid and on a sawtooth one. Each time is the wall clock of the whole
+# process, min and median of --runs; ours from a cold start (no wine server up) and warm (one
+# kept up). The ratios are Blender's median over ours. Both outputs are compared per face
+# corner. Installs nothing: exits with status 2 and says what it needs when Blender, python3 or
+# the host build is missing.
 #
 #   bench/peer.sh [--sizes 10000,100000,1000000] [--runs N] [--build DIR]
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 sizes=10000,100000,1000000
-runs=1
+runs=3
 build=$root/build/windows
 
 usage() {
-    sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'
 }
 
 while [ $# -gt 0 ]; do
@@ -65,6 +67,7 @@ needs=()
 if [ -z "$blender" ] || [ ! -x "$blender" ]; then
     needs+=("Blender 3.x or newer on PATH or in \$BLENDER${BLENDER:+ (\$BLENDER is $BLENDER, which is no program)}")
 fi
+command -v python3 >/dev/null || needs+=("python3, to compare the outputs")
 if [ ! -f "$host" ]; then
     needs+=("$host: run ./build.sh once (or cmake --build --preset windows --target host)")
 fi
@@ -85,16 +88,20 @@ if [ "$major" -lt 3 ]; then
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tavrin_peer.XXXXXX")
-trap 'rm -rf "$work"' EXIT
 
 # A grid of n quads, as square as n allows, one texture coordinate per vertex, six decimals.
+# Its height is smooth (z = 0.05 sin 5x cos 5y) or a sawtooth; the peer's time depends on the
+# shape, and the sawtooth flatters our ratio, so both are timed.
 generate() {
-    awk -v n="$1" 'BEGIN {
+    awk -v n="$1" -v shape="$3" 'BEGIN {
         cols = int(sqrt(n)); while (n % cols) cols--; rows = n / cols; row = cols + 1
-        print "# a grid of " n " quads"
-        for (y = 0; y <= rows; y++) for (x = 0; x <= cols; x++)
-            printf "v %.6f %.6f %.6f\n", x * 3.7 / cols - 1.3, y * 2.1 / rows + 0.4,
-                   ((x * 7 + y * 3) % 101) * 0.0025 - 0.125
+        print "# a " shape " grid of " n " quads"
+        for (y = 0; y <= rows; y++) for (x = 0; x <= cols; x++) {
+            px = x * 3.7 / cols - 1.3; py = y * 2.1 / rows + 0.4
+            if (shape == "smooth") pz = 0.05 * sin(5 * px) * cos(5 * py)
+            else pz = ((x * 7 + y * 3) % 101) * 0.0025 - 0.125
+            printf "v %.6f %.6f %.6f\n", px, py, pz
+        }
         for (y = 0; y <= rows; y++) for (x = 0; x <= cols; x++)
             printf "vt %.6f %.6f\n", x / cols, y / rows
         for (y = 0; y < rows; y++) for (x = 0; x < cols; x++) {
@@ -164,14 +171,48 @@ else:
 print("peer job: %d faces in %.3f s" % (faces, time.perf_counter() - started))
 PY
 
+# Both outputs read back per face corner: the faces must match in count and degree, and each
+# corner's (u, v) in ours and in the peer's must agree.
+cat >"$work/compare.py" <<'PY'
+import sys
+
+
+def corners(path):
+    uvs, faces = [], []
+    with open(path) as f:
+        for line in f:
+            if line.startswith("vt "):
+                w = line.split()
+                uvs.append((float(w[1]), float(w[2])))
+            elif line.startswith("f "):
+                faces.append([int(c.split("/")[1]) for c in line.split()[1:]])
+    return uvs, faces
+
+
+(ua, fa), (ub, fb) = corners(sys.argv[1]), corners(sys.argv[2])
+if len(fa) != len(fb):
+    sys.exit("%d faces against %d" % (len(fa), len(fb)))
+worst = 0.0
+for j, (a, b) in enumerate(zip(fa, fb)):
+    if len(a) != len(b):
+        sys.exit("face %d has %d corners against %d" % (j + 1, len(a), len(b)))
+    for ia, ib in zip(a, b):
+        pa, pb = ua[ia - 1 if ia > 0 else ia], ub[ib - 1 if ib > 0 else ib]
+        worst = max(worst, abs(pa[0] - pb[0]), abs(pa[1] - pb[1]))
+print("%.2g" % worst)
+PY
+
 now_ns() { date +%s%N; }
 
-# The best wall time of --runs runs of a command, in milliseconds; the command's output goes
-# to $work/log, and a failed run stops the script.
-best_ms() {
-    local best='' start end ms i
+# The least and the median wall time of --runs runs of a command, in milliseconds, as "MIN MED";
+# before each run, $before runs untimed. The command's output goes to $work/log, and a failed
+# run stops the script.
+times_ms() {
+    local before=$1 start end i
+    shift
+    local all=()
     for ((i = 0; i < runs; i++)); do
-        [ "$1" != ours ] || warm_wine
+        "$before"
         start=$(now_ns)
         if ! "$@" >"$work/log" 2>&1; then
             echo "peer.sh: failed: $*" >&2
@@ -179,10 +220,9 @@ best_ms() {
             exit 1
         fi
         end=$(now_ns)
-        ms=$(((end - start) / 1000000))
-        if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
+        all+=($(((end - start) / 1000000)))
     done
-    echo "$best"
+    printf '%s\n' "${all[@]}" | sort -n | awk '{ t[NR] = $1 } END { print t[1], t[int((NR + 1) / 2)] }'
 }
 
 # A path under wine's drive Z:, which maps the whole file system.
@@ -191,11 +231,20 @@ windows_path() {
     echo "Z:${p//\//\\}"
 }
 
-# Wine stands in for Windows here: its server is started before each of our runs, untimed, so
-# that our time is the job's and not that of bringing wine up (which would cost a second).
+# Wine stands in for Windows. A cold run finds no wine server up, as a user's first job does; a
+# warm run finds one kept up, as when a user keeps it between jobs (`wineserver -p`).
+prefix=$build/wineprefix
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
+cold_wine() {
+    WINEPREFIX=$prefix "$wineserver" -k >/dev/null 2>&1 || true
+    WINEPREFIX=$prefix "$wineserver" -w >/dev/null 2>&1 || true
+}
 warm_wine() {
+    WINEPREFIX=$prefix "$wineserver" -p 600 >/dev/null 2>&1 || true
     "$root/cmake/wine-run.sh" "$host" --help >/dev/null 2>&1 || true
 }
+nothing() { :; }
+trap 'cold_wine; rm -rf "$work"' EXIT
 
 ours() {
     "$root/cmake/wine-run.sh" "$host" map --model "$(windows_path "$1")" --from-uv --size 1 1 1 \
@@ -206,27 +255,30 @@ theirs() {
     "$blender" -b --factory-startup --python-exit-code 1 --python "$work/peer_job.py" -- "$1" "$2"
 }
 
-# The output must have a vt line and as many f lines as the model.
-check_output() {
-    local faces
-    faces=$(grep -c '^f ' "$2" || true)
-    if [ "$faces" -ne "$1" ] || ! grep -q '^vt ' "$2"; then
-        echo "peer.sh: $3 wrote $2 with $faces faces of $1, or no texture coordinates" >&2
-        exit 1
-    fi
-}
+# Seconds from milliseconds, and the peer's time over ours.
+seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f/%.3f", a / 1000, b / 1000 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", (b > 0 ? a / b : 0) }'; }
 
-printf '%10s  %12s  %12s  %12s\n' quads "ours (s)" "Blender (s)" ours/Blender
-echo "(Blender $major.$minor at $blender; best of $runs run(s) each)" >&2
-for n in "${size_list[@]}"; do
-    model=$work/grid_$n.obj
-    generate "$n" "$model"
-    rm -f "$work/ours.obj" "$work/theirs.obj"
-    our_ms=$(best_ms ours "$model" "$work/ours.obj")
-    check_output "$n" "$work/ours.obj" "host map"
-    their_ms=$(best_ms theirs "$model" "$work/theirs.obj")
-    check_output "$n" "$work/theirs.obj" Blender
-    awk -v n="$n" -v a="$our_ms" -v b="$their_ms" \
-        'BEGIN { printf "%10d  %12.3f  %12.3f  %12.2f\n", n, a / 1000, b / 1000, (b > 0 ? a / b : 0) }'
-    rm -f "$model" "$work/ours.obj" "$work/theirs.obj"
+printf '%-8s %9s  %15s  %15s  %15s  %13s  %13s  %9s\n' grid quads "ours cold (s)" "ours warm (s)" \
+    "Blender (s)" "Blender/cold" "Blender/warm" "max diff"
+echo "(Blender $major.$minor at $blender; min/median of $runs run(s) each; ratios of medians)" >&2
+for shape in smooth sawtooth; do
+    for n in "${size_list[@]}"; do
+        model=$work/grid_$n.obj
+        generate "$n" "$model" "$shape"
+        rm -f "$work/ours.obj" "$work/theirs.obj"
+        read -r cold_min cold_med < <(times_ms cold_wine ours "$model" "$work/ours.obj")
+        read -r warm_min warm_med < <(times_ms warm_wine ours "$model" "$work/ours.obj")
+        cold_wine
+        read -r peer_min peer_med < <(times_ms nothing theirs "$model" "$work/theirs.obj")
+        if ! diff=$(python3 "$work/compare.py" "$work/ours.obj" "$work/theirs.obj"); then
+            echo "peer.sh: the outputs of $n $shape quads differ: $diff" >&2
+            exit 1
+        fi
+        printf '%-8s %9d  %15s  %15s  %15s  %13s  %13s  %9s\n' "$shape" "$n" \
+            "$(seconds "$cold_min" "$cold_med")" "$(seconds "$warm_min" "$warm_med")" \
+            "$(seconds "$peer_min" "$peer_med")" "$(ratio "$peer_med" "$cold_med")x" \
+            "$(ratio "$peer_med" "$warm_med")x" "$diff"
+        rm -f "$model" "$work/ours.obj" "$work/theirs.obj"
+    done
 done
