@@ -1,11 +1,17 @@
 #include "host/app/obj_export.h"
 
+#include <algorithm>
 #include <charconv>
+#include <condition_variable>
+#include <cstring>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <thread>
 #include <vector>
 
+#include "host/app/obj_reader.h"
 #include "host/app/output_file.h"
 #include "host/app/progress.h"
 #include "hostsdk/poly_object.h"
@@ -13,33 +19,36 @@
 
 namespace {
 
-// The text is formatted into a block of this size, which goes to the file each time it fills.
-constexpr size_t kBlockSize = size_t(4) << 20;
-// Room kept at the end of the block for one item: a vertex line, or the start of a face line
-// with a usemtl line before it and up to three corners.
+// Items (vertex, texture vertex and face lines) are formatted in runs of this many, each run on
+// whichever thread is free, and written in file order.
+constexpr size_t kRunItems = size_t(1) << 16;
+// Runs held at once per formatting thread: enough that no thread waits for the writer.
+constexpr size_t kRunsPerThread = 2;
+// Room made in a run's text before each item, and before each corner of a polygon: a usemtl
+// line and up to three corners, or one corner.
 constexpr size_t kItemRoom = 256;
+constexpr size_t kCornerRoom = 32;
 // Objects of this many faces and more are written with word of progress.
 constexpr int kProgressFaces = 100000;
 
-// OBJ text formatted into blocks: floats as the shortest text that reads back as the same
-// float, indices counted from 1.
-class ObjText {
+// The OBJ text of one run: floats as the shortest text that reads back as the same float,
+// indices counted from 1.
+class RunText {
 public:
-    ObjText(OutputFile& file, Progress* progress)
-        : file(file), progress(progress), block(new char[kBlockSize]) {
-        at = block.get();
-        full = at + kBlockSize - kItemRoom;
-    }
+    void Clear() { at = text.data(); }
+    const char* Data() const { return text.data(); }
+    size_t Size() const { return size_t(at - text.data()); }
 
-    // Makes room for the next item; false once a write has failed.
-    bool Room() { return at < full || Flush(); }
-    // One more vertex or face is out.
-    void Done() {
-        if (progress && (++done & 0xFFFF) == 0) progress->Update(done);
+    // Makes room for n more characters.
+    void Room(size_t n) {
+        const size_t used = Size();
+        if (text.size() - used >= n) return;
+        text.resize(std::max(text.size() * 2, used + n));
+        at = text.data() + used;
     }
-
-    void Text(const char* text, size_t size) {
-        for (size_t i = 0; i < size; ++i) *at++ = text[i];
+    void Text(const char* s, size_t size) {
+        std::memcpy(at, s, size);
+        at += size;
     }
     void Char(char c) { *at++ = c; }
     void Float(float value) { at = std::to_chars(at, at + 16, value).ptr; }
@@ -55,48 +64,123 @@ public:
         Char('\n');
     }
 
-    bool Flush() {
-        if (failed) return false;
-        const size_t size = size_t(at - block.get());
-        at = block.get();
-        if (progress) progress->Update(done);
-        failed = !file.Write(block.get(), size, error);
-        return !failed;
-    }
-
-    std::string error;
-
 private:
-    OutputFile& file;
-    Progress* progress;
-    uint64_t done = 0;
-    bool failed = false;
-    std::unique_ptr<char[]> block;
-    char* at;
-    char* full;
+    std::vector<char> text;
+    char* at = nullptr;
 };
 
-// The header, then the v and vt lines.
-template <class PositionOf>
-bool WriteVertices(ObjText& text, int numPositions, PositionOf positionOf, const Point3* mapVerts,
-                   int numMapVerts) {
-    static const char header[] = "# written by the Tavrin host\n";
-    text.Text(header, sizeof header - 1);
-    for (int i = 0; i < numPositions; ++i) {
-        if (!text.Room()) return false;
-        text.Point("v ", 2, positionOf(i));
-        text.Done();
+// Formats a file's items run by run on several threads and writes the runs in order as they
+// are done, so that the formatting of a large object takes a fraction of one thread's time
+// while the file grows as it would from one thread. format(first, last, text) appends the text
+// of items [first, last) to text.
+class RunWriter {
+public:
+    RunWriter(OutputFile& file, Progress* progress, size_t items)
+        : file(file), progress(progress), items(items), runs((items + kRunItems - 1) / kRunItems) {}
+
+    template <class Items>
+    bool Write(const Items& format, std::string& error) {
+        const unsigned threads = unsigned(std::min<size_t>(ObjThreads(0), runs));
+        if (threads <= 1) return WriteInline(format, error);
+        slots.resize(size_t(threads) * kRunsPerThread);
+        std::vector<std::thread> formatters;
+        for (unsigned i = 0; i < threads; ++i) {
+            try {
+                formatters.emplace_back([this, &format] { FormatRuns(format); });
+            } catch (const std::system_error&) {
+                break;  // the threads there are do the work
+            }
+        }
+        if (formatters.empty()) return WriteInline(format, error);
+        WriteInOrder(error);
+        for (std::thread& formatter : formatters) formatter.join();
+        if (outOfMemory) error = file.Path() + ": cannot be written: the host is out of memory";
+        return error.empty();
     }
-    for (int i = 0; i < numMapVerts; ++i) {
-        if (!text.Room()) return false;
-        text.Point("vt ", 3, mapVerts[i]);
-        text.Done();
+
+private:
+    struct Slot {
+        RunText text;
+        size_t run = SIZE_MAX;  // the run whose text it holds, once formatted
+    };
+
+    size_t First(size_t run) const { return run * kRunItems; }
+    size_t Last(size_t run) const { return std::min(items, (run + 1) * kRunItems); }
+
+    template <class Items>
+    bool WriteInline(const Items& format, std::string& error) {
+        RunText text;
+        for (size_t run = 0; run < runs; ++run) {
+            text.Clear();
+            format(First(run), Last(run), text);
+            if (!file.Write(text.Data(), text.Size(), error)) return false;
+            if (progress) progress->Update(Last(run));
+        }
+        return true;
     }
-    return true;
-}
+
+    // A formatting thread: takes the next run, waits for its slot to be written out, fills it.
+    template <class Items>
+    void FormatRuns(const Items& format) {
+        try {
+            for (;;) {
+                std::unique_lock<std::mutex> hold(lock);
+                const size_t run = next++;
+                if (run >= runs) return;
+                Slot& slot = slots[run % slots.size()];
+                changed.wait(hold, [&] { return stopped || run < written + slots.size(); });
+                if (stopped) return;
+                hold.unlock();
+                slot.text.Clear();
+                format(First(run), Last(run), slot.text);
+                hold.lock();
+                slot.run = run;
+                changed.notify_all();
+            }
+        } catch (const std::bad_alloc&) {
+            std::lock_guard<std::mutex> hold(lock);
+            outOfMemory = stopped = true;
+            changed.notify_all();
+        }
+    }
+
+    // The calling thread: writes each run as soon as it and every run before it are formatted.
+    void WriteInOrder(std::string& error) {
+        for (size_t run = 0; run < runs; ++run) {
+            Slot& slot = slots[run % slots.size()];
+            {
+                std::unique_lock<std::mutex> hold(lock);
+                changed.wait(hold, [&] { return stopped || slot.run == run; });
+                if (stopped) return;
+            }
+            if (!file.Write(slot.text.Data(), slot.text.Size(), error)) {
+                std::lock_guard<std::mutex> hold(lock);
+                stopped = true;
+                changed.notify_all();
+                return;
+            }
+            if (progress) progress->Update(Last(run));
+            std::lock_guard<std::mutex> hold(lock);
+            ++written;
+            changed.notify_all();
+        }
+    }
+
+    OutputFile& file;
+    Progress* progress;
+    const size_t items;
+    const size_t runs;
+    std::vector<Slot> slots;
+    std::mutex lock;
+    std::condition_variable changed;
+    size_t next = 0;
+    size_t written = 0;
+    bool stopped = false;
+    bool outOfMemory = false;
+};
 
 // Each run of faces with one material id is a usemtl group named after the id.
-void MaterialGroup(ObjText& text, bool first, int material, int& current) {
+void MaterialGroup(RunText& text, bool first, int material, int& current) {
     if (!first && material == current) return;
     current = material;
     text.Text("usemtl mat", 10);
@@ -104,7 +188,7 @@ void MaterialGroup(ObjText& text, bool first, int material, int& current) {
     text.Char('\n');
 }
 
-void Corner(ObjText& text, int vertex, const int* texCorner) {
+void Corner(RunText& text, int vertex, const int* texCorner) {
     text.Char(' ');
     text.Index(vertex);
     if (texCorner) {
@@ -113,53 +197,99 @@ void Corner(ObjText& text, int vertex, const int* texCorner) {
     }
 }
 
-bool WriteTri(ObjText& text, Mesh& mesh, int channel) {
+// The text of a file's items in order: the header, a v line for each position, a vt line for
+// each texture vertex, then the faces, each one item.
+template <class PositionOf, class FaceLines>
+struct ObjItems {
+    size_t numPositions;
+    PositionOf positionOf;
+    const Point3* mapVerts;
+    size_t numMapVerts;
+    FaceLines faceLines;  // faceLines(first, last, text): faces [first, last)
+
+    size_t Count(size_t faces) const { return numPositions + numMapVerts + faces; }
+
+    void operator()(size_t first, size_t last, RunText& text) const {
+        static const char header[] = "# written by the Tavrin host\n";
+        if (first == 0) {
+            text.Room(sizeof header);
+            text.Text(header, sizeof header - 1);
+        }
+        size_t i = first;
+        for (; i < last && i < numPositions; ++i) {
+            text.Room(kItemRoom);
+            text.Point("v ", 2, positionOf(int(i)));
+        }
+        for (; i < last && i < numPositions + numMapVerts; ++i) {
+            text.Room(kItemRoom);
+            text.Point("vt ", 3, mapVerts[i - numPositions]);
+        }
+        const size_t faceBase = numPositions + numMapVerts;
+        if (i < last) faceLines(int(i - faceBase), int(last - faceBase), text);
+    }
+};
+
+template <class PositionOf, class FaceLines>
+ObjItems<PositionOf, FaceLines> MakeItems(size_t numPositions, PositionOf positionOf,
+                                          const Point3* mapVerts, size_t numMapVerts,
+                                          FaceLines faceLines) {
+    return {numPositions, positionOf, mapVerts, numMapVerts, faceLines};
+}
+
+bool WriteTri(RunWriter& writer, Mesh& mesh, int channel, std::string& error) {
     const bool mapped = channel >= 0;
     const TVFace* tf = mapped ? mesh.mapFaces(channel) : nullptr;
-    if (!WriteVertices(
-            text, mesh.numVerts, [&](int i) { return mesh.verts[i]; },
-            mapped ? mesh.mapVerts(channel) : nullptr, mapped ? mesh.getNumMapVerts(channel) : 0))
-        return false;
-    int material = 0;
-    for (int j = 0; j < mesh.numFaces; ++j) {
-        if (!text.Room()) return false;
-        const Face& face = mesh.faces[j];
-        MaterialGroup(text, j == 0, face.getMatID(), material);
-        text.Char('f');
-        for (int c = 0; c < 3; ++c) {
-            const int t = tf ? static_cast<int>(tf[j].t[c]) : 0;
-            Corner(text, static_cast<int>(face.v[c]), tf ? &t : nullptr);
+    auto faces = [&mesh, tf](int first, int last, RunText& text) {
+        int material = first > 0 ? mesh.faces[first - 1].getMatID() : 0;
+        for (int j = first; j < last; ++j) {
+            text.Room(kItemRoom);
+            const Face& face = mesh.faces[j];
+            MaterialGroup(text, j == 0, face.getMatID(), material);
+            text.Char('f');
+            for (int c = 0; c < 3; ++c) {
+                const int t = tf ? static_cast<int>(tf[j].t[c]) : 0;
+                Corner(text, static_cast<int>(face.v[c]), tf ? &t : nullptr);
+            }
+            text.Char('\n');
         }
-        text.Char('\n');
-        text.Done();
-    }
-    return text.Flush();
+    };
+    auto items = MakeItems(
+        size_t(mesh.numVerts), [&mesh](int i) { return mesh.verts[i]; },
+        mapped ? mesh.mapVerts(channel) : nullptr,
+        mapped ? size_t(mesh.getNumMapVerts(channel)) : 0, faces);
+    return writer.Write(items, error);
 }
 
 // Dead faces are left out; vertices all stay, so that indices need no renumbering.
-bool WritePoly(ObjText& text, MNMesh& mm, MNMap* map) {
-    if (!WriteVertices(
-            text, mm.numv, [&](int i) { return mm.P(i); }, map ? map->v : nullptr,
-            map ? map->numv : 0))
-        return false;
-    int material = 0;
-    bool first = true;
-    for (int j = 0; j < mm.numf; ++j) {
-        const MNFace& face = *mm.F(j);
-        if (face.GetFlag(MN_DEAD)) continue;
-        if (!text.Room()) return false;
-        MaterialGroup(text, first, face.material, material);
-        first = false;
-        text.Char('f');
-        const int* tv = map ? map->F(j)->tv : nullptr;
-        for (int c = 0; c < face.deg; ++c) {
-            if (!text.Room()) return false;
-            Corner(text, face.vtx[c], tv ? tv + c : nullptr);
+bool WritePoly(RunWriter& writer, MNMesh& mm, MNMap* map, std::string& error) {
+    auto faces = [&mm, map](int first, int last, RunText& text) {
+        // The material of the last face written before this run, if any.
+        int material = 0;
+        bool any = false;
+        for (int j = first - 1; j >= 0 && !any; --j) {
+            if (mm.F(j)->GetFlag(MN_DEAD)) continue;
+            material = mm.F(j)->material;
+            any = true;
         }
-        text.Char('\n');
-        text.Done();
-    }
-    return text.Flush();
+        for (int j = first; j < last; ++j) {
+            const MNFace& face = *mm.F(j);
+            if (face.GetFlag(MN_DEAD)) continue;
+            text.Room(kItemRoom);
+            MaterialGroup(text, !any, face.material, material);
+            any = true;
+            text.Char('f');
+            const int* tv = map ? map->F(j)->tv : nullptr;
+            for (int c = 0; c < face.deg; ++c) {
+                text.Room(kCornerRoom);
+                Corner(text, face.vtx[c], tv ? tv + c : nullptr);
+            }
+            text.Char('\n');
+        }
+    };
+    auto items = MakeItems(
+        size_t(mm.numv), [&mm](int i) { return mm.P(i); }, map ? map->v : nullptr,
+        map ? size_t(map->numv) : 0, faces);
+    return writer.Write(items, error);
 }
 
 bool TriChannelFits(Mesh& mesh, int channel, std::string& why) {
@@ -225,8 +355,9 @@ public:
         return uint64_t(tri->numVerts) + (channel >= 0 ? tri->getNumMapVerts(channel) : 0) +
                tri->numFaces;
     }
-    bool Write(ObjText& text) {
-        return poly ? WritePoly(text, *poly, map) : WriteTri(text, *tri, channel);
+    bool Write(OutputFile& file, Progress* progress, std::string& error) {
+        RunWriter writer(file, progress, size_t(Items()));
+        return poly ? WritePoly(writer, *poly, map, error) : WriteTri(writer, *tri, channel, error);
     }
 
 private:
@@ -263,11 +394,7 @@ ObjExportResult ExportObj(INode* node, TimeValue t, const std::string& path,
             progress = std::make_unique<Progress>("writing " + path, source.Items());
         OutputFile file(path);
         if (!file.Open(result.error)) return result;
-        ObjText text(file, progress.get());
-        if (!source.Write(text)) {
-            result.error = text.error;
-            return result;
-        }
+        if (!source.Write(file, progress.get(), result.error)) return result;
         if (!file.Commit(result.error)) return result;
         if (progress) progress->Finish();
         result.ok = true;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -225,6 +226,62 @@ TEST_F(ObjExport, ALargeMeshIsWrittenWholeInBlocks) {
         ASSERT_EQ(std::vector<int>(read.M(1)->F(j)->tv, read.M(1)->F(j)->tv + 4), faces[j]) << j;
         ASSERT_EQ(read.F(j)->material, materials[j]) << j;
     }
+}
+
+// A large object is formatted in pieces on several threads: a material group that starts on
+// the first face of a piece, one that runs on across pieces, and dead faces around a piece's
+// edge must come out as from one pass.
+constexpr int kPieceFaces = 140000;
+
+std::string Faces(int count) {
+    std::string text;
+    for (int j = 0; j < count; ++j) text += "f 1 2 3\n";
+    return text;
+}
+
+// Where a long text first differs from the expected one, with what follows there in each.
+std::string Difference(const std::string& got, const std::string& expected) {
+    if (got == expected) return "";
+    size_t at = 0;
+    while (at < got.size() && at < expected.size() && got[at] == expected[at]) ++at;
+    return "differs at " + std::to_string(at) + ": got \"" + got.substr(at, 40) +
+           "\", expected \"" + expected.substr(at, 40) + "\"";
+}
+
+const char kThreeVertices[] = "# written by the Tavrin host\nv 0 0 0\nv 1 0 0\nv 0 1 0\n";
+
+TEST_F(ObjExport, MaterialGroupsAreTheSameAcrossThePiecesOfALargeMesh) {
+    // 3 vertex lines, then faces: the second piece starts on face 65533.
+    std::vector<std::array<int, 3>> faces(kPieceFaces, {{0, 1, 2}});
+    TriObject* tri = NewTriObject({Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0)}, faces);
+    for (int j = 65533; j < kPieceFaces; ++j) tri->mesh.faces[j].setMatID(1);
+    INode* node = core()->CreateObjectNode(tri);
+
+    const std::string path = ObjPath("export_pieces_tri");
+    ASSERT_TRUE(ExportObj(node, 0, path).ok);
+    EXPECT_EQ(Difference(ReadText(path), kThreeVertices + ("usemtl mat0\n" + Faces(65533)) +
+                                             "usemtl mat1\n" + Faces(kPieceFaces - 65533)),
+              "");
+}
+
+TEST_F(ObjExport, DeadFacesAroundTheEdgeOfAPieceAreLeftOut) {
+    std::vector<std::vector<int>> faces(kPieceFaces, {0, 1, 2});
+    std::vector<MtlID> materials(kPieceFaces, 0);
+    for (int j = 100000; j < kPieceFaces; ++j) materials[j] = 2;
+    PolyObject* poly =
+        NewPolyObject({Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0)}, faces, materials);
+    // Dead: the first three faces, eleven around the second piece's first face (65533), and the
+    // ten before the group of material 2.
+    for (int j = 0; j < kPieceFaces; ++j)
+        if (j < 3 || (j >= 65530 && j <= 65540) || (j >= 99990 && j < 100000))
+            poly->mm.F(j)->SetFlag(MN_DEAD);
+    INode* node = core()->CreateObjectNode(poly);
+
+    const std::string path = ObjPath("export_pieces_poly");
+    ASSERT_TRUE(ExportObj(node, 0, path).ok);
+    EXPECT_EQ(Difference(ReadText(path), kThreeVertices + ("usemtl mat0\n" + Faces(99976)) +
+                                             "usemtl mat2\n" + Faces(kPieceFaces - 100000)),
+              "");
 }
 
 }  // namespace
