@@ -107,6 +107,32 @@ TEST(MNMesh, FillInMeshFindsEachEdgeOnceWithTheFacesOnEitherSide) {
     obj->DeleteThis();
 }
 
+// The list is derived when first read: a copy made before that, and one made after, find the
+// same edges as the mesh itself; faces changed and the cache invalidated give new ones.
+TEST(MNMesh, CopiesOfAFilledInMeshFindTheSameEdges) {
+    PolyObject* obj = NewTwoQuads();
+    MNMesh& mm = obj->mm;
+    mm.FillInMesh();
+    MNMesh before(mm);
+    ASSERT_EQ(mm.ENum(), 7);
+    MNMesh after(mm);
+    for (MNMesh* copy : {&before, &after}) {
+        EXPECT_TRUE(copy->GetFlag(MN_MESH_FILLED_IN));
+        ASSERT_EQ(copy->ENum(), 7);
+        for (int i = 0; i < 7; ++i) {
+            EXPECT_EQ(copy->E(i)->v1, mm.E(i)->v1) << i;
+            EXPECT_EQ(copy->E(i)->v2, mm.E(i)->v2) << i;
+            EXPECT_EQ(copy->E(i)->f1, mm.E(i)->f1) << i;
+            EXPECT_EQ(copy->E(i)->f2, mm.E(i)->f2) << i;
+        }
+    }
+    mm.F(1)->SetFlag(MN_DEAD);
+    mm.InvalidateTopoCache(false);
+    mm.FillInMesh();
+    EXPECT_EQ(mm.ENum(), 4);
+    obj->DeleteThis();
+}
+
 TEST(MNMesh, BoundingBoxIsCachedUntilTheGeometryCacheIsInvalidated) {
     PolyObject* obj = NewTwoQuads();
     MNMesh& mm = obj->mm;

@@ -11,7 +11,9 @@ MNMesh& MNMesh::operator=(const MNMesh& other) {
     CopyHostArray(v, numv, other.v, other.numv);
     CopyHostArray(f, numf, other.f, other.numf);
     CopyHostArray(maps, numm, other.maps, other.numm);
+    // A list still to be built is built by the copy when asked for.
     CopyHostArray(edges, nume, other.edges, other.nume);
+    edgesPending = other.edgesPending;
     flags = other.flags;
     box = other.box;
     boxValid = other.boxValid;
@@ -52,6 +54,7 @@ void MNMesh::InvalidateGeomCache() {
 
 void MNMesh::InvalidateTopoCache(bool clearCacheFlags) {
     FreeHostArray(edges, nume);
+    edgesPending = false;
     flags &= ~MN_MESH_FILLED_IN;
     if (clearCacheFlags) InvalidateGeomCache();
 }

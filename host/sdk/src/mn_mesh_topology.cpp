@@ -4,11 +4,17 @@
 #include "host_array.h"
 #include "hostsdk/mn_mesh.h"
 
+void MNMesh::FillInMesh() {
+    FreeHostArray(edges, nume);
+    flags |= MN_MESH_FILLED_IN;
+    edgesPending = true;
+}
+
 // Edges are numbered in the order faces first meet them. The corners are bucketed by the lower
 // vertex of their edge (linear in the corner count, no hashing): within a bucket, in face order,
 // the first corner with a given upper vertex stands for its edge.
-void MNMesh::FillInMesh() {
-    FreeHostArray(edges, nume);
+void MNMesh::BuildEdges() const {
+    edgesPending = false;
     auto usable = [this](const MNFace& face) { return !face.GetFlag(MN_DEAD) && face.deg >= 2; };
     auto valid = [this](int a, int b) { return a >= 0 && a < numv && b >= 0 && b < numv; };
 
@@ -73,9 +79,12 @@ void MNMesh::FillInMesh() {
             }
         }
     }
-    if (!ResizeHostArray(edges, nume, static_cast<int>(found.size()), false)) return;
+    // A list the heap cannot hold leaves the mesh without one, as it says.
+    if (!ResizeHostArray(edges, nume, static_cast<int>(found.size()), false)) {
+        flags &= ~MN_MESH_FILLED_IN;
+        return;
+    }
     for (int i = 0; i < nume; ++i) edges[i] = found[i];
-    flags |= MN_MESH_FILLED_IN;
 }
 
 bool MNMesh::CollapseDeadStructs() {

@@ -129,8 +129,15 @@ public:
     // above MAX_MESHMAPS, or one the heap cannot hold, changes nothing: MNum tells.
     void SetMapNum(int n);
 
-    int ENum() const { return nume; }
-    MNEdge* E(int i) { return edges + i; }
+    // The edge list is built when first asked for after FillInMesh: most jobs never read it.
+    int ENum() const {
+        BuildPendingEdges();
+        return nume;
+    }
+    MNEdge* E(int i) {
+        BuildPendingEdges();
+        return edges + i;
+    }
 
     BOOL GetFlag(DWORD fl) const { return (flags & fl) ? TRUE : FALSE; }
 
@@ -141,7 +148,8 @@ public:
     // Call after changing faces: drops the edge list. With clearCacheFlags the geometry cache
     // goes too, as a topology change usually comes with new positions.
     void InvalidateTopoCache(bool clearCacheFlags = true);
-    // Builds the edge list of the live faces.
+    // Derives the edge list of the live faces (built on first use; the faces must not change
+    // before InvalidateTopoCache, as with the host's own).
     void FillInMesh();
     // Removes dead faces and vertices (and faces on dead vertices), renumbering the rest and
     // the faces of the channels in use. True when anything was removed.
@@ -163,11 +171,18 @@ public:
     IOResult Load(ILoad* iload);
 
 private:
+    void BuildPendingEdges() const {
+        if (edgesPending) BuildEdges();
+    }
+    void BuildEdges() const;
+
     int numm = 0;
     MNMap* maps = nullptr;
-    int nume = 0;
-    MNEdge* edges = nullptr;
-    DWORD flags = 0;
+    // Derived on demand, so kept by const readers.
+    mutable int nume = 0;
+    mutable MNEdge* edges = nullptr;
+    mutable bool edgesPending = false;
+    mutable DWORD flags = 0;
     Box3 box;
     bool boxValid = false;
 };
