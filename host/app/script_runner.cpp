@@ -232,12 +232,10 @@ bool CheckWindows(const std::vector<testkit::ModalRecord>& unexpected, size_t be
 
 }  // namespace
 
-int RunScriptLines(const std::vector<std::string>& lines, const std::string& scriptDir,
-                   std::ostream& out) {
-    std::vector<testkit::ModalRecord> unexpected;
-    script::Responder().OnUnexpected(
-        [&unexpected](const testkit::ModalRecord& r) { unexpected.push_back(r); });
+namespace {
 
+int RunLines(const std::vector<std::string>& lines, const std::string& scriptDir,
+             std::vector<testkit::ModalRecord>& unexpected, std::ostream& out) {
     std::string error;
     for (size_t i = 0; i < lines.size(); ++i) {
         const size_t number = i + 1;
@@ -265,6 +263,19 @@ int RunScriptLines(const std::vector<std::string>& lines, const std::string& scr
         if (!ok) return 1;
     }
     return 0;
+}
+
+}  // namespace
+
+int RunScriptLines(const std::vector<std::string>& lines, const std::string& scriptDir,
+                   std::ostream& out) {
+    std::vector<testkit::ModalRecord> unexpected;
+    script::Responder().OnUnexpected(
+        [&unexpected](const testkit::ModalRecord& r) { unexpected.push_back(r); });
+    const int status = RunLines(lines, scriptDir, unexpected, out);
+    // The record of this run ends with it.
+    script::Responder().OnUnexpected(nullptr);
+    return status;
 }
 
 int RunScript(const std::string& path, std::ostream& out) {
