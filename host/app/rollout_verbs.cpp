@@ -135,9 +135,12 @@ bool Spin(ScriptCall& call) {
     const char* usage = "spin ID up|down [N]";
     const auto& a = call.args;
     if (a.size() < 2 || a.size() > 3 || (a[1] != "up" && a[1] != "down")) return Usage(call, usage);
+    // More clicks than a person gives an arrow would only hold the run up.
+    constexpr int kMostSpins = 1000;
     int times = 1;
-    if (a.size() == 3 && (!script::ToInt(a[2], times, call.error) || times < 1)) {
-        call.error = "spin how many times? " + a[2];
+    if (a.size() == 3 &&
+        (!script::ToInt(a[2], times, call.error) || times < 1 || times > kMostSpins)) {
+        call.error = "spin how many times? " + a[2] + ": from 1 to " + std::to_string(kMostSpins);
         return false;
     }
     HWND spinner = Control(a[0], call);
