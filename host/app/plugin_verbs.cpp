@@ -1,3 +1,4 @@
+#include "host/app/path_checks.h"
 #include "host/app/script_runner.h"
 #include "hostsdk/plugin_loader.h"
 
@@ -9,6 +10,11 @@ void AddPluginVerbs(VerbTable& verbs) {
               [](ScriptCall& call) {
                   if (call.args.size() != 1) {
                       call.error = "usage: plugins FOLDER";
+                      return false;
+                  }
+                  const std::string why = InputFolderProblem(call.args[0]);
+                  if (!why.empty()) {
+                      call.error = call.args[0] + ": " + why;
                       return false;
                   }
                   // Loaded libraries stay for the run: their classes are in the scene.

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "host/app/path_checks.h"
 #include "host/app/rollout_view.h"
 #include "host/app/script_runner.h"
 #include "hostsdk/core_interface.h"
@@ -134,9 +135,12 @@ bool Spin(ScriptCall& call) {
     const char* usage = "spin ID up|down [N]";
     const auto& a = call.args;
     if (a.size() < 2 || a.size() > 3 || (a[1] != "up" && a[1] != "down")) return Usage(call, usage);
+    // More clicks than a person gives an arrow would only hold the run up.
+    constexpr int kMostSpins = 1000;
     int times = 1;
-    if (a.size() == 3 && (!script::ToInt(a[2], times, call.error) || times < 1)) {
-        call.error = "spin how many times? " + a[2];
+    if (a.size() == 3 &&
+        (!script::ToInt(a[2], times, call.error) || times < 1 || times > kMostSpins)) {
+        call.error = "spin how many times? " + a[2] + ": from 1 to " + std::to_string(kMostSpins);
         return false;
     }
     HWND spinner = Control(a[0], call);
@@ -230,12 +234,43 @@ bool Controls(ScriptCall& call) {
 
 bool Png(ScriptCall& call) {
     if (call.args.size() != 2 || call.args[0] != "rollout") return Usage(call, "png rollout FILE");
+    const std::string why = OutputFileProblem(call.args[1]);
+    if (!why.empty()) {
+        call.error = call.args[1] + ": " + why;
+        return false;
+    }
     if (!rollout_view::SavePicture(call.args[1], call.error)) return false;
     call.out << "wrote " << call.args[1] << "\n";
     return true;
 }
 
 }  // namespace
+
+bool ClickRolloutControl(ScriptCall& call) {
+    if (call.args.size() != 1) return Usage(call, "click ID");
+    HWND control = Control(call.args[0], call);
+    if (!control) return false;
+    if (!(GetWindowLongA(control, GWL_STYLE) & WS_VISIBLE)) {
+        call.error = "control " + call.args[0] + " is hidden";
+        return false;
+    }
+    // The mouse goes to the middle of the control; a control that lets the mouse through to
+    // what lies under it (a label, a picture) takes no click.
+    RECT r;
+    GetClientRect(control, &r);
+    POINT at = {r.right / 2, r.bottom / 2};
+    POINT screen = at;
+    ClientToScreen(control, &screen);
+    const LRESULT hit = SendMessageA(control, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
+    if (hit == HTTRANSPARENT || hit == HTNOWHERE || hit == HTERROR) {
+        call.error =
+            "control " + call.args[0] + " is a " + ClassOf(control) + " that takes no clicks";
+        return false;
+    }
+    SendMessageA(control, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+    Click(control, at.x, at.y);
+    return true;
+}
 
 void AddRolloutVerbs(VerbTable& verbs) {
     verbs.Add("modify",

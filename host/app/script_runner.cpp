@@ -1,8 +1,13 @@
 #include "host/app/script_runner.h"
 
+#include <cctype>
 #include <cerrno>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "host/testkit/plugins.h"
@@ -18,12 +23,28 @@ const VerbInfo* VerbTable::Find(const std::string& name) const {
     return found == verbs.end() ? nullptr : &found->second;
 }
 
-bool SplitScriptLine(const std::string& line, std::vector<std::string>& words) {
+bool SplitScriptLine(const std::string& line, const std::string& scriptDir,
+                     std::vector<std::string>& words, std::string& error) {
     words.clear();
     std::string word;
     bool inWord = false, quoted = false;
-    for (char c : line) {
-        if (quoted) {
+    for (size_t at = 0; at < line.size(); ++at) {
+        const char c = line[at];
+        const size_t close = c == '$' && line.compare(at, 2, "${") == 0 ? line.find('}', at) : 0;
+        if (close != 0 && close != std::string::npos) {
+            const std::string name = line.substr(at + 2, close - at - 2);
+            const char* value =
+                name == "SCRIPT_DIR" ? scriptDir.c_str() : std::getenv(name.c_str());
+            if (!value) {
+                error =
+                    name.empty() ? "${} names no variable" : "the variable " + name + " is not set";
+                return false;
+            }
+            // Taken as it is: what the value holds never splits or ends the word.
+            word += value;
+            inWord = true;
+            at = close;
+        } else if (quoted) {
             if (c == '"')
                 quoted = false;
             else
@@ -32,7 +53,7 @@ bool SplitScriptLine(const std::string& line, std::vector<std::string>& words) {
             quoted = inWord = true;
         } else if (c == '#' && !inWord) {
             break;
-        } else if (c == ' ' || c == '\t' || c == '\r') {
+        } else if (c == ' ' || c == '\t') {
             if (inWord) words.push_back(word);
             word.clear();
             inWord = false;
@@ -41,30 +62,58 @@ bool SplitScriptLine(const std::string& line, std::vector<std::string>& words) {
             inWord = true;
         }
     }
-    if (quoted) return false;
+    if (quoted) {
+        error = "a quote is not closed";
+        return false;
+    }
     if (inWord) words.push_back(word);
     return true;
 }
 
-bool ExpandScriptLine(const std::string& line, const std::string& scriptDir, std::string& out,
-                      std::string& error) {
-    out.clear();
-    for (size_t at = 0; at < line.size();) {
-        const size_t open = line.find("${", at);
-        const size_t close = open == std::string::npos ? open : line.find('}', open);
-        if (close == std::string::npos) {
-            out += line.substr(at);
-            break;
-        }
-        out += line.substr(at, open - at);
-        const std::string name = line.substr(open + 2, close - open - 2);
-        const char* value = name == "SCRIPT_DIR" ? scriptDir.c_str() : std::getenv(name.c_str());
-        if (!value) {
-            error = "the variable " + name + " is not set";
+bool ReadScriptFile(const std::string& path, std::string& text, std::string& error) {
+    text.clear();
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        error = std::string("cannot be read: ") + std::strerror(errno);
+        return false;
+    }
+    // Read in pieces, never past the limit, so that an endless input ends the read at once.
+    char piece[65536];
+    while (file) {
+        file.read(piece, sizeof piece);
+        const size_t n = static_cast<size_t>(file.gcount());
+        if (text.size() + n > kLongestScript) {
+            error = "is longer than a script can be: at most " +
+                    std::to_string(kLongestScript >> 20) + " MB (" +
+                    std::to_string(kLongestScript) + " bytes)";
             return false;
         }
-        out += value;
-        at = close + 1;
+        text.append(piece, n);
+        if (std::memchr(piece, '\0', n)) break;  // refused by its line, read no further
+    }
+    if (file.bad()) {
+        error = "cannot be read to its end";
+        return false;
+    }
+    return true;
+}
+
+bool SplitScriptText(const std::string& text, std::vector<std::string>& lines, std::string& error) {
+    lines.clear();
+    static const char kByteOrderMark[] = "\xEF\xBB\xBF";
+    size_t at = text.compare(0, 3, kByteOrderMark) == 0 ? 3 : 0;
+    while (at < text.size()) {
+        const size_t end = text.find_first_of("\r\n", at);
+        const std::string line = text.substr(at, end == std::string::npos ? end : end - at);
+        const size_t nul = line.find('\0');
+        if (nul != std::string::npos) {
+            error = "line " + std::to_string(lines.size() + 1) + ": holds a NUL byte (at column " +
+                    std::to_string(nul + 1) + "), which no script holds";
+            return false;
+        }
+        lines.push_back(line);
+        if (end == std::string::npos) break;
+        at = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
     }
     return true;
 }
@@ -183,35 +232,24 @@ bool CheckWindows(const std::vector<testkit::ModalRecord>& unexpected, size_t be
 
 }  // namespace
 
-int RunScript(const std::string& path, std::ostream& out) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        out << path << ": cannot be read: " << std::strerror(errno) << "\n";
-        return 2;
-    }
-    if (!LoadPlugins(out)) return 2;
-    std::vector<testkit::ModalRecord> unexpected;
-    script::Responder().OnUnexpected(
-        [&unexpected](const testkit::ModalRecord& r) { unexpected.push_back(r); });
+namespace {
 
-    const size_t slash = path.find_last_of("\\/");
-    const std::string scriptDir = slash == std::string::npos ? "." : path.substr(0, slash);
-    std::string raw, line, error;
-    for (int number = 1; std::getline(file, raw); ++number) {
+int RunLines(const std::vector<std::string>& lines, const std::string& scriptDir,
+             std::vector<testkit::ModalRecord>& unexpected, std::ostream& out) {
+    std::string error;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const size_t number = i + 1;
         std::vector<std::string> words;
-        if (!ExpandScriptLine(raw, scriptDir, line, error)) {
-            out << "line " << number << ": " << error << "\n";
-            return 1;
-        }
-        if (!SplitScriptLine(line, words)) {
-            out << "line " << number << ": a quote is not closed\n";
+        if (!SplitScriptLine(lines[i], scriptDir, words, error)) {
+            out << "line " << number << ": " << error << std::endl;
             return 1;
         }
         if (words.empty()) continue;
-        out << number << "> " << line << "\n";
+        // Shown before the step runs, so that a step that never ends is seen.
+        out << number << "> " << lines[i] << std::endl;
         const VerbInfo* verb = Verbs().Find(words[0]);
         if (!verb) {
-            out << "line " << number << ": no verb \"" << words[0] << "\"\n";
+            out << "line " << number << ": no verb \"" << words[0] << "\"" << std::endl;
             return 1;
         }
         std::ostringstream printed;
@@ -220,12 +258,38 @@ int RunScript(const std::string& path, std::ostream& out) {
         bool ok = verb->run(call);
         ok = CheckWindows(unexpected, before, words[0] == "answer", call.error) && ok;
         out << printed.str();
-        if (!ok) {
-            out << "line " << number << ": " << call.error << "\n";
-            return 1;
-        }
+        if (!ok) out << "line " << number << ": " << call.error << "\n";
+        out.flush();
+        if (!ok) return 1;
     }
     return 0;
+}
+
+}  // namespace
+
+int RunScriptLines(const std::vector<std::string>& lines, const std::string& scriptDir,
+                   std::ostream& out) {
+    std::vector<testkit::ModalRecord> unexpected;
+    script::Responder().OnUnexpected(
+        [&unexpected](const testkit::ModalRecord& r) { unexpected.push_back(r); });
+    const int status = RunLines(lines, scriptDir, unexpected, out);
+    // The record of this run ends with it.
+    script::Responder().OnUnexpected(nullptr);
+    return status;
+}
+
+int RunScript(const std::string& path, std::ostream& out) {
+    std::string text, error;
+    std::vector<std::string> lines;
+    if (!ReadScriptFile(path, text, error) || !SplitScriptText(text, lines, error)) {
+        out << path << ": " << error << std::endl;
+        return 2;
+    }
+    text = std::string();
+    if (!LoadPlugins(out)) return 2;
+    out.flush();
+    const size_t slash = path.find_last_of("\\/");
+    return RunScriptLines(lines, slash == std::string::npos ? "." : path.substr(0, slash), out);
 }
 
 namespace script {
@@ -244,12 +308,28 @@ INode* FindNode(const std::string& name, std::string& error) {
 bool ToFloat(const std::string& word, float& value, std::string& error) {
     char* end = nullptr;
     errno = 0;
-    value = std::strtof(word.c_str(), &end);
-    if (word.empty() || *end || errno == ERANGE || value != value) {
+    const double v = word.empty() || std::isspace(static_cast<unsigned char>(word[0]))
+                         ? 0.0
+                         : std::strtod(word.c_str(), &end);
+    const bool parsed = end && end != word.c_str() && *end == '\0';
+    const bool overflow = errno == ERANGE && std::fabs(v) > 1;
+    const bool underflow = errno == ERANGE && !overflow;
+    // Decimal notation only: what a person types into a field, and what every field reads.
+    const bool decimal = word.find_first_not_of("0123456789+-.eE") == std::string::npos;
+    if (parsed && !decimal && !std::isfinite(v)) {
+        error = "\"" + word + "\" is not a finite number";
+    } else if (!parsed || !decimal) {
         error = "\"" + word + "\" is not a number";
-        return false;
+    } else if (overflow || std::fabs(v) > std::numeric_limits<float>::max()) {
+        error = "\"" + word + "\" is too large: a number here is at most 3.4e38 either side of 0";
+    } else if (underflow || (v != 0 && std::fabs(v) < std::numeric_limits<float>::min())) {
+        error =
+            "\"" + word + "\" is too close to 0: a number here is 0 or at least 1.2e-38 from it";
+    } else {
+        value = static_cast<float>(v);
+        return true;
     }
-    return true;
+    return false;
 }
 
 bool ToInt(const std::string& word, int& value, std::string& error) {

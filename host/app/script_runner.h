@@ -42,23 +42,44 @@ private:
 void AddSceneVerbs(VerbTable& verbs);  // import, create, modifiers, select, parameters, export
 // save-scene, load-scene, reset, scene
 void AddSceneFileVerbs(VerbTable& verbs);
-void AddViewVerbs(VerbTable& verbs);   // views: creation by the mouse, picks, snap, pictures
+void AddViewVerbs(VerbTable& verbs);     // views: creation by the mouse, picks, snap, pictures
 void AddRolloutVerbs(VerbTable& verbs);  // the Modify panel, its controls, pick mode, pictures
 void AddPluginVerbs(VerbTable& verbs);   // more plug-in folders
 
-// The words of a script line: blanks separate them, double quotes keep blanks inside one, and
-// a # outside quotes starts a comment. False when a quote is not closed.
-bool SplitScriptLine(const std::string& line, std::vector<std::string>& words);
+// The words of a script line: blanks separate them, double quotes keep blanks inside one, a #
+// outside quotes and words starts a comment, and ${NAME} stands for that environment variable
+// (${SCRIPT_DIR} for the script's own folder). A variable's value is a part of the word it
+// stands in, whatever it holds: blanks, quotes and # in it are letters of that word. False with
+// error set when a quote is not closed or a variable is not set.
+bool SplitScriptLine(const std::string& line, const std::string& scriptDir,
+                     std::vector<std::string>& words, std::string& error);
 
-// The line with each ${NAME} replaced by that environment variable; ${SCRIPT_DIR} is the
-// script's own folder. False, naming the variable, when one is not set.
-bool ExpandScriptLine(const std::string& line, const std::string& scriptDir, std::string& out,
-                      std::string& error);
+// The most bytes a script file may hold: far more than any script a person writes, little
+// enough that an endless input is refused at once.
+constexpr size_t kLongestScript = size_t(4) << 20;
 
-// Runs a script: every line is echoed with its number ("3> select Box001") and what it
-// printed; the first failing line stops the run with "line 3: reason". Returns the exit
-// status: 0 when every line ran, 1 when one failed, 2 when the script cannot be read.
+// The text of a script file, read up to kLongestScript bytes; false with error saying why it
+// cannot be used. Reading stops at the first NUL byte, which no script holds.
+bool ReadScriptFile(const std::string& path, std::string& text, std::string& error);
+
+// The lines of a script's text: a leading UTF-8 byte order mark is skipped, and CR, LF and CR LF
+// each end a line. False with error naming the line when one holds a NUL byte.
+bool SplitScriptText(const std::string& text, std::vector<std::string>& lines, std::string& error);
+
+// Runs lines of a script in the host as it is (its plug-ins loaded): every line is echoed with
+// its number ("3> select Box001") and what it printed, and out is flushed as each step starts
+// and ends, so that what came before a crash is kept; the first failing line stops the run with
+// "line 3: reason". Returns 0 when every line ran, 1 when one failed.
+int RunScriptLines(const std::vector<std::string>& lines, const std::string& scriptDir,
+                   std::ostream& out);
+
+// Runs a script file after loading the plug-ins beside host.exe. Returns the exit status: 0
+// when every line ran, 1 when one failed, 2 when the script cannot be read or used (too long,
+// a NUL byte) and nothing ran.
 int RunScript(const std::string& path, std::ostream& out);
+
+// A left click of the mouse on a control of the open rollouts, by its id: "click ID".
+bool ClickRolloutControl(ScriptCall& call);
 
 // What the verbs of one run share.
 namespace script {
@@ -71,7 +92,9 @@ testkit::ModalResponder& Responder();
 // The scene node of that name, or null with error set.
 INode* FindNode(const std::string& name, std::string& error);
 
-// A number word, or false with error naming what it should have been.
+// A number word, or false with error saying what is wrong with it. A number is written in
+// decimal and is finite, within the range of a float and, unless 0, no nearer to 0 than a float
+// holds at its full precision.
 bool ToFloat(const std::string& word, float& value, std::string& error);
 bool ToInt(const std::string& word, int& value, std::string& error);
 

@@ -1,6 +1,9 @@
+#include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "host/app/path_checks.h"
 #include "host/app/script_runner.h"
 #include "host/app/view_picture.h"
 #include "hostsdk/class_directory.h"
@@ -29,6 +32,19 @@ ViewSession& Session() {
     // Never destroyed: at exit the scene may hold objects of plug-ins already unloaded.
     static ViewSession* session = new ViewSession;
     return *session;
+}
+
+// The grid sizes the snap takes: finer grids lose the point to rounding, coarser ones snap
+// everything to the origin.
+constexpr float kSmallestGrid = 0.0001f;
+constexpr float kLargestGrid = 100000.0f;
+// Far beyond any scene, near enough that the views still see the plane.
+constexpr float kFarthestElevation = 100000.0f;
+
+std::string FloatText(float v) {
+    std::ostringstream text;
+    text << v;
+    return text.str();
 }
 
 bool Usage(ScriptCall& call, const char* usage) {
@@ -291,9 +307,12 @@ void AddViewVerbs(VerbTable& verbs) {
                   return true;
               });
 
-    verbs.Add("click", "click VIEW X Y: selects the nearest node hit, prints every hit",
+    verbs.Add("click",
+              "click VIEW X Y: selects the nearest node hit, prints every hit | click ID: "
+              "clicks a control of the open rollout",
               [](ScriptCall& call) {
-                  if (call.args.size() != 3) return Usage(call, "click VIEW X Y");
+                  if (call.args.size() == 1) return ClickRolloutControl(call);
+                  if (call.args.size() != 3) return Usage(call, "click VIEW X Y | click ID");
                   Viewport* view = FindView(call.args[0], call.error);
                   IPoint2 p;
                   if (!view || !ToScreenPoint(call.args[1], call.args[2], p, call.error))
@@ -320,8 +339,9 @@ void AddViewVerbs(VerbTable& verbs) {
         ViewGrid grid;
         if (call.args.size() == 2 && call.args[0] == "on") {
             if (!script::ToFloat(call.args[1], grid.spacing, call.error)) return false;
-            if (!(grid.spacing > 0)) {
-                call.error = "a grid size is above 0";
+            if (!(grid.spacing >= kSmallestGrid && grid.spacing <= kLargestGrid)) {
+                call.error = call.args[1] + " is no grid size: a grid size is from " +
+                             FloatText(kSmallestGrid) + " to " + FloatText(kLargestGrid);
                 return false;
             }
             grid.snap = true;
@@ -331,6 +351,21 @@ void AddViewVerbs(VerbTable& verbs) {
         Session().views.SetGrid(grid);
         return true;
     });
+
+    verbs.Add("grid", "grid elevation Z: raises the home grid, every view's construction plane",
+              [](ScriptCall& call) {
+                  if (call.args.size() != 2 || call.args[0] != "elevation")
+                      return Usage(call, "grid elevation Z");
+                  float z;
+                  if (!script::ToFloat(call.args[1], z, call.error)) return false;
+                  if (!(std::fabs(z) <= kFarthestElevation)) {
+                      call.error = call.args[1] + " is no elevation: the grid is raised at most " +
+                                   FloatText(kFarthestElevation) + " either side of 0";
+                      return false;
+                  }
+                  Session().views.SetElevation(z);
+                  return true;
+              });
 
     verbs.Add("time", "time T: the current time, in ticks", [](ScriptCall& call) {
         int t;
@@ -375,6 +410,11 @@ void AddViewVerbs(VerbTable& verbs) {
                       return Usage(call, usage);
                   Viewport* view = FindView(call.args[0], call.error);
                   if (!view) return false;
+                  const std::string why = OutputFileProblem(call.args[1]);
+                  if (!why.empty()) {
+                      call.error = call.args[1] + ": " + why;
+                      return false;
+                  }
                   DrawScene(*view, GetCOREInterface()->GetTime(), channel);
                   if (!SaveViewPicture(view->Window(), call.args[1], call.error)) return false;
                   call.out << "wrote " << call.args[1] << "\n";

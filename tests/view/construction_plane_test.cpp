@@ -94,4 +94,42 @@ TEST(PerspectiveView, DoesNotSeeWhatIsBehindIt) {
     EXPECT_FALSE(view.WorldToScreen(Point3(0, -10, 1), s));
 }
 
+// The home grid raised: every view's plane moves along its own z, and the points of the plane
+// under the cursor, snapped or not, lie on it where the cursor shows them.
+class RaisedPlane : public testing::TestWithParam<ViewKind> {};
+
+TEST_P(RaisedPlane, TakesThePointsUnderTheCursorOnTheRaisedPlane) {
+    Viewports views;
+    views.SetElevation(2.5f);
+    Viewport& view = views.Get(GetParam());
+    EXPECT_EQ(view.Elevation(), 2.5f);
+    Matrix3 plane;
+    view.GetConstructionTM(plane);
+    ExpectNear(plane.GetTrans(), plane.GetRow(2) * 2.5f);
+    view.Grid().snap = true;
+    view.Grid().spacing = 0.5f;
+    for (const IPoint2& s : {IPoint2(320, 240), IPoint2(420, 190), IPoint2(250, 400)}) {
+        const Point3 world = view.GetPointOnCP(s) * plane;
+        EXPECT_NEAR(DotProd(world - plane.GetTrans(), plane.GetRow(2)), 0.0f, 1e-4f);
+        IPoint2 back;
+        ASSERT_TRUE(view.WorldToScreen(world, back));
+        EXPECT_NEAR(back.x, s.x, 1);
+        EXPECT_NEAR(back.y, s.y, 1);
+        IPoint2 snapped;
+        const Point3 p = view.SnapPoint(s, snapped);
+        EXPECT_EQ(p.z, 0.0f) << "in the plane's own coordinates";
+        EXPECT_EQ(std::fmod(p.x, 0.5f), 0.0f);
+        ASSERT_TRUE(view.WorldToScreen(p * plane, back));
+        EXPECT_EQ(back.x, snapped.x);
+        EXPECT_EQ(back.y, snapped.y);
+    }
+    views.SetElevation(0);
+    view.GetConstructionTM(plane);
+    ExpectNear(plane.GetTrans(), Point3(0, 0, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryView, RaisedPlane,
+                         testing::Values(ViewKind::Top, ViewKind::Front, ViewKind::Left,
+                                         ViewKind::Perspective));
+
 }  // namespace

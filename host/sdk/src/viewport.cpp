@@ -58,6 +58,10 @@ void Viewport::SetCamera(const ViewCamera& c) {
     window->SetCamera(c);
 }
 
+void Viewport::SetElevation(float elevation) {
+    plane.SetTrans(plane.GetRow(2) * elevation);
+}
+
 Point3 Viewport::GetPointOnCP(const IPoint2& ps) {
     Point3 origin, direction;
     camera.Ray(ps, origin, direction);
@@ -118,4 +122,8 @@ Viewport* Viewports::Find(const char* name) {
 
 void Viewports::SetGrid(const ViewGrid& g) {
     for (auto& v : views) v->Grid() = g;
+}
+
+void Viewports::SetElevation(float elevation) {
+    for (auto& v : views) v->SetElevation(elevation);
 }

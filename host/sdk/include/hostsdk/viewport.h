@@ -39,6 +39,10 @@ public:
     const ViewCamera& Camera() const { return camera; }
     void SetCamera(const ViewCamera& c);
     const Matrix3& PlaneTM() const { return plane; }
+    // Raises the construction plane along its own z, towards the viewer, as the home grid is
+    // raised: the top and perspective views' plane lies at world z = elevation.
+    void SetElevation(float elevation);
+    float Elevation() const { return DotProd(plane.GetTrans(), plane.GetRow(2)); }
     ViewGrid& Grid() { return grid; }
 
     // The screen point of a world point, rounded to the pixel; false when the camera cannot
@@ -73,6 +77,8 @@ public:
     Viewport* Find(const char* name);
     // The grid and snap of every view.
     void SetGrid(const ViewGrid& grid);
+    // The elevation of every view's construction plane.
+    void SetElevation(float elevation);
 
 private:
     std::unique_ptr<Viewport> views[4];
