@@ -1,5 +1,6 @@
 #include "hostsdk/modify_panel.h"
 
+#include "command_panel.h"
 #include "hostsdk/core_interface.h"
 
 namespace {
@@ -50,7 +51,10 @@ EditedThing& Edited() {
 }  // namespace
 
 void ModifyPanel::Edit(INode* node, BaseObject* thing) {
+    // The Modify page takes the panel from the Create page, which gives up its creation.
+    if (thing) command_panel::OpenPage(command_panel::Page::Modify, &ModifyPanel::Close);
     Edited().Switch(node, thing);
+    if (!thing) command_panel::LeavePage(command_panel::Page::Modify);
 }
 
 BaseObject* ModifyPanel::Current() {
