@@ -347,6 +347,13 @@ const EndingCase kEndings[] = {
          ModifyPanel::Edit(node, node->GetObjectRef());
      },
      {"end 1", "gone 1", "begin 2 modify"}},
+    {"ModifyPanelEditsTheNewNode",
+     [](CreateMode& m, RecordingClass&, Viewports&) {
+         ModifyPanel::Edit(m.Node(), m.Node()->GetObjectRef());
+         EXPECT_EQ(ModifyPanel::Current(), nullptr);
+         EXPECT_EQ(GetCOREInterface()->NumSceneNodes(), 0);
+     },
+     {"end 1", "gone 1"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Endings, CreateModeEnding, testing::ValuesIn(kEndings),
