@@ -90,6 +90,11 @@ bool Modify(ScriptCall& call) {
     }
     GetCOREInterface()->SelectNode(node);
     ModifyPanel::Edit(node, thing);
+    if (!ModifyPanel::Current()) {
+        // Leaving the Create page gave up the creation of this very node.
+        call.error = a[0] + " was being created: the Modify panel gave the creation up";
+        return false;
+    }
     rollout_view::Pump();
     call.out << "editing " << ClassNameOf(thing) << " of " << node->GetName() << "\n";
     return true;

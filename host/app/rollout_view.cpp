@@ -7,6 +7,7 @@
 
 #include "host/testkit/tooltip_text.h"
 #include "host/testkit/window_picture.h"
+#include "hostsdk/create_mode.h"
 #include "hostsdk/custom_controls.h"
 #include "hostsdk/modify_panel.h"
 #include "hostsdk/param_block.h"
@@ -76,7 +77,9 @@ std::string IdOf(HWND control) {
 
 std::vector<HWND> OpenRollouts() {
     std::vector<HWND> rollouts;
+    // The panel shows one page: the Modify page's thing or the Create page's new object.
     BaseObject* edited = ModifyPanel::Current();
+    if (!edited) edited = CreateMode::Edited();
     for (int i = 0; edited && i < edited->NumParamBlocks(); ++i) {
         IParamBlock2* block = edited->GetParamBlock(i);
         IParamMap2* map = block ? block->GetMap() : nullptr;

@@ -7,10 +7,11 @@
 #include <vector>
 
 // What the user sees of the command panel, asked of the window system as any program could: the
-// rollouts of what the Modify panel edits, their controls, a picture of them.
+// rollouts of what it shows, their controls, a picture of them.
 namespace rollout_view {
 
-// The open rollouts of what the Modify panel edits, top to bottom; empty when nothing is.
+// The open rollouts of what the command panel shows, top to bottom: what the Modify panel
+// edits, or the object being created; empty when it shows nothing.
 std::vector<HWND> OpenRollouts();
 
 // The control with that id in the open rollouts (the first one from the top), or null.

@@ -1,8 +1,11 @@
 #include "hostsdk/create_mode.h"
 
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "hostsdk/modify_panel.h"
 #include "view_support.h"
 
 namespace {
@@ -11,6 +14,13 @@ struct Event {
     int msg, point;
     IPoint2 m;
 };
+
+// What the objects heard of their editing, in order: "begin N create|modify" and "end N", and
+// "gone N" as object N is freed.
+std::vector<std::string>& EditLog() {
+    static std::vector<std::string> log;
+    return log;
+}
 
 // An object whose creation callback records what it hears and answers through a rule.
 class RecordingObject : public HelperObject {
@@ -26,12 +36,24 @@ public:
         std::function<int(int msg, int point, Matrix3& mat)> answer;
     };
 
-    explicit RecordingObject(bool creatable, int* alive) : creatable(creatable), alive(alive) {
+    RecordingObject(bool creatable, int* alive, int id)
+        : creatable(creatable), alive(alive), id(std::to_string(id)) {
         ++*alive;
     }
-    ~RecordingObject() override { --*alive; }
+    ~RecordingObject() override {
+        --*alive;
+        EditLog().push_back("gone " + id);
+    }
     CreateMouseCallBack* GetCreateMouseCallBack() override {
         return creatable ? &callback : nullptr;
+    }
+    void BeginEditParams(IObjParam* ip, ULONG flags, Animatable*) override {
+        EditLog().push_back("begin " + id + (flags & BEGIN_EDIT_CREATE ? " create" : " modify"));
+        EXPECT_EQ(ip, GetEditInterface());
+    }
+    void EndEditParams(IObjParam* ip, ULONG, Animatable*) override {
+        EditLog().push_back("end " + id);
+        EXPECT_EQ(ip, GetEditInterface());
     }
     ObjectState Eval(TimeValue) override { return ObjectState(this); }
     const char* GetObjectName() override { return "Recorder"; }
@@ -41,6 +63,7 @@ public:
 private:
     bool creatable;
     int* alive;
+    std::string id;
 };
 
 RecordingObject::CallBack RecordingObject::callback;
@@ -48,7 +71,7 @@ RecordingObject::CallBack RecordingObject::callback;
 class RecordingClass : public ClassDesc {
 public:
     int IsPublic() override { return 1; }
-    void* Create(BOOL) override { return new RecordingObject(creatable, &alive); }
+    void* Create(BOOL) override { return new RecordingObject(creatable, &alive, ++made); }
     const char* ClassName() override { return "Recorder"; }
     SClass_ID SuperClassID() override { return HELPER_CLASS_ID; }
     Class_ID ClassID() override { return Class_ID(0x7e570002, 0x1); }
@@ -56,6 +79,7 @@ public:
 
     bool creatable = true;
     int alive = 0;
+    int made = 0;
 };
 
 class CreateModeTest : public SceneTest {
@@ -63,6 +87,11 @@ protected:
     void SetUp() override {
         SceneTest::SetUp();
         RecordingObject::callback = RecordingObject::CallBack();
+        EditLog().clear();
+    }
+    void TearDown() override {
+        ModifyPanel::Close();
+        SceneTest::TearDown();
     }
     std::vector<Event>& Events() { return RecordingObject::callback.events; }
     void Answer(std::function<int(int, int, Matrix3&)> f) {
@@ -220,5 +249,116 @@ TEST_F(CreateModeTest, AnObjectWithoutACallbackIsNotCreated) {
     EXPECT_EQ(HostHeapLiveBlocks(), blocks);
     EXPECT_EQ(mode.GetState(), CreateMode::State::Idle);
 }
+
+TEST_F(CreateModeTest, TheRolloutsOpenBeforeTheFirstMouseEventAndCloseAsTheObjectIsMade) {
+    Answer(StopAtRelease);
+    ASSERT_TRUE(mode.Start(&cls, views.Get(ViewKind::Top)));
+    EXPECT_EQ(EditLog(), std::vector<std::string>{"begin 1 create"});
+    EXPECT_TRUE(Events().empty());
+    EXPECT_EQ(CreateMode::Edited(), mode.Node()->GetObjectRef());
+    mode.MouseMove(IPoint2(10, 10));
+    mode.ButtonDown(IPoint2(10, 10));
+    mode.MouseMove(IPoint2(20, 30));
+    EXPECT_EQ(EditLog().size(), 1u);
+    EXPECT_EQ(CreateMode::Edited(), mode.Node()->GetObjectRef());
+    mode.ButtonUp(IPoint2(20, 30));
+    EXPECT_EQ(EditLog(), (std::vector<std::string>{"begin 1 create", "end 1"}));
+    EXPECT_EQ(CreateMode::Edited(), nullptr);
+    EXPECT_EQ(mode.GetState(), CreateMode::State::Created);
+    EXPECT_EQ(cls.alive, 1);
+}
+
+TEST_F(CreateModeTest, ACreationTakesTheCommandPanelFromTheModifyPanel) {
+    INode* edited = core()->CreateObjectNode(static_cast<Object*>(cls.Create(FALSE)));
+    ModifyPanel::Edit(edited, edited->GetObjectRef());
+    ASSERT_TRUE(mode.Start(&cls, views.Get(ViewKind::Top)));
+    EXPECT_EQ(EditLog(), (std::vector<std::string>{"begin 1 modify", "end 1", "begin 2 create"}));
+    EXPECT_EQ(ModifyPanel::Current(), nullptr);
+    EXPECT_EQ(CreateMode::Edited(), mode.Node()->GetObjectRef());
+}
+
+// However a creation ends, its object has heard EndEditParams once, before it is freed, and the
+// Create page shows nothing.
+struct EndingCase {
+    const char* name;
+    std::function<void(CreateMode& mode, RecordingClass& cls, Viewports& views)> end;
+    std::vector<std::string> log;  // after the creation's own "begin 1 create"
+};
+
+void PrintTo(const EndingCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class CreateModeEnding : public CreateModeTest, public testing::WithParamInterface<EndingCase> {};
+
+TEST_P(CreateModeEnding, ClosesTheRolloutsOnce) {
+    const size_t blocks = HostHeapLiveBlocks();
+    auto running = std::make_unique<CreateMode>();
+    ASSERT_TRUE(running->Start(&cls, views.Get(ViewKind::Top)));
+    running->ButtonDown(IPoint2(1, 1));
+    running->MouseMove(IPoint2(5, 5));
+    GetParam().end(*running, cls, views);
+    running.reset();
+    std::vector<std::string> expected = {"begin 1 create"};
+    expected.insert(expected.end(), GetParam().log.begin(), GetParam().log.end());
+    EXPECT_EQ(EditLog(), expected);
+    EXPECT_EQ(CreateMode::Edited(), nullptr);
+    ModifyPanel::Close();
+    ResetScene();
+    EXPECT_EQ(cls.alive, 0);
+    EXPECT_EQ(HostHeapLiveBlocks(), blocks);
+}
+
+const EndingCase kEndings[] = {
+    {"Release",
+     [](CreateMode& m, RecordingClass&, Viewports&) {
+         RecordingObject::callback.answer = [](int msg, int, Matrix3&) {
+             return msg == MOUSE_POINT ? CREATE_STOP : CREATE_CONTINUE;
+         };
+         m.ButtonUp(IPoint2(5, 5));
+         // Once made, the object's editing is the Modify panel's business.
+         ASSERT_EQ(m.GetState(), CreateMode::State::Created);
+     },
+     {"end 1"}},
+    {"EscapeOrRightClick",
+     [](CreateMode& m, RecordingClass&, Viewports&) { m.Abort(IPoint2()); },
+     {"end 1", "gone 1"}},
+    {"CallbackAborts",
+     [](CreateMode& m, RecordingClass&, Viewports&) {
+         RecordingObject::callback.answer = [](int, int, Matrix3&) { return CREATE_ABORT; };
+         m.MouseMove(IPoint2(6, 6));
+     },
+     {"end 1", "gone 1"}},
+    {"NodeDeleted",
+     [](CreateMode&, RecordingClass&, Viewports&) { ResetScene(); },
+     {"end 1", "gone 1"}},
+    {"ModeDestroyed", [](CreateMode&, RecordingClass&, Viewports&) {}, {"end 1", "gone 1"}},
+    {"AnotherCreation",
+     [](CreateMode&, RecordingClass& cls, Viewports& views) {
+         CreateMode other;
+         ASSERT_TRUE(other.Start(&cls, views.Get(ViewKind::Front)));
+         EXPECT_EQ(CreateMode::Edited(), other.Node()->GetObjectRef());
+     },
+     {"end 1", "gone 1", "begin 2 create", "end 2", "gone 2"}},
+    {"ModifyPanelEdits",
+     [](CreateMode&, RecordingClass& cls, Viewports&) {
+         INode* node =
+             GetCOREInterface()->CreateObjectNode(static_cast<Object*>(cls.Create(FALSE)));
+         ModifyPanel::Edit(node, node->GetObjectRef());
+     },
+     {"end 1", "gone 1", "begin 2 modify"}},
+    {"ModifyPanelEditsTheNewNode",
+     [](CreateMode& m, RecordingClass&, Viewports&) {
+         ModifyPanel::Edit(m.Node(), m.Node()->GetObjectRef());
+         EXPECT_EQ(ModifyPanel::Current(), nullptr);
+         EXPECT_EQ(GetCOREInterface()->NumSceneNodes(), 0);
+     },
+     {"end 1", "gone 1"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Endings, CreateModeEnding, testing::ValuesIn(kEndings),
+                         [](const testing::TestParamInfo<EndingCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -20,6 +20,16 @@ struct Rollout {
     std::string title;
 };
 
+struct Shown {
+    Page page = Page::None;
+    void (*leave)() = nullptr;
+};
+
+Shown& ShownPage() {
+    static Shown shown;
+    return shown;
+}
+
 std::vector<Rollout>& Rollouts() {
     static std::vector<Rollout> rollouts;
     return rollouts;
@@ -137,6 +147,21 @@ void RemoveRollout(HWND rollout) {
         }
     }
     LayOut();
+}
+
+void OpenPage(Page page, void (*leave)()) {
+    Shown& shown = ShownPage();
+    if (shown.page != page && shown.leave) {
+        // Cleared first: the leaving page gives up the panel as it ends its editing.
+        void (*end)() = shown.leave;
+        shown = Shown();
+        end();
+    }
+    shown = Shown{page, leave};
+}
+
+void LeavePage(Page page) {
+    if (ShownPage().page == page) ShownPage() = Shown();
 }
 
 }  // namespace command_panel

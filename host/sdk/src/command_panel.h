@@ -13,4 +13,12 @@ void AddRollout(HWND rollout, const char* title);
 // Takes a rollout out of the panel; the others close up.
 void RemoveRollout(HWND rollout);
 
+// The panel shows one page at a time: Create, with the object being created, or Modify, with the
+// thing being edited. Opening a page ends the other's editing first, through the function that
+// page gave when it opened; opening the page already shown changes nothing.
+enum class Page { None, Create, Modify };
+void OpenPage(Page page, void (*leave)());
+// A page that has ended its editing gives up the panel.
+void LeavePage(Page page);
+
 }  // namespace command_panel

@@ -1,6 +1,14 @@
 #include "hostsdk/create_mode.h"
 
+#include "command_panel.h"
 #include "hostsdk/core_interface.h"
+
+namespace {
+
+// The creation whose object the Create page shows.
+CreateMode* onCreatePage = nullptr;
+
+}  // namespace
 
 // Refers to the node being created, so that create mode hears of its deletion.
 class CreateMode::NodeWatch : public ReferenceMaker {
@@ -24,6 +32,31 @@ private:
 CreateMode::~CreateMode() {
     if (state == State::Creating) Abort(IPoint2());
     StopWatching();
+    CloseRollouts();
+}
+
+BaseObject* CreateMode::Edited() {
+    return onCreatePage ? onCreatePage->edited : nullptr;
+}
+
+void CreateMode::LeaveCreatePage() {
+    if (onCreatePage) onCreatePage->Abort(IPoint2());
+}
+
+void CreateMode::OpenRollouts() {
+    command_panel::OpenPage(command_panel::Page::Create, &CreateMode::LeaveCreatePage);
+    onCreatePage = this;
+    edited = node->GetObjectRef();
+    edited->BeginEditParams(GetEditInterface(), BEGIN_EDIT_CREATE, nullptr);
+}
+
+void CreateMode::CloseRollouts() {
+    if (onCreatePage != this) return;
+    onCreatePage = nullptr;
+    BaseObject* obj = edited;
+    edited = nullptr;
+    if (obj) obj->EndEditParams(GetEditInterface(), 0, nullptr);
+    command_panel::LeavePage(command_panel::Page::Create);
 }
 
 void CreateMode::StopWatching() {
@@ -32,6 +65,8 @@ void CreateMode::StopWatching() {
 }
 
 void CreateMode::NodeDeleted() {
+    // The object lives until the node has told its dependents: its rollouts close first.
+    CloseRollouts();
     // The watch is still being told; it goes at the next start or with the mode.
     state = State::Aborted;
     node = nullptr;
@@ -40,6 +75,8 @@ void CreateMode::NodeDeleted() {
 
 bool CreateMode::Start(ClassDesc* cd, Viewport& v) {
     if (state == State::Creating) Abort(IPoint2());
+    // The Create page shows one creation: another one in progress is given up.
+    if (onCreatePage) onCreatePage->Abort(IPoint2());
     StopWatching();
     state = State::Idle;
     node = nullptr;
@@ -64,6 +101,8 @@ bool CreateMode::Start(ClassDesc* cd, Viewport& v) {
     point = 0;
     buttonDown = false;
     state = State::Creating;
+    // Before the first mouse event, so that the rollout follows the drag from its start.
+    OpenRollouts();
     return true;
 }
 
@@ -105,6 +144,7 @@ void CreateMode::Send(int msg, const IPoint2& p, int flags) {
 
 void CreateMode::Finish() {
     StopWatching();
+    CloseRollouts();
     state = State::Created;
     callback = nullptr;
     view->HideSnapPreview();
@@ -113,6 +153,8 @@ void CreateMode::Finish() {
 
 void CreateMode::Remove() {
     StopWatching();
+    // Before the node goes, which takes the object with it.
+    CloseRollouts();
     // Deleting the node drops its reference to the object, which then goes too.
     GetCOREInterface()->DeleteNode(node);
     node = nullptr;

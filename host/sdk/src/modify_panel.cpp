@@ -1,5 +1,6 @@
 #include "hostsdk/modify_panel.h"
 
+#include "command_panel.h"
 #include "hostsdk/core_interface.h"
 
 namespace {
@@ -41,6 +42,26 @@ public:
     BaseObject* thing = nullptr;
 };
 
+// Refers to a node for a moment, to hear whether it goes meanwhile.
+class NodeGuard : public ReferenceMaker {
+public:
+    explicit NodeGuard(INode* n) { ReplaceReference(0, n, FALSE); }
+    ~NodeGuard() override { ReplaceReference(0, nullptr, FALSE); }
+
+    int NumRefs() override { return 1; }
+    RefTargetHandle GetReference(int) override { return node; }
+    void SetReference(int, RefTargetHandle target) override { node = static_cast<INode*>(target); }
+    RefResult NotifyRefChanged(Interval, RefTargetHandle, PartID&, RefMessage message) override {
+        if (message == REFMSG_TARGET_DELETED) gone = true;
+        return REF_SUCCEED;
+    }
+
+    bool gone = false;
+
+private:
+    INode* node = nullptr;
+};
+
 EditedThing& Edited() {
     // Never destroyed: at exit the scene may hold objects of plug-ins already unloaded.
     static EditedThing* edited = new EditedThing;
@@ -50,7 +71,18 @@ EditedThing& Edited() {
 }  // namespace
 
 void ModifyPanel::Edit(INode* node, BaseObject* thing) {
+    if (thing) {
+        // The Modify page takes the panel from the Create page, which gives up its creation:
+        // the node being created, if that is what is to be edited, goes with it.
+        NodeGuard guard(node);
+        command_panel::OpenPage(command_panel::Page::Modify, &ModifyPanel::Close);
+        if (guard.gone) {
+            node = nullptr;
+            thing = nullptr;
+        }
+    }
     Edited().Switch(node, thing);
+    if (!thing) command_panel::LeavePage(command_panel::Page::Modify);
 }
 
 BaseObject* ModifyPanel::Current() {

@@ -10,6 +10,9 @@ class IObjParam;
 
 typedef short BlockID;
 
+// BeginEditParams flag: the object is being created in the Create page, not edited in Modify.
+constexpr ULONG BEGIN_EDIT_CREATE = 1 << 0;
+
 // Root of every host object: identity, sub-animatables, parameter blocks and editing.
 class HOSTSDK_API Animatable : public MaxHeapOperators {
 public:

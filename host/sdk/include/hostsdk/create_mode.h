@@ -12,6 +12,12 @@
 // plane's matrix. Moves before the press are free moves; the press is point 0; moves with the
 // button down and the release are point 1; after that, moves carry the number of the next
 // point and each press is that point.
+//
+// The object's rollouts show in the command panel's Create page while it is being created: the
+// host calls its BeginEditParams (flag BEGIN_EDIT_CREATE) before the first mouse event and its
+// EndEditParams when the creation ends, however it ends. The Create page shows one creation at a
+// time and takes the panel from the Modify page, which ends its editing; a new creation, or
+// editing something in the Modify page, aborts the one in progress.
 class HOSTSDK_API CreateMode {
 public:
     enum class State { Idle, Creating, Created, Aborted };
@@ -40,6 +46,10 @@ public:
     INode* Node() { return node; }
     const char* Error() const { return error; }
 
+    // The object whose rollouts the Create page shows: the one being created; null when no
+    // creation is in progress.
+    static BaseObject* Edited();
+
 private:
     class NodeWatch;
     void Send(int msg, const IPoint2& p, int flags);
@@ -48,13 +58,17 @@ private:
     // The node went from the scene under the creation (the scene was reset): it has ended.
     void NodeDeleted();
     void StopWatching();
+    void OpenRollouts();
+    void CloseRollouts();
+    static void LeaveCreatePage();
 
     State state = State::Idle;
     Viewport* view = nullptr;
     INode* node = nullptr;
     NodeWatch* watch = nullptr;  // a reference to node while the creation runs
     CreateMouseCallBack* callback = nullptr;
-    Matrix3 mat;  // the node's transform in construction-plane coordinates
+    BaseObject* edited = nullptr;  // the object, while its rollouts are open
+    Matrix3 mat;                   // the node's transform in construction-plane coordinates
     int point = 0;
     bool buttonDown = false;
     const char* error = "";
