@@ -419,7 +419,13 @@ void AddViewVerbs(VerbTable& verbs) {
                       (call.args.size() == 3 && !script::ToInt(call.args[2], count, call.error)))
                       return false;
                   Object* obj = node->EvalWorldState(GetCOREInterface()->GetTime()).obj;
-                  const ChannelView c = obj ? ReadChannel(obj, channel) : ChannelView();
+                  if (!obj || (!obj->IsSubClassOf(triObjectClassID) &&
+                               !obj->IsSubClassOf(polyObjectClassID))) {
+                      call.error = std::string("node \"") + node->GetName() +
+                                   "\" holds no triangle or polygon mesh";
+                      return false;
+                  }
+                  const ChannelView c = ReadChannel(obj, channel);
                   call.out << node->GetName() << " map channel " << channel;
                   if (c.faces < 0) {
                       call.out << ": not in use\n";
