@@ -52,8 +52,9 @@ TEST_F(SafeSave, AFileThatCannotBeReplacedStaysAsItWas) {
 TEST_F(SafeSave, AFolderThatIsNotThereIsNamed) {
     const std::string path = Path("no such folder\\scene.tvscene");
     const std::string error = SaveError(path);
-    EXPECT_NE(error.find("no temporary file can be made in"), std::string::npos) << error;
-    EXPECT_NE(error.find("no such folder"), std::string::npos) << error;
+    EXPECT_NE(error.find(": not saved: cannot be written: its folder "), std::string::npos)
+        << error;
+    EXPECT_NE(error.find("no such folder does not exist"), std::string::npos) << error;
 }
 
 TEST_F(SafeSave, ASaveReplacesTheFileAndLeavesNothingElse) {
