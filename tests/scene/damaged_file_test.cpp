@@ -138,6 +138,14 @@ TEST_F(DamagedSceneFile, IsRefusedWithTheChunkTheOffsetAndTheReason) {
     const ChunkSpan polyFaces = f.Find(f.Ref(f.Node("polymodel"), 0), scenefile::kPolyFaces);
     const ChunkSpan poly = f.Find(f.Ref(f.Node("polymodel"), 0), scenefile::kPolyMesh);
     const ChunkSpan patches = f.Find(f.Ref(f.Node("patch"), 0), scenefile::kPatchPatches);
+    const ChunkSpan tm = f.Find(frameNode, scenefile::kNodeTM);
+    const ChunkSpan offset = f.Find(frameNode, scenefile::kNodeOffset);
+    const ChunkSpan polyVerts = f.Find(f.Ref(f.Node("polymodel"), 0), scenefile::kPolyVerts);
+    const ChunkSpan mapVerts = f.Find(f.Ref(model, 0), scenefile::kMeshMapVerts);
+    const ChunkSpan knots = f.Find(f.Ref(f.Node("line"), 0), scenefile::kSplineKnots);
+    const ChunkSpan patchVerts = f.Find(f.Ref(f.Node("patch"), 0), scenefile::kPatchVerts);
+    const ChunkSpan plane = f.Find(f.Ref(f.Node("plane"), 0), scenefile::kPlaneParams);
+    constexpr uint32_t kNaN = 0x7FC00000u, kInfinity = 0x7F800000u, kMinusInfinity = 0xFF800000u;
     const std::string at = " at offset ";
     const Case cases[] = {
         {"a length past the end of the file",
@@ -216,6 +224,30 @@ TEST_F(DamagedSceneFile, IsRefusedWithTheChunkTheOffsetAndTheReason) {
          "the node state has bits this host does not know"},
         {"a newer format", [&](Bytes& b) { PutU32(b, 6 + 8, 2); },
          "chunk 0x0001 (scene header)" + at + "14: format version 2 is not one this host reads"},
+        {"a NaN vertex", [&](Bytes& b) { PutU32(b, verts.begin + 4 + 4, kNaN); },
+         "chunk 0x1001 (mesh vertices)" + at + std::to_string(verts.end) +
+             ": vertex 0 is (0, nan, 0), which is not finite, in the object of node \"model\""},
+        {"an infinite polygon vertex", [&](Bytes& b) { PutU32(b, polyVerts.begin + 4, kInfinity); },
+         "chunk 0x1101 (polygon mesh vertices)" + at + std::to_string(polyVerts.end) +
+             ": vertex 0 is (inf, "},
+        {"a NaN map vertex", [&](Bytes& b) { PutU32(b, mapVerts.begin + 4 + 12, kNaN); },
+         "chunk 0x1005 (mesh map vertices)" + at + std::to_string(mapVerts.end) +
+             ": map vertex 1 is (nan, "},
+        {"a NaN patch vertex", [&](Bytes& b) { PutU32(b, patchVerts.begin + 4 + 8, kNaN); },
+         ": vertex 0 is (0, 0, nan), which is not finite, in the object of node \"patch\""},
+        {"an infinite knot", [&](Bytes& b) { PutU32(b, knots.begin + 4 + 12, kMinusInfinity); },
+         ": knot 1 is (-inf, 2, 3), which is not finite, in the object of node \"line\""},
+        {"a NaN plane size", [&](Bytes& b) { PutU32(b, plane.begin, kNaN); },
+         "the plane's sizes are not finite numbers, in the object of node \"plane\""},
+        {"a NaN in a node transform", [&](Bytes& b) { PutU32(b, tm.begin + 36, kNaN); },
+         "chunk 0x0101 (node transform)" + at + std::to_string(tm.begin + 36) +
+             ": the transform of node \"frame\" holds nan (number 9), which is not finite"},
+        {"an infinite offset scale", [&](Bytes& b) { PutU32(b, offset.begin + 48, kInfinity); },
+         "the offset scale of node \"frame\" holds inf (number 0), which is not finite"},
+        {"a NaN parameter value", [&](Bytes& b) { PutU32(b, frameValues.begin + 4 + 8, kNaN); },
+         " has a value that is not a finite number"},
+        {"a NaN key", [&](Bytes& b) { PutU32(b, frameValues.begin + 4 + 16 + 4, kNaN); },
+         "that is not a finite number"},
         {"bytes after the end",
          [&](Bytes& b) {
              b.insert(b.end(), {1, 2, 3, 4});

@@ -39,7 +39,8 @@ IOResult Mesh::Load(ILoad* iload) {
                 case scenefile::kMeshMapFaces:
                     if (!map.supported) return Refused(iload, "a channel not in use holds data");
                     return id == scenefile::kMeshMapVerts
-                               ? ReadRecords(iload, map.tv, map.vnum, "map vertices")
+                               ? ReadRecords(iload, map.tv, map.vnum, "map vertices") &&
+                                     PointsFinite(iload, map.tv, map.vnum, "map vertex")
                                : ReadRecords(iload, map.tf, map.fnum, "map faces");
             }
             return true;
@@ -48,7 +49,8 @@ IOResult Mesh::Load(ILoad* iload) {
     const IOResult r = ReadChunks(iload, [&](USHORT id) {
         switch (id) {
             case scenefile::kMeshVerts:
-                return ReadRecords(iload, verts, numVerts, "vertices");
+                return ReadRecords(iload, verts, numVerts, "vertices") &&
+                       PointsFinite(iload, verts, numVerts, "vertex");
             case scenefile::kMeshFaces:
                 return ReadRecords(iload, faces, numFaces, "faces");
             case scenefile::kMeshMap:

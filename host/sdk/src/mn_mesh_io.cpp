@@ -163,7 +163,8 @@ IOResult MNMesh::Load(ILoad* iload) {
                     return true;
                 }
                 case scenefile::kPolyMapVerts:
-                    return ReadRecords(iload, map.v, map.numv, "map vertices");
+                    return ReadRecords(iload, map.v, map.numv, "map vertices") &&
+                           PointsFinite(iload, map.v, map.numv, "map vertex");
                 case scenefile::kPolyMapFaces:
                     return ReadMapFaces(iload, map);
             }
@@ -173,7 +174,8 @@ IOResult MNMesh::Load(ILoad* iload) {
     const IOResult r = ReadChunks(iload, [&](USHORT id) {
         switch (id) {
             case scenefile::kPolyVerts:
-                return ReadRecords(iload, v, numv, "vertices");
+                return ReadRecords(iload, v, numv, "vertices") &&
+                       PointsFinite(iload, v, numv, "vertex");
             case scenefile::kPolyFaces:
                 return ReadFaces(iload, *this);
             case scenefile::kPolyFlags:

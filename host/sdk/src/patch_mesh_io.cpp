@@ -92,7 +92,8 @@ IOResult PatchMesh::Load(ILoad* iload) {
                 case scenefile::kPatchMapPatches:
                     if (!map.supported) return Refused(iload, "a channel not in use holds data");
                     return id == scenefile::kPatchMapVerts
-                               ? ReadRecords(iload, map.tv, map.numTVerts, "texture vertices")
+                               ? ReadRecords(iload, map.tv, map.numTVerts, "texture vertices") &&
+                                     PointsFinite(iload, map.tv, map.numTVerts, "texture vertex")
                                : ReadRecords(iload, map.tvp, map.numTVPatches, "texture patches");
             }
             return true;
@@ -101,9 +102,11 @@ IOResult PatchMesh::Load(ILoad* iload) {
     const IOResult r = ReadChunks(iload, [&](USHORT id) {
         switch (id) {
             case scenefile::kPatchVerts:
-                return ReadRecords(iload, verts, numVerts, "vertices");
+                return ReadRecords(iload, verts, numVerts, "vertices") &&
+                       PointsFinite(iload, verts, numVerts, "vertex");
             case scenefile::kPatchVecs:
-                return ReadRecords(iload, vecs, numVecs, "vectors");
+                return ReadRecords(iload, vecs, numVecs, "vectors") &&
+                       PointsFinite(iload, vecs, numVecs, "vector");
             case scenefile::kPatchPatches:
                 return ReadRecords(iload, patches, numPatches, "patches");
             case scenefile::kPatchMap:

@@ -119,6 +119,18 @@ private:
             if (!Link(static_cast<int>(i))) return false;
         return true;
     }
+    // Where the user meets object i: ", in the object of node "model"", or "" for none.
+    std::string HeldBy(int i) const {
+        for (const scenefile::ObjectEntry& o : scene.objects) {
+            if (!o.isNode) continue;
+            for (size_t k = 0; k < o.refs.size(); ++k)
+                if (o.refs[k] == i)
+                    return (k == 0 ? ", in the object of node \""
+                                   : ", in modifier " + std::to_string(k - 1) + " of node \"") +
+                           o.node.name + "\"";
+        }
+        return "";
+    }
     std::string Describe(int i) const {
         return "object " + std::to_string(i) + " (" +
                scenefile::DescribeClass(scene.objects[i].ids) + ")";
@@ -196,6 +208,7 @@ bool SceneBuilder::LoadData(int i) {
     if (objects[i]->Load(&iload) == IO_OK && !iload.reader.Failed()) return true;
     if (iload.reader.Failed()) {
         error = iload.reader.Error();
+        error.message += HeldBy(i);
         return false;
     }
     return Refuse(entry.data, entry.data.begin, Describe(i) + ": its data could not be read");
