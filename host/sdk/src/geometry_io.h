@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host_array.h"
+#include "hostsdk/mesh.h"
 #include "hostsdk/point3.h"
 #include "hostsdk/scene_io.h"
 
@@ -114,6 +115,14 @@ bool PointsFinite(ILoad* iload, const T* records, int count, const std::string& 
                        what + " " + std::to_string(i) + " is " + text + ", which is not finite");
     }
     return true;
+}
+
+// More map channels than any mesh of this host has: saved again, the file would lose them.
+inline IOResult TooManyChannels(ILoad* iload, int channels) {
+    iload->Refuse(("the mesh has " + std::to_string(channels) +
+                   " map channels, but a mesh has at most " + std::to_string(MAX_MESHMAPS))
+                      .c_str());
+    return IO_ERROR;
 }
 
 // An index within its array; else refused as "face 3 names vertex 40, but there are 30".

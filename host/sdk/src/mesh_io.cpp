@@ -25,6 +25,7 @@ IOResult Mesh::Save(ISave* isave) {
 
 IOResult Mesh::Load(ILoad* iload) {
     FreeAll();
+    int channels = 0;
     auto readMap = [&](MeshMap& map) {
         return ReadChunks(iload, [&](USHORT id) {
             uint32_t supported = 0;
@@ -54,11 +55,16 @@ IOResult Mesh::Load(ILoad* iload) {
             case scenefile::kMeshFaces:
                 return ReadRecords(iload, faces, numFaces, "faces");
             case scenefile::kMeshMap:
-                return setNumMaps(numMaps + 1, TRUE) && readMap(maps[numMaps - 1]) == IO_OK;
+                // Channels past the most a mesh has are counted, for the refusal, and not read.
+                if (++channels > MAX_MESHMAPS) return true;
+                if (!setNumMaps(numMaps + 1, TRUE))
+                    return Refused(iload, "the host heap cannot hold another map channel");
+                return readMap(maps[numMaps - 1]) == IO_OK;
         }
         return true;
     });
     if (r != IO_OK) return r;
+    if (channels > MAX_MESHMAPS) return TooManyChannels(iload, channels);
 
     for (int j = 0; j < numFaces; ++j)
         for (int k = 0; k < 3; ++k)
