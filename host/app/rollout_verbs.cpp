@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "host/app/path_checks.h"
 #include "host/app/rollout_view.h"
 #include "host/app/script_runner.h"
 #include "hostsdk/core_interface.h"
@@ -230,6 +231,7 @@ bool Controls(ScriptCall& call) {
 
 bool Png(ScriptCall& call) {
     if (call.args.size() != 2 || call.args[0] != "rollout") return Usage(call, "png rollout FILE");
+    if (!CheckOutputPath(call.args[1], call.error)) return false;
     if (!rollout_view::SavePicture(call.args[1], call.error)) return false;
     call.out << "wrote " << call.args[1] << "\n";
     return true;

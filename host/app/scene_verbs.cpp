@@ -4,6 +4,7 @@
 
 #include "host/app/obj_export.h"
 #include "host/app/obj_import.h"
+#include "host/app/path_checks.h"
 #include "host/app/scene_print.h"
 #include "host/app/script_runner.h"
 #include "hostsdk/class_directory.h"
@@ -99,6 +100,7 @@ bool Usage(ScriptCall& call, const char* usage) {
 void AddSceneVerbs(VerbTable& verbs) {
     verbs.Add("import", "import FILE.obj [NAME]", [](ScriptCall& call) {
         if (call.args.empty() || call.args.size() > 2) return Usage(call, "import FILE.obj [NAME]");
+        if (!CheckInputPath(call.args[0], call.error)) return false;
         ObjImportResult r = ImportObj(call.args[0]);
         if (!r.node) {
             call.error = r.error;
@@ -198,6 +200,7 @@ void AddSceneVerbs(VerbTable& verbs) {
         if (call.args.size() == 4 &&
             (call.args[2] != "--channel" || !script::ToInt(call.args[3], channel, call.error)))
             return Usage(call, usage);
+        if (!CheckOutputPath(call.args[1], call.error)) return false;
         const ObjExportResult r =
             ExportObj(node, GetCOREInterface()->GetTime(), call.args[1], channel);
         if (!r.ok) {

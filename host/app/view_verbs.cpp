@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "host/app/path_checks.h"
 #include "host/app/script_runner.h"
 #include "host/app/view_picture.h"
 #include "hostsdk/class_directory.h"
@@ -374,7 +375,7 @@ void AddViewVerbs(VerbTable& verbs) {
                                                 !script::ToInt(call.args[3], channel, call.error)))
                       return Usage(call, usage);
                   Viewport* view = FindView(call.args[0], call.error);
-                  if (!view) return false;
+                  if (!view || !CheckOutputPath(call.args[1], call.error)) return false;
                   DrawScene(*view, GetCOREInterface()->GetTime(), channel);
                   if (!SaveViewPicture(view->Window(), call.args[1], call.error)) return false;
                   call.out << "wrote " << call.args[1] << "\n";
