@@ -58,13 +58,13 @@ bool ReplaceFileSafely(const char* path, const void* data, size_t size, std::str
     char full[MAX_PATH];
     char* name = nullptr;
     const DWORD n = GetFullPathNameA(path, sizeof full, full, &name);
-    if (n == 0 || n >= sizeof full || !name) {
-        error = "not a file path";
+    // "nul", "con", "com1.tvscene": Windows takes these for its devices wherever they stand.
+    if (n > 0 && n < sizeof full && std::string(full).rfind("\\\\.\\", 0) == 0) {
+        error = "is a Windows device name, not a file";
         return false;
     }
-    // "nul", "con", "com1.tvscene": Windows takes these for its devices wherever they stand.
-    if (std::string(full).rfind("\\\\.\\", 0) == 0) {
-        error = "is a Windows device name, not a file";
+    if (n == 0 || n >= sizeof full || !name) {
+        error = "not a file path";
         return false;
     }
     const DWORD attributes = GetFileAttributesA(full);
