@@ -1,6 +1,7 @@
 #include "scenefile/scene_records.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -15,12 +16,22 @@ void WriteFloats(ChunkWriter& w, const float* f, int n) {
     for (int i = 0; i < n; ++i) w.WriteF32(f[i]);
 }
 
-bool ReadFloats(ChunkReader& r, float* f, int n, const char* what) {
+// Numbers of a transform or an offset: each must be finite, or the node would carry NaN and
+// infinity into every position it gives.
+bool ReadFloats(ChunkReader& r, float* f, int n, const char* what, const std::string& node) {
+    const size_t at = r.Offset();
     const uint8_t* p = r.Take(4 * static_cast<size_t>(n), what);
     if (!p) return false;
     for (int i = 0; i < n; ++i) {
         const uint32_t bits = GetU32(p + 4 * i);
         std::memcpy(f + i, &bits, 4);
+        if (!std::isfinite(f[i])) {
+            char text[48];
+            std::snprintf(text, sizeof text, "%g", static_cast<double>(f[i]));
+            return r.FailAt(at + 4 * static_cast<size_t>(i),
+                            std::string(what) + " of node \"" + node + "\" holds " + text +
+                                " (number " + std::to_string(i) + "), which is not finite");
+        }
     }
     return true;
 }
@@ -181,12 +192,12 @@ bool ReadNodeRecord(ChunkReader& r, NodeRecord& node) {
             }
             case kNodeTM:
                 return HasLength(r, 48, "a node transform") &&
-                       ReadFloats(r, node.tm, 12, "the transform");
+                       ReadFloats(r, node.tm, 12, "the transform", node.name);
             case kNodeOffset:
                 return HasLength(r, 60, "an object offset") &&
-                       ReadFloats(r, node.offsetPos, 3, "the offset position") &&
-                       ReadFloats(r, node.offsetRot, 9, "the offset rotation") &&
-                       ReadFloats(r, node.offsetScale, 3, "the offset scale");
+                       ReadFloats(r, node.offsetPos, 3, "the offset position", node.name) &&
+                       ReadFloats(r, node.offsetRot, 9, "the offset rotation", node.name) &&
+                       ReadFloats(r, node.offsetScale, 3, "the offset scale", node.name);
             case kNodeDisplay:
                 if (!HasLength(r, 8, "a node display") ||
                     !r.ReadU32(node.wireColor, "the wire colour") ||

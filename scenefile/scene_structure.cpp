@@ -66,9 +66,7 @@ std::string StructureReader::Describe(int i) const {
 }
 
 bool StructureReader::ReadFile() {
-    // A file of another kind is told apart before its bytes are taken for chunks.
-    if (size < kChunkHeaderSize + sizeof kMagic || GetU16(file) != kSceneHeader ||
-        std::memcmp(file + kChunkHeaderSize, kMagic, sizeof kMagic) != 0)
+    if (!BeginsAsSceneFile(file, size))
         return r.FailAt(0, "not a scene file: it does not begin with a scene header");
     bool settings = false, objects = false, nodes = false, first = true;
     for (;;) {
@@ -314,6 +312,11 @@ bool StructureReader::CheckLoops() {
 }
 
 }  // namespace
+
+bool BeginsAsSceneFile(const uint8_t* file, size_t size) {
+    return size >= kSceneHeaderPrefix && GetU16(file) == kSceneHeader &&
+           std::memcmp(file + kChunkHeaderSize, kMagic, sizeof kMagic) == 0;
+}
 
 bool ReadSceneStructure(const uint8_t* file, size_t size, SceneStructure& scene, ReadError& error) {
     StructureReader reader(file, size, scene);

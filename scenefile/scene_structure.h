@@ -32,6 +32,13 @@ struct SceneStructure {
     std::vector<int32_t> sceneNodes;  // object numbers of the scene's nodes, in scene order
 };
 
+// The scene header chunk's first bytes, which every scene file begins with: the chunk's header,
+// then the magic.
+constexpr size_t kSceneHeaderPrefix = kChunkHeaderSize + 8;
+// Whether the bytes begin as a scene file does: a file of another kind is told apart by these
+// before its bytes are taken for chunks.
+bool BeginsAsSceneFile(const uint8_t* file, size_t size);
+
 // Reads a whole file. False with `error` set when the file is damaged, truncated or not a scene
 // file; then `scene` holds whatever was read before the fault.
 bool ReadSceneStructure(const uint8_t* file, size_t size, SceneStructure& scene, ReadError& error);

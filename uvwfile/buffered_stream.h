@@ -37,7 +37,7 @@ public:
     explicit Reader(FILE* stream) : stream_(stream) {}
 
     // Learns the remaining length: by seeking to the end when the stream can, else by taking
-    // the whole rest of the stream into the buffer. False when the stream reports an error.
+    // the file the stream holds into the buffer. False when the stream reports an error.
     bool Measure() {
         start_ = Tell(stream_);
         if (start_ >= 0 && Seek(stream_, 0, SEEK_END)) {
@@ -52,7 +52,7 @@ public:
                 return true;
             }
         }
-        return TakeWholeRest();
+        return TakeOneFile();
     }
 
     int64_t Remaining() const { return static_cast<int64_t>(end_ - pos_) + unread_; }
@@ -150,17 +150,39 @@ private:
         return got == n;
     }
 
-    bool TakeWholeRest() {
+    // A stream that cannot seek (a pipe, a device) is taken into the buffer only as far as the
+    // UVW file it begins with reaches, its counts read as they come: nothing after the last
+    // face record is read, so an endless stream costs no more than the file it holds. A
+    // negative count ends it there; the parser then names the fault.
+    bool TakeOneFile() {
         std::clearerr(stream_);
         buffer_.clear();
-        unsigned char chunk[4096];
-        size_t got;
-        while ((got = std::fread(chunk, 1, sizeof chunk, stream_)) > 0)
-            buffer_.insert(buffer_.end(), chunk, chunk + got);
+        int32_t nv, nf, n;
+        if (TakeBytes(8) && TakeCount(nv) && TakeBytes(20 * int64_t(nv)) && TakeCount(nf))
+            for (int32_t i = 0; i < nf; ++i)
+                if (!TakeCount(n) || !TakeBytes(12 + 8 * int64_t(n))) break;
         pos_ = 0;
         end_ = buffer_.size();
         unread_ = 0;
         return !Failed();
+    }
+    // Appends n bytes of the stream to the buffer; false when it ends first.
+    bool TakeBytes(int64_t n) {
+        unsigned char chunk[4096];
+        while (n > 0) {
+            const size_t want = n < int64_t(sizeof chunk) ? static_cast<size_t>(n) : sizeof chunk;
+            const size_t got = std::fread(chunk, 1, want, stream_);
+            buffer_.insert(buffer_.end(), chunk, chunk + got);
+            if (got < want) return false;
+            n -= static_cast<int64_t>(got);
+        }
+        return true;
+    }
+    bool TakeCount(int32_t& count) {
+        const size_t at = buffer_.size();
+        if (!TakeBytes(4)) return false;
+        std::memcpy(&count, buffer_.data() + at, sizeof count);
+        return count >= 0;
     }
 
     FILE* stream_;

@@ -166,6 +166,20 @@ std::string DialogPathProblem(const std::string& path) {
     return "";
 }
 
+bool CheckInputPath(const std::string& path, std::string& error) {
+    const std::string why = InputFileProblem(path);
+    if (why.empty()) return true;
+    error = path + ": " + why;
+    return false;
+}
+
+bool CheckOutputPath(const std::string& path, std::string& error) {
+    const std::string why = OutputFileProblem(path);
+    if (why.empty()) return true;
+    error = path + ": " + why;
+    return false;
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
     const std::wstring fullA = Wide(FullPath(a)), fullB = Wide(FullPath(b));
     if (CompareStringOrdinal(fullA.c_str(), -1, fullB.c_str(), -1, TRUE) == CSTR_EQUAL) return true;

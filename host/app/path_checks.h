@@ -20,6 +20,11 @@ std::string InputFolderProblem(const std::string& path);
 // and takes a wildcard as a filter to show, not as a name.
 std::string DialogPathProblem(const std::string& path);
 
+// The checks above for a path that a script verb reads or writes: false with error set to
+// "PATH: REASON".
+bool CheckInputPath(const std::string& path, std::string& error);
+bool CheckOutputPath(const std::string& path, std::string& error);
+
 // Whether two paths name one file: by their full forms, letter case aside, and by the file
 // system's identity of each when both exist, so that links and short names are caught too.
 bool SameFile(const std::string& a, const std::string& b);

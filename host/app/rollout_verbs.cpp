@@ -239,11 +239,7 @@ bool Controls(ScriptCall& call) {
 
 bool Png(ScriptCall& call) {
     if (call.args.size() != 2 || call.args[0] != "rollout") return Usage(call, "png rollout FILE");
-    const std::string why = OutputFileProblem(call.args[1]);
-    if (!why.empty()) {
-        call.error = call.args[1] + ": " + why;
-        return false;
-    }
+    if (!CheckOutputPath(call.args[1], call.error)) return false;
     if (!rollout_view::SavePicture(call.args[1], call.error)) return false;
     call.out << "wrote " << call.args[1] << "\n";
     return true;

@@ -1,3 +1,4 @@
+#include "host/app/path_checks.h"
 #include "host/app/scene_print.h"
 #include "host/app/script_runner.h"
 #include "hostsdk/core_interface.h"
@@ -18,6 +19,7 @@ bool Usage(ScriptCall& call, const char* usage) {
 void AddSceneFileVerbs(VerbTable& verbs) {
     verbs.Add("save-scene", "save-scene FILE.tvscene", [](ScriptCall& call) {
         if (call.args.size() != 1) return Usage(call, "save-scene FILE.tvscene");
+        if (!CheckOutputPath(call.args[0], call.error)) return false;
         SceneFileReport report;
         if (!SaveScene(call.args[0].c_str(), report)) {
             call.error = report.error.data();
@@ -30,6 +32,7 @@ void AddSceneFileVerbs(VerbTable& verbs) {
 
     verbs.Add("load-scene", "load-scene FILE.tvscene: in place of the scene", [](ScriptCall& call) {
         if (call.args.size() != 1) return Usage(call, "load-scene FILE.tvscene");
+        if (!CheckInputPath(call.args[0], call.error)) return false;
         SceneFileReport report;
         if (!LoadScene(call.args[0].c_str(), report)) {
             call.error = report.error.data();

@@ -3,13 +3,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
+#include "host/app/path_checks.h"
 #include "hostsdk/class_directory.h"
 #include "hostsdk/param_block.h"
 #include "scenefile/scene_chunks.h"
+#include "scenefile/scene_file_read.h"
 #include "scenefile/scene_structure.h"
 
 namespace {
@@ -102,13 +102,32 @@ void PrintBlock(const ObjectEntry& o, int i) {
 }  // namespace
 
 int RunSceneInfoCommand(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    const std::string usage = InputFileProblem(path);
+    if (!usage.empty()) {
+        std::fprintf(stderr, "%s: %s\n", path.c_str(), usage.c_str());
+        return 2;
+    }
+    FILE* in = std::fopen(path.c_str(), "rb");
     if (!in) {
         std::fprintf(stderr, "%s: cannot be opened: %s\n", path.c_str(), std::strerror(errno));
         return 1;
     }
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                     std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes;
+    scenefile::ReadError refusal;
+    const scenefile::SceneFileRead read = scenefile::ReadSceneFileStream(in, bytes, refusal);
+    std::fclose(in);
+    if (read != scenefile::SceneFileRead::Read) {
+        if (read == scenefile::SceneFileRead::NotScene)
+            std::fprintf(stderr, "%s: refused: %s\n", path.c_str(),
+                         scenefile::FormatReadError(refusal).c_str());
+        else if (read == scenefile::SceneFileRead::TooLarge)
+            std::fprintf(
+                stderr, "%s: is too large for a scene file, which holds at most %llu bytes\n",
+                path.c_str(), static_cast<unsigned long long>(scenefile::kMaxSceneFileSize));
+        else
+            std::fprintf(stderr, "%s: cannot be read\n", path.c_str());
+        return 1;
+    }
     scenefile::SceneStructure scene;
     scenefile::ReadError error;
     if (!scenefile::ReadSceneStructure(bytes.data(), bytes.size(), scene, error)) {

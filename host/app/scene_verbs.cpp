@@ -90,15 +90,6 @@ bool SetParam(Animatable* thing, const std::string& assignment, std::string& err
     return set != FALSE;
 }
 
-// Whether a path names a file the verb can use; error says what is wrong with it otherwise.
-bool PathUsable(const std::string& path, std::string (*problem)(const std::string&),
-                std::string& error) {
-    const std::string why = problem(path);
-    if (why.empty()) return true;
-    error = path + ": " + why;
-    return false;
-}
-
 bool Usage(ScriptCall& call, const char* usage) {
     call.error = std::string("usage: ") + usage;
     return false;
@@ -109,7 +100,7 @@ bool Usage(ScriptCall& call, const char* usage) {
 void AddSceneVerbs(VerbTable& verbs) {
     verbs.Add("import", "import FILE.obj [NAME]", [](ScriptCall& call) {
         if (call.args.empty() || call.args.size() > 2) return Usage(call, "import FILE.obj [NAME]");
-        if (!PathUsable(call.args[0], InputFileProblem, call.error)) return false;
+        if (!CheckInputPath(call.args[0], call.error)) return false;
         ObjImportResult r = ImportObj(call.args[0]);
         if (!r.node) {
             call.error = r.error;
@@ -209,7 +200,7 @@ void AddSceneVerbs(VerbTable& verbs) {
         if (call.args.size() == 4 &&
             (call.args[2] != "--channel" || !script::ToInt(call.args[3], channel, call.error)))
             return Usage(call, usage);
-        if (!PathUsable(call.args[1], OutputFileProblem, call.error)) return false;
+        if (!CheckOutputPath(call.args[1], call.error)) return false;
         const ObjExportResult r =
             ExportObj(node, GetCOREInterface()->GetTime(), call.args[1], channel);
         if (!r.ok) {
@@ -224,8 +215,8 @@ void AddSceneVerbs(VerbTable& verbs) {
     verbs.Add("same-file", "same-file FILE1 FILE2: the two files hold the same bytes",
               [](ScriptCall& call) {
                   if (call.args.size() != 2) return Usage(call, "same-file FILE1 FILE2");
-                  if (!PathUsable(call.args[0], InputFileProblem, call.error) ||
-                      !PathUsable(call.args[1], InputFileProblem, call.error))
+                  if (!CheckInputPath(call.args[0], call.error) ||
+                      !CheckInputPath(call.args[1], call.error))
                       return false;
                   std::ifstream a(call.args[0], std::ios::binary),
                       b(call.args[1], std::ios::binary);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,8 +37,51 @@ bool OnDisk(FILE* stream) {
     return GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)))) == FILE_TYPE_DISK;
 }
 
-// A stream that cannot be read twice (a pipe) copied, in one pass, into a temporary file that
-// goes when it is closed; null, with the reason, when the copy cannot be made.
+// Copies one UVW file's bytes from a stream that cannot be read twice, following its counts as
+// they come: a file ends with its last face record, so nothing after that is read, and an
+// endless stream ends as soon as the file it begins with does (zeros are an empty file). A
+// count that no file holds (a negative one) ends the copy; the reader then says what is wrong.
+class OneFileCopy {
+public:
+    OneFileCopy(FILE* from, FILE* to) : from(from), to(to) {}
+
+    void Copy() {
+        int32_t nv, nf;
+        if (!Pass(8) || !Count(nv) || !Pass(20 * int64_t(nv)) || !Count(nf)) return;
+        for (int32_t i = 0; i < nf; ++i) {
+            int32_t n;
+            if (!Count(n) || !Pass(12 + 8 * int64_t(n))) return;
+        }
+    }
+
+private:
+    // Copies n bytes; false when the stream ends or either stream fails first.
+    bool Pass(int64_t n) {
+        while (n > 0) {
+            const size_t part = n < int64_t(sizeof buffer) ? static_cast<size_t>(n) : sizeof buffer;
+            const size_t got = std::fread(buffer, 1, part, from);
+            if (got > 0 && std::fwrite(buffer, 1, got, to) != got) return false;
+            if (got < part) return false;
+            n -= static_cast<int64_t>(got);
+        }
+        return true;
+    }
+    bool Count(int32_t& n) {
+        unsigned char bytes[4];
+        if (std::fread(bytes, 1, 4, from) != 4 || std::fwrite(bytes, 1, 4, to) != 4) return false;
+        n = static_cast<int32_t>(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 |
+                                 uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24);
+        return n >= 0;
+    }
+
+    FILE* from;
+    FILE* to;
+    char buffer[1 << 16];
+};
+
+// A stream that cannot be read twice (a pipe, a device) copied, in one pass and no further than
+// the file it holds, into a temporary file that goes when it is closed; null, with the reason,
+// when the copy cannot be made.
 FILE* CopyToTemporaryFile(FILE* stream, std::string& why) {
     char folder[MAX_PATH], name[MAX_PATH];
     if (!GetTempPathA(sizeof folder, folder) || !GetTempFileNameA(folder, "uvw", 0, name)) {
@@ -50,9 +94,8 @@ FILE* CopyToTemporaryFile(FILE* stream, std::string& why) {
         why = "no temporary file can be made for a copy of it";
         return nullptr;
     }
-    std::vector<char> buffer(size_t(1) << 16);
-    for (size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), stream)) > 0;)
-        if (std::fwrite(buffer.data(), 1, n, copy) != n) break;
+    std::unique_ptr<OneFileCopy> copier(new OneFileCopy(stream, copy));
+    copier->Copy();
     if (std::ferror(stream) || std::ferror(copy) || std::fflush(copy) != 0) {
         why = std::ferror(stream) ? "cannot be read" : "the temporary copy of it cannot be written";
         std::fclose(copy);

@@ -409,12 +409,7 @@ void AddViewVerbs(VerbTable& verbs) {
                                                 !script::ToInt(call.args[3], channel, call.error)))
                       return Usage(call, usage);
                   Viewport* view = FindView(call.args[0], call.error);
-                  if (!view) return false;
-                  const std::string why = OutputFileProblem(call.args[1]);
-                  if (!why.empty()) {
-                      call.error = call.args[1] + ": " + why;
-                      return false;
-                  }
+                  if (!view || !CheckOutputPath(call.args[1], call.error)) return false;
                   DrawScene(*view, GetCOREInterface()->GetTime(), channel);
                   if (!SaveViewPicture(view->Window(), call.args[1], call.error)) return false;
                   call.out << "wrote " << call.args[1] << "\n";
@@ -459,7 +454,13 @@ void AddViewVerbs(VerbTable& verbs) {
                       (call.args.size() == 3 && !script::ToInt(call.args[2], count, call.error)))
                       return false;
                   Object* obj = node->EvalWorldState(GetCOREInterface()->GetTime()).obj;
-                  const ChannelView c = obj ? ReadChannel(obj, channel) : ChannelView();
+                  if (!obj || (!obj->IsSubClassOf(triObjectClassID) &&
+                               !obj->IsSubClassOf(polyObjectClassID))) {
+                      call.error = std::string("node \"") + node->GetName() +
+                                   "\" holds no triangle or polygon mesh";
+                      return false;
+                  }
+                  const ChannelView c = ReadChannel(obj, channel);
                   call.out << node->GetName() << " map channel " << channel;
                   if (c.faces < 0) {
                       call.out << ": not in use\n";

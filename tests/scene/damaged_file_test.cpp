@@ -60,6 +60,35 @@ void Boundaries(const Bytes& file, const ChunkSpan& within, std::vector<size_t>&
     }
 }
 
+// Every chunk that holds `inner`, outermost first.
+void ChunksAround(const Bytes& file, const ChunkSpan& within, const ChunkSpan& inner,
+                  std::vector<ChunkSpan>& out) {
+    ChunkReader r = within.end ? ChunkReader(file.data(), file.size(), within)
+                               : ChunkReader(file.data(), file.size());
+    while (r.Open() == ChunkReader::Next::Chunk) {
+        const ChunkSpan s = r.Span();
+        if (s.header < inner.header && inner.end <= s.end) {
+            out.push_back(s);
+            ChunksAround(file, s, inner, out);
+        }
+        r.Close();
+    }
+}
+
+// The file with `copies` more copies of a chunk right after it, and every chunk that holds it
+// made longer to hold them.
+void AddCopies(Bytes& file, const ChunkSpan& chunk, int copies) {
+    const Bytes one(file.begin() + static_cast<std::ptrdiff_t>(chunk.header),
+                    file.begin() + static_cast<std::ptrdiff_t>(chunk.end));
+    std::vector<ChunkSpan> around;
+    ChunksAround(file, ChunkSpan(), chunk, around);
+    const uint32_t added = static_cast<uint32_t>(one.size()) * static_cast<uint32_t>(copies);
+    for (const ChunkSpan& s : around)
+        PutU32(file, s.header + 2, scenefile::GetU32(&file[s.header + 2]) + added);
+    for (int i = 0; i < copies; ++i)
+        file.insert(file.begin() + static_cast<std::ptrdiff_t>(chunk.end), one.begin(), one.end());
+}
+
 class DamagedSceneFile : public SceneFileTest {
 protected:
     void SetUp() override {
@@ -138,6 +167,15 @@ TEST_F(DamagedSceneFile, IsRefusedWithTheChunkTheOffsetAndTheReason) {
     const ChunkSpan polyFaces = f.Find(f.Ref(f.Node("polymodel"), 0), scenefile::kPolyFaces);
     const ChunkSpan poly = f.Find(f.Ref(f.Node("polymodel"), 0), scenefile::kPolyMesh);
     const ChunkSpan patches = f.Find(f.Ref(f.Node("patch"), 0), scenefile::kPatchPatches);
+    const ChunkSpan tm = f.Find(frameNode, scenefile::kNodeTM);
+    const ChunkSpan offset = f.Find(frameNode, scenefile::kNodeOffset);
+    const ChunkSpan polyVerts = f.Find(f.Ref(f.Node("polymodel"), 0), scenefile::kPolyVerts);
+    const ChunkSpan mapVerts = f.Find(f.Ref(model, 0), scenefile::kMeshMapVerts);
+    const ChunkSpan knots = f.Find(f.Ref(f.Node("line"), 0), scenefile::kSplineKnots);
+    const ChunkSpan patchVerts = f.Find(f.Ref(f.Node("patch"), 0), scenefile::kPatchVerts);
+    const ChunkSpan plane = f.Find(f.Ref(f.Node("plane"), 0), scenefile::kPlaneParams);
+    const ChunkSpan polyMap = f.Find(f.Ref(f.Node("polymodel"), 0), scenefile::kPolyMap);
+    constexpr uint32_t kNaN = 0x7FC00000u, kInfinity = 0x7F800000u, kMinusInfinity = 0xFF800000u;
     const std::string at = " at offset ";
     const Case cases[] = {
         {"a length past the end of the file",
@@ -216,6 +254,44 @@ TEST_F(DamagedSceneFile, IsRefusedWithTheChunkTheOffsetAndTheReason) {
          "the node state has bits this host does not know"},
         {"a newer format", [&](Bytes& b) { PutU32(b, 6 + 8, 2); },
          "chunk 0x0001 (scene header)" + at + "14: format version 2 is not one this host reads"},
+        {"a NaN vertex", [&](Bytes& b) { PutU32(b, verts.begin + 4 + 4, kNaN); },
+         "chunk 0x1001 (mesh vertices)" + at + std::to_string(verts.end) +
+             ": vertex 0 is (0, nan, 0), which is not finite, in the object of node \"model\""},
+        {"an infinite polygon vertex", [&](Bytes& b) { PutU32(b, polyVerts.begin + 4, kInfinity); },
+         "chunk 0x1101 (polygon mesh vertices)" + at + std::to_string(polyVerts.end) +
+             ": vertex 0 is (inf, "},
+        {"a NaN map vertex", [&](Bytes& b) { PutU32(b, mapVerts.begin + 4 + 12, kNaN); },
+         "chunk 0x1005 (mesh map vertices)" + at + std::to_string(mapVerts.end) +
+             ": map vertex 1 is (nan, "},
+        {"a NaN patch vertex", [&](Bytes& b) { PutU32(b, patchVerts.begin + 4 + 8, kNaN); },
+         ": vertex 0 is (0, 0, nan), which is not finite, in the object of node \"patch\""},
+        {"an infinite knot", [&](Bytes& b) { PutU32(b, knots.begin + 4 + 12, kMinusInfinity); },
+         ": knot 1 is (-inf, 2, 3), which is not finite, in the object of node \"line\""},
+        {"a NaN plane size", [&](Bytes& b) { PutU32(b, plane.begin, kNaN); },
+         "the plane's sizes are not finite numbers, in the object of node \"plane\""},
+        {"a NaN in a node transform", [&](Bytes& b) { PutU32(b, tm.begin + 36, kNaN); },
+         "chunk 0x0101 (node transform)" + at + std::to_string(tm.begin + 36) +
+             ": the transform of node \"frame\" holds nan (number 9), which is not finite"},
+        {"an infinite offset scale", [&](Bytes& b) { PutU32(b, offset.begin + 48, kInfinity); },
+         "the offset scale of node \"frame\" holds inf (number 0), which is not finite"},
+        {"a NaN parameter value", [&](Bytes& b) { PutU32(b, frameValues.begin + 4 + 8, kNaN); },
+         " has a value that is not a finite number"},
+        {"a NaN key", [&](Bytes& b) { PutU32(b, frameValues.begin + 4 + 16 + 4, kNaN); },
+         "that is not a finite number"},
+        {"101 map channels in a mesh",
+         [&](Bytes& b) { AddCopies(b, f.Find(f.Ref(model, 0), scenefile::kMeshMap), 99); },
+         ": the mesh has 101 map channels, but a mesh has at most 100, in the object of node "
+         "\"model\""},
+        {"120 map channels in a polygon mesh", [&](Bytes& b) { AddCopies(b, polyMap, 118); },
+         "chunk 0x1100 (polygon mesh)" + at +
+             std::to_string(poly.end + 118 * (polyMap.end - polyMap.header)) +
+             ": the mesh has 120 map channels, but a mesh has at most 100"},
+        {"101 map channels in a patch mesh",
+         [&](Bytes& b) {
+             AddCopies(b, f.Find(f.Ref(f.Node("patch"), 0), scenefile::kPatchMap), 99);
+         },
+         ": the mesh has 101 map channels, but a mesh has at most 100, in the object of node "
+         "\"patch\""},
         {"bytes after the end",
          [&](Bytes& b) {
              b.insert(b.end(), {1, 2, 3, 4});

@@ -202,11 +202,13 @@ TEST_F(MissingClass, ComesBackAsAPlaceholderWhileTheRestLoads) {
     INode* loadedThing = core()->GetINodeByName("thing");
     ASSERT_NE(loadedThing, nullptr);
     Object* placeholder = loadedThing->GetObjectRef();
-    EXPECT_EQ(ClassOf(placeholder), "Missing (0x7e57a000, 0x00000001) (50 7e57a000:1)");
+    // It names the class it stands in for, keeps its superclass, and answers with a class id of
+    // its own, so that no check by class id takes it for that class.
+    EXPECT_EQ(ClassOf(placeholder), "Missing (0x7e57a000, 0x00000001) (50 4d495353:494e4721)");
     INode* loadedModel = core()->GetINodeByName("model");
     EXPECT_EQ(placeholder->GetReference(1), loadedModel) << "what it refers to stays linked";
     EXPECT_EQ(ClassOf(loadedModel->GetModifier(1)),
-              "Missing (0x7e57a000, 0x00000002) (810 7e57a000:2)");
+              "Missing (0x7e57a000, 0x00000002) (810 4d495353:494e4721)");
 
     // Everything else is as it was; the model has the missing modifier on top of its own, and
     // that one passes the model through.

@@ -52,8 +52,31 @@ TEST_F(SafeSave, AFileThatCannotBeReplacedStaysAsItWas) {
 TEST_F(SafeSave, AFolderThatIsNotThereIsNamed) {
     const std::string path = Path("no such folder\\scene.tvscene");
     const std::string error = SaveError(path);
-    EXPECT_NE(error.find("no temporary file can be made in"), std::string::npos) << error;
-    EXPECT_NE(error.find("no such folder"), std::string::npos) << error;
+    EXPECT_NE(error.find(": not saved: cannot be written: its folder "), std::string::npos)
+        << error;
+    EXPECT_NE(error.find("no such folder does not exist"), std::string::npos) << error;
+}
+
+// Names Windows takes for its devices wherever they stand, and a folder, are told as what
+// they are, not by the error a temporary file beside them would meet.
+TEST_F(SafeSave, ADeviceNameOrAFolderIsNamedAsSuch) {
+    CreateDirectoryA(Path("folder.tvscene").c_str(), nullptr);
+    const struct {
+        std::string path;
+        const char* says;
+    } cases[] = {
+        {"nul", "nul: not saved: is a Windows device name, not a file"},
+        {"con", "con: not saved: is a Windows device name, not a file"},
+        {"com1.tvscene", "com1.tvscene: not saved: is a Windows device name, not a file"},
+        {Path("folder.tvscene"), "folder.tvscene: not saved: is a folder, not a file"},
+    };
+    for (const auto& c : cases) {
+        const std::string error = SaveError(c.path);
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        EXPECT_EQ(error.find("Module"), std::string::npos) << error;
+    }
+    EXPECT_EQ(folder.Files(), std::vector<std::string>()) << "no file is left behind";
+    RemoveDirectoryA(Path("folder.tvscene").c_str());
 }
 
 TEST_F(SafeSave, ASaveReplacesTheFileAndLeavesNothingElse) {

@@ -120,8 +120,7 @@ TEST(UVWFileRead, LargeFileRoundTrips) {
     ExpectHeapAt(before);
 }
 
-// A stream that cannot seek, here the read end of a pipe, has its remaining length learnt by
-// taking all of it.
+// A stream that cannot seek, here the read end of a pipe, is read as far as its file reaches.
 Stream PipeOf(const Bytes& bytes) {
     int ends[2];
     if (_pipe(ends, 1 << 16, _O_BINARY) != 0) {
@@ -144,6 +143,22 @@ TEST(UVWFileRead, ReadsFromAStreamThatCannotSeek) {
     UVWReadError error;
     ASSERT_TRUE(ReadUVWFile(pipe.get(), read.verts, read.faces, &error)) << error.message;
     ExpectSameTables(read, written);
+}
+
+// An endless stream (a device of zeros) must end where its file does: what follows the file
+// stays unread, as it does in a file on disk.
+TEST(UVWFileRead, ReadsNoFurtherThanTheFileFromAStreamThatCannotSeek) {
+    UVWTables written;
+    FillVaried(written);
+    const Bytes trailing(1000, 0);
+    Stream pipe = PipeOf(ByteBuilder().Raw(WrittenBytes(written)).Raw(trailing).bytes());
+    ASSERT_TRUE(pipe);
+
+    UVWTables read;
+    UVWReadError error;
+    ASSERT_TRUE(ReadUVWFile(pipe.get(), read.verts, read.faces, &error)) << error.message;
+    ExpectSameTables(read, written);
+    EXPECT_EQ(RestOf(pipe.get()), trailing);
 }
 
 TEST(UVWFileRead, RefusesAnImpossibleCountFromAStreamThatCannotSeek) {

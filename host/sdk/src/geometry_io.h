@@ -1,10 +1,14 @@
 #pragma once
 
 #include <climits>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "host_array.h"
+#include "hostsdk/mesh.h"
+#include "hostsdk/point3.h"
 #include "hostsdk/scene_io.h"
 
 // Chunks of the host's geometry. Numbers are written as they lie in memory, which on the
@@ -86,6 +90,39 @@ bool ReadRecords(ILoad* iload, T*& data, int& count, const char* what) {
 inline bool Refused(ILoad* iload, const std::string& why) {
     iload->Refuse(why.c_str());
     return false;
+}
+
+// The point of a geometry record: a vertex is one, the others hold one as p.
+inline const Point3& PointOf(const Point3& p) {
+    return p;
+}
+template <class T>
+const Point3& PointOf(const T& record) {
+    return record.p;
+}
+
+// Every record's point finite; else refused as "vertex 3 is (nan, 0, 0), which is not finite":
+// NaN or infinity in geometry would go out in an export as text that no reader takes back.
+template <class T>
+bool PointsFinite(ILoad* iload, const T* records, int count, const std::string& what) {
+    for (int i = 0; i < count; ++i) {
+        const Point3& p = PointOf(records[i]);
+        if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) continue;
+        char text[96];
+        std::snprintf(text, sizeof text, "(%g, %g, %g)", static_cast<double>(p.x),
+                      static_cast<double>(p.y), static_cast<double>(p.z));
+        return Refused(iload,
+                       what + " " + std::to_string(i) + " is " + text + ", which is not finite");
+    }
+    return true;
+}
+
+// More map channels than any mesh of this host has: saved again, the file would lose them.
+inline IOResult TooManyChannels(ILoad* iload, int channels) {
+    iload->Refuse(("the mesh has " + std::to_string(channels) +
+                   " map channels, but a mesh has at most " + std::to_string(MAX_MESHMAPS))
+                      .c_str());
+    return IO_ERROR;
 }
 
 // An index within its array; else refused as "face 3 names vertex 40, but there are 30".

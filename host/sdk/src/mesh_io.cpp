@@ -25,6 +25,7 @@ IOResult Mesh::Save(ISave* isave) {
 
 IOResult Mesh::Load(ILoad* iload) {
     FreeAll();
+    int channels = 0;
     auto readMap = [&](MeshMap& map) {
         return ReadChunks(iload, [&](USHORT id) {
             uint32_t supported = 0;
@@ -39,7 +40,8 @@ IOResult Mesh::Load(ILoad* iload) {
                 case scenefile::kMeshMapFaces:
                     if (!map.supported) return Refused(iload, "a channel not in use holds data");
                     return id == scenefile::kMeshMapVerts
-                               ? ReadRecords(iload, map.tv, map.vnum, "map vertices")
+                               ? ReadRecords(iload, map.tv, map.vnum, "map vertices") &&
+                                     PointsFinite(iload, map.tv, map.vnum, "map vertex")
                                : ReadRecords(iload, map.tf, map.fnum, "map faces");
             }
             return true;
@@ -48,15 +50,21 @@ IOResult Mesh::Load(ILoad* iload) {
     const IOResult r = ReadChunks(iload, [&](USHORT id) {
         switch (id) {
             case scenefile::kMeshVerts:
-                return ReadRecords(iload, verts, numVerts, "vertices");
+                return ReadRecords(iload, verts, numVerts, "vertices") &&
+                       PointsFinite(iload, verts, numVerts, "vertex");
             case scenefile::kMeshFaces:
                 return ReadRecords(iload, faces, numFaces, "faces");
             case scenefile::kMeshMap:
-                return setNumMaps(numMaps + 1, TRUE) && readMap(maps[numMaps - 1]) == IO_OK;
+                // Channels past the most a mesh has are counted, for the refusal, and not read.
+                if (++channels > MAX_MESHMAPS) return true;
+                if (!setNumMaps(numMaps + 1, TRUE))
+                    return Refused(iload, "the host heap cannot hold another map channel");
+                return readMap(maps[numMaps - 1]) == IO_OK;
         }
         return true;
     });
     if (r != IO_OK) return r;
+    if (channels > MAX_MESHMAPS) return TooManyChannels(iload, channels);
 
     for (int j = 0; j < numFaces; ++j)
         for (int k = 0; k < 3; ++k)

@@ -153,6 +153,7 @@ IOResult MNMesh::Save(ISave* isave) {
 IOResult MNMesh::Load(ILoad* iload) {
     ClearAndFree();
     uint32_t savedFlags = 0;
+    int channels = 0;
     auto readMap = [&](MNMap& map) {
         return ReadChunks(iload, [&](USHORT id) {
             switch (id) {
@@ -163,7 +164,8 @@ IOResult MNMesh::Load(ILoad* iload) {
                     return true;
                 }
                 case scenefile::kPolyMapVerts:
-                    return ReadRecords(iload, map.v, map.numv, "map vertices");
+                    return ReadRecords(iload, map.v, map.numv, "map vertices") &&
+                           PointsFinite(iload, map.v, map.numv, "map vertex");
                 case scenefile::kPolyMapFaces:
                     return ReadMapFaces(iload, map);
             }
@@ -173,7 +175,8 @@ IOResult MNMesh::Load(ILoad* iload) {
     const IOResult r = ReadChunks(iload, [&](USHORT id) {
         switch (id) {
             case scenefile::kPolyVerts:
-                return ReadRecords(iload, v, numv, "vertices");
+                return ReadRecords(iload, v, numv, "vertices") &&
+                       PointsFinite(iload, v, numv, "vertex");
             case scenefile::kPolyFaces:
                 return ReadFaces(iload, *this);
             case scenefile::kPolyFlags:
@@ -181,13 +184,20 @@ IOResult MNMesh::Load(ILoad* iload) {
                 if (savedFlags & ~MN_MESH_FILLED_IN)
                     return Refused(iload, "the mesh flags have bits this host does not know");
                 return true;
-            case scenefile::kPolyMap:
+            case scenefile::kPolyMap: {
+                // Channels past the most a mesh has are counted, for the refusal, and not read.
+                if (++channels > MAX_MESHMAPS) return true;
+                const int before = numm;
                 SetMapNum(numm + 1);
+                if (numm != before + 1)
+                    return Refused(iload, "the host heap cannot hold another map channel");
                 return readMap(maps[numm - 1]) == IO_OK;
+            }
         }
         return true;
     });
     if (r != IO_OK) return r;
+    if (channels > MAX_MESHMAPS) return TooManyChannels(iload, channels);
 
     for (int j = 0; j < numf; ++j)
         for (int k = 0; k < f[j].deg; ++k)

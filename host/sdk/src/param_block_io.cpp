@@ -1,5 +1,6 @@
 #include "param_block_io.h"
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -83,11 +84,17 @@ IOResult LoadParamBlock(ILoad* iload, ParamBlockDesc2& desc, std::vector<ParamVa
                     std::to_string(def.type) + " in its block";
         else if (!p.keys.empty() && !IsFloat(def))
             fault = " has keys, but only float parameters are animated";
+        else if (IsFloat(def) && !std::isfinite(FloatOf(p.value)))
+            fault = " has a value that is not a finite number";
         else if (!InRange(def, p.value))
             fault = " has a value outside its range";
-        for (const scenefile::KeyRecord& k : p.keys)
+        for (const scenefile::KeyRecord& k : p.keys) {
+            if (fault.empty() && IsFloat(def) && !std::isfinite(FloatOf(k.value)))
+                fault =
+                    " has a key at time " + std::to_string(k.time) + " that is not a finite number";
             if (fault.empty() && !InRange(def, k.value))
                 fault = " has a key at time " + std::to_string(k.time) + " outside its range";
+        }
         if (!fault.empty()) return iload->Refuse((Named(def) + fault).c_str());
         ParamValues& v = values[index];
         if (IsFloat(def))

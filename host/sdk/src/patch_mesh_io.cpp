@@ -78,6 +78,7 @@ IOResult PatchMesh::Save(ISave* isave) {
 
 IOResult PatchMesh::Load(ILoad* iload) {
     FreeAll();
+    int channels = 0;
     auto readMap = [&](PatchMap& map) {
         return ReadChunks(iload, [&](USHORT id) {
             uint32_t supported = 0;
@@ -92,7 +93,8 @@ IOResult PatchMesh::Load(ILoad* iload) {
                 case scenefile::kPatchMapPatches:
                     if (!map.supported) return Refused(iload, "a channel not in use holds data");
                     return id == scenefile::kPatchMapVerts
-                               ? ReadRecords(iload, map.tv, map.numTVerts, "texture vertices")
+                               ? ReadRecords(iload, map.tv, map.numTVerts, "texture vertices") &&
+                                     PointsFinite(iload, map.tv, map.numTVerts, "texture vertex")
                                : ReadRecords(iload, map.tvp, map.numTVPatches, "texture patches");
             }
             return true;
@@ -101,17 +103,24 @@ IOResult PatchMesh::Load(ILoad* iload) {
     const IOResult r = ReadChunks(iload, [&](USHORT id) {
         switch (id) {
             case scenefile::kPatchVerts:
-                return ReadRecords(iload, verts, numVerts, "vertices");
+                return ReadRecords(iload, verts, numVerts, "vertices") &&
+                       PointsFinite(iload, verts, numVerts, "vertex");
             case scenefile::kPatchVecs:
-                return ReadRecords(iload, vecs, numVecs, "vectors");
+                return ReadRecords(iload, vecs, numVecs, "vectors") &&
+                       PointsFinite(iload, vecs, numVecs, "vector");
             case scenefile::kPatchPatches:
                 return ReadRecords(iload, patches, numPatches, "patches");
             case scenefile::kPatchMap:
-                return setNumMaps(numMaps + 1, TRUE) && readMap(maps[numMaps - 1]) == IO_OK;
+                // Channels past the most a mesh has are counted, for the refusal, and not read.
+                if (++channels > MAX_MESHMAPS) return true;
+                if (!setNumMaps(numMaps + 1, TRUE))
+                    return Refused(iload, "the host heap cannot hold another map channel");
+                return readMap(maps[numMaps - 1]) == IO_OK;
         }
         return true;
     });
     if (r != IO_OK) return r;
+    if (channels > MAX_MESHMAPS) return TooManyChannels(iload, channels);
     if (!PatchesFit(iload, *this)) return IO_ERROR;
     for (int mp = 0; mp < numMaps; ++mp)
         if (maps[mp].supported && !MapFits(iload, *this, maps[mp], mp)) return IO_ERROR;

@@ -30,16 +30,34 @@ public:
     SavedChunk data;
 };
 
-// Stands in for the object or modifier in the scene: it shows nothing and changes nothing.
+// The class id every placeholder answers with, whatever class it stands in for: a check by
+// class id (and the casts that follow one) must never take it for that class. No plug-in's
+// class has it.
+constexpr Class_ID kPlaceholderClassID(0x4d495353, 0x494e4721);
+
+// What the scene's writer asks of a placeholder: the class it was saved as.
+class SavedClass {
+public:
+    virtual const PlaceholderState& Saved() const = 0;
+
+protected:
+    ~SavedClass() = default;
+};
+
+// Stands in for the object or modifier in the scene: it shows nothing and changes nothing. It
+// keeps the saved superclass, so that it sits where the saved object sat (a node's object or a
+// modifier), but it is no kind of geometry and converts to none.
 template <class Base>
-class Placeholder : public Base {
+class Placeholder : public Base, public SavedClass {
 public:
     Placeholder(SClass_ID sclass, Class_ID id, int numRefs) : state(sclass, id, numRefs) {}
+
+    const PlaceholderState& Saved() const override { return state; }
 
     // from Animatable
     void GetClassName(CStr& s) override { state.Name(s); }
     SClass_ID SuperClassID() override { return state.sclass; }
-    Class_ID ClassID() override { return state.id; }
+    Class_ID ClassID() override { return kPlaceholderClassID; }
 
     // from ReferenceMaker
     int NumRefs() override { return static_cast<int>(state.refs.size()); }
@@ -66,6 +84,9 @@ class PlaceholderObject : public Placeholder<Object> {
 public:
     using Placeholder::Placeholder;
     ObjectState Eval(TimeValue) override { return ObjectState(this); }
+    int CanConvertToType(Class_ID) override { return 0; }
+    Object* ConvertToType(TimeValue, Class_ID) override { return nullptr; }
+    BOOL IsSubClassOf(Class_ID) override { return FALSE; }
 };
 
 // Passes the object up the stack as it came.

@@ -1,5 +1,8 @@
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -13,6 +16,7 @@
 #include "placeholder_objects.h"
 #include "scene_streams.h"
 #include "scenefile/scene_chunks.h"
+#include "scenefile/scene_file_read.h"
 #include "scenefile/scene_structure.h"
 #include "system_message.h"
 
@@ -22,30 +26,51 @@ Class_ID ClassOf(const scenefile::ClassIds& ids) {
     return Class_ID(ids.classA, ids.classB);
 }
 
-// The whole file, or false with error set.
+// The whole file, or false with error set. The header is checked before anything more is read,
+// and no more is read than a scene file can hold; a pipe is read in one pass.
 bool ReadWholeFile(const char* path, std::vector<uint8_t>& bytes, std::string& error) {
+    const DWORD attributes = GetFileAttributesA(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        error = "is a folder, not a scene file";
+        return false;
+    }
     HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    LARGE_INTEGER size;
-    if (file == INVALID_HANDLE_VALUE || !GetFileSizeEx(file, &size)) {
-        error = "cannot be opened: " + SystemMessage(GetLastError());
-        if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD code = GetLastError();
+        error = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND
+                    ? "cannot be opened: no such file"
+                    : "cannot be opened: " + SystemMessage(code);
         return false;
     }
-    // Chunk lengths are 31-bit numbers: a larger file is no scene file of this host.
-    if (size.QuadPart > 0x7FFFFFFF) {
-        CloseHandle(file);
-        error = "is too large for a scene file: " + std::to_string(size.QuadPart) + " bytes";
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDONLY | _O_BINARY);
+    FILE* stream = fd >= 0 ? _fdopen(fd, "rb") : nullptr;
+    if (!stream) {
+        if (fd >= 0)
+            _close(fd);
+        else
+            CloseHandle(file);
+        error = "cannot be opened: no stream can be made for it";
         return false;
     }
-    bytes.resize(static_cast<size_t>(size.QuadPart));
-    DWORD read = 0;
-    const bool ok = bytes.empty() || (ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()),
-                                               &read, nullptr) &&
-                                      read == bytes.size());
-    CloseHandle(file);
-    if (!ok) error = "cannot be read: " + SystemMessage(GetLastError());
-    return ok;
+    scenefile::ReadError refusal;
+    const scenefile::SceneFileRead read = scenefile::ReadSceneFileStream(stream, bytes, refusal);
+    const DWORD code = GetLastError();
+    std::fclose(stream);
+    switch (read) {
+        case scenefile::SceneFileRead::Read:
+            return true;
+        case scenefile::SceneFileRead::NotScene:
+            error = "refused: " + scenefile::FormatReadError(refusal);
+            return false;
+        case scenefile::SceneFileRead::TooLarge:
+            error = "is too large for a scene file, which holds at most " +
+                    std::to_string(scenefile::kMaxSceneFileSize) + " bytes";
+            return false;
+        default:
+            error = "cannot be read: " + SystemMessage(code);
+            return false;
+    }
 }
 
 // Builds the objects of a checked file apart from the scene: each made through its class (or
@@ -93,6 +118,18 @@ private:
         for (size_t i = 0; i < scene.objects.size(); ++i)
             if (!Link(static_cast<int>(i))) return false;
         return true;
+    }
+    // Where the user meets object i: ", in the object of node "model"", or "" for none.
+    std::string HeldBy(int i) const {
+        for (const scenefile::ObjectEntry& o : scene.objects) {
+            if (!o.isNode) continue;
+            for (size_t k = 0; k < o.refs.size(); ++k)
+                if (o.refs[k] == i)
+                    return (k == 0 ? ", in the object of node \""
+                                   : ", in modifier " + std::to_string(k - 1) + " of node \"") +
+                           o.node.name + "\"";
+        }
+        return "";
     }
     std::string Describe(int i) const {
         return "object " + std::to_string(i) + " (" +
@@ -171,6 +208,7 @@ bool SceneBuilder::LoadData(int i) {
     if (objects[i]->Load(&iload) == IO_OK && !iload.reader.Failed()) return true;
     if (iload.reader.Failed()) {
         error = iload.reader.Error();
+        error.message += HeldBy(i);
         return false;
     }
     return Refuse(entry.data, entry.data.begin, Describe(i) + ": its data could not be read");

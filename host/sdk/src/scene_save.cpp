@@ -5,14 +5,22 @@
 #include "file_replace.h"
 #include "hostsdk/core_interface.h"
 #include "hostsdk/scene_file.h"
+#include "placeholder_objects.h"
 #include "scene_streams.h"
 #include "scenefile/scene_chunks.h"
 #include "scenefile/scene_records.h"
 
 namespace {
 
+// The class an object is saved as; a placeholder's is the one it was loaded as.
 scenefile::ClassIds IdsOf(ReferenceTarget* t) {
     scenefile::ClassIds ids;
+    if (const SavedClass* placeholder = dynamic_cast<const SavedClass*>(t)) {
+        ids.superClass = placeholder->Saved().sclass;
+        ids.classA = placeholder->Saved().id.PartA();
+        ids.classB = placeholder->Saved().id.PartB();
+        return ids;
+    }
     ids.superClass = t->SuperClassID();
     ids.classA = t->ClassID().PartA();
     ids.classB = t->ClassID().PartB();

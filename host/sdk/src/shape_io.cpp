@@ -37,6 +37,8 @@ IOResult PlaneObject::Load(ILoad* iload) {
         if (ws < 1 || ls < 1 || (ws + 1) * (ls + 1) > INT_MAX || 2 * ws * ls > INT_MAX)
             return Refused(iload, "the plane's segments " + std::to_string(ws) + " by " +
                                       std::to_string(ls) + " make no grid this host can build");
+        if (!std::isfinite(sizes[0]) || !std::isfinite(sizes[1]))
+            return Refused(iload, "the plane's sizes are not finite numbers");
         if (mtl > 0xFFFF)
             return Refused(iload,
                            "the material id " + std::to_string(mtl) + " has more than 16 bits");
@@ -63,7 +65,8 @@ IOResult SplineShape::Load(ILoad* iload) {
             if (!ReadCount(iload, sizeof(Point3), true, n, "knots")) return false;
             if (knots.SetCount(n) < 0) return Refused(iload, "the host heap cannot hold the knots");
             ULONG read;
-            return n == 0 || iload->Read(knots.Addr(0), sizeof(Point3) * n, &read) == IO_OK;
+            return n == 0 || (iload->Read(knots.Addr(0), sizeof(Point3) * n, &read) == IO_OK &&
+                              PointsFinite(iload, knots.Addr(0), n, "knot"));
         }
         if (id == scenefile::kSplineClosed) {
             uint32_t c;
