@@ -296,6 +296,7 @@ void Give(const ModalAnswer& answer, HWND dialog, ModalRecord& record) {
     switch (answer.action) {
         case ModalAnswer::Action::Press:
             Press(dialog, answer.button);
+            record.pressed = answer.button;
             break;
         case ModalAnswer::Action::TypePath: {
             HWND name = GetDlgItem(dialog, kFileNameComboId);

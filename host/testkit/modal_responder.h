@@ -26,6 +26,7 @@ struct ModalRecord {
     // the window (a path for a message box, a button it does not have).
     std::string failure;
     int answerLine = 0;  // the line of the answer given, as the answer has it
+    int pressed = 0;     // the button that an answer of the script pressed; 0 for none
 };
 
 // How to answer one modal window.
