@@ -21,12 +21,11 @@ bool HasPluginExtension(const std::string& name) {
 // The system's text for a code, with a file's name in place of its inserts ("%1").
 std::string SystemMessage(DWORD code, const std::string& file = "") {
     char text[512] = "";
-    const DWORD_PTR inserts[] = {reinterpret_cast<DWORD_PTR>(file.c_str()),
-                                 reinterpret_cast<DWORD_PTR>(file.c_str()),
-                                 reinterpret_cast<DWORD_PTR>(file.c_str())};
-    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ARGUMENT_ARRAY, nullptr,
-                             code, 0, text, sizeof text,
-                             reinterpret_cast<va_list*>(const_cast<DWORD_PTR*>(inserts)));
+    // As many inserts as a message can name (%1 to %99), each the file.
+    std::vector<DWORD_PTR> inserts(99, reinterpret_cast<DWORD_PTR>(file.c_str()));
+    DWORD n =
+        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ARGUMENT_ARRAY, nullptr, code, 0,
+                       text, sizeof text, reinterpret_cast<va_list*>(inserts.data()));
     while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r' || text[n - 1] == '.'))
         text[--n] = 0;
     if (n == 0)
