@@ -15,12 +15,11 @@ using namespace plugin_ids;
 
 BatchSession::BatchSession() {
     responder.AcknowledgeMessageBoxes(true);
+    // Told by what the record says it took: a count of the job's answers kept beside the
+    // responder's went out of step with a modal recorded without one (closed as still open)
+    // and then hid the plug-in's next message.
     responder.OnModal([this](const testkit::ModalRecord& r) {
-        bool ownQuestion = false;
-        if (!expected.empty()) {
-            ownQuestion = expected.front() == testkit::ModalAnswer::Action::Press;
-            expected.pop_front();
-        }
+        const bool ownQuestion = r.pressed != 0 && r.failure.empty();
         if (r.kind != testkit::ModalKind::MessageBox || ownQuestion) return;
         std::string text = r.text;
         for (const auto& name : names)
@@ -60,7 +59,6 @@ bool BatchSession::Ready() {
 }
 
 void BatchSession::Expect(testkit::ModalAnswer answer) {
-    expected.push_back(answer.action);
     responder.Expect(std::move(answer));
 }
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <deque>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,10 +43,9 @@ public:
     INode* CreateFrame(float width, float length, float height, const Point3& position);
 
 private:
+    // A message box that takes a press of the job's is a question the job answers itself, and
+    // is not printed.
     testkit::ModalResponder responder;
-    // The answers given to Expect and not yet taken, in the responder's order: a message box
-    // that takes a press is a question the job answers itself, and is not printed.
-    std::deque<testkit::ModalAnswer::Action> expected;
     std::vector<std::pair<std::string, std::string>> names;
 };
 

@@ -25,16 +25,6 @@ namespace {
 // Models above this many faces get word of each stage of the job on standard error.
 constexpr int kProgressFaces = 100000;
 
-std::string Named(const char* option, const std::string& path, const std::string& why) {
-    return std::string(option) + " " + path + ": " + why;
-}
-
-struct NamedPath {
-    const char* option;
-    std::string path;
-    bool typedIntoDialog = false;  // goes through one of the frame's file dialogs
-};
-
 // Why the options cannot make a job, naming the option; empty when they can.
 std::string UsageProblem(const MapOptions& o) {
     if (!o.unwrapped.empty() + !o.uvw.empty() + o.fromUV != 1)
@@ -59,15 +49,9 @@ std::string UsageProblem(const MapOptions& o) {
                 "beside it first, and takes at most 255 characters";
         if (why.empty()) why = OutputFileProblem(out.path);
         if (!why.empty()) return Named(out.option, out.path, why);
-        for (const NamedPath& in : inputs)
-            if (SameFile(out.path, in.path))
-                return Named(out.option, out.path,
-                             std::string("is the same file as ") + in.option + " " + in.path +
-                                 "; an input is never overwritten");
     }
-    if (outputs.size() == 2 && SameFile(outputs[0].path, outputs[1].path))
-        return Named("--save-uvw", outputs[1].path, "is the same file as --out " + o.out);
-    std::string why = FrameSizeProblem("--size", o.width, o.length, o.height);
+    std::string why = SameFileProblem(inputs, outputs);
+    if (why.empty()) why = FrameSizeProblem("--size", o.width, o.length, o.height);
     if (why.empty()) why = PositionProblem("--frame-pos", o.framePos);
     if (why.empty() && !o.vertexColor && (o.channel < 1 || o.channel > 99))
         why = "--channel: " + std::to_string(o.channel) + " is not a map channel (1 to 99)";

@@ -188,6 +188,35 @@ bool SameFile(const std::string& a, const std::string& b) {
            idA.indexHigh == idB.indexHigh && idA.indexLow == idB.indexLow;
 }
 
+namespace {
+
+// A path as the user gave it: after its option, if it has one.
+std::string Given(const char* option, const std::string& path) {
+    return *option ? std::string(option) + " " + path : path;
+}
+
+}  // namespace
+
+std::string Named(const char* option, const std::string& path, const std::string& why) {
+    return Given(option, path) + ": " + why;
+}
+
+std::string SameFileProblem(const std::vector<NamedPath>& inputs,
+                            const std::vector<NamedPath>& outputs) {
+    for (const NamedPath& out : outputs)
+        for (const NamedPath& in : inputs)
+            if (SameFile(out.path, in.path))
+                return Named(out.option, out.path,
+                             "is the same file as " + Given(in.option, in.path) +
+                                 "; an input is never overwritten");
+    for (size_t i = 0; i < outputs.size(); ++i)
+        for (size_t j = i + 1; j < outputs.size(); ++j)
+            if (SameFile(outputs[i].path, outputs[j].path))
+                return Named(outputs[j].option, outputs[j].path,
+                             "is the same file as " + Given(outputs[i].option, outputs[i].path));
+    return "";
+}
+
 std::string UVWFileSavedAs(const std::string& path) {
     const std::string name = LastName(path);
     return name.empty() || *PathFindExtensionA(name.c_str()) ? path : path + ".uvw";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Checks of the paths a user gives a batch job, made before the job opens any file or dialog:
 // a name that Windows or the frame's file dialogs would take for something else is refused with
@@ -28,6 +29,19 @@ bool CheckOutputPath(const std::string& path, std::string& error);
 // Whether two paths name one file: by their full forms, letter case aside, and by the file
 // system's identity of each when both exist, so that links and short names are caught too.
 bool SameFile(const std::string& a, const std::string& b);
+
+// A path a job was given, with the option that named it.
+struct NamedPath {
+    const char* option;
+    std::string path;
+    bool typedIntoDialog = false;  // goes through one of the frame's file dialogs
+};
+// "OPTION PATH: WHY".
+std::string Named(const char* option, const std::string& path, const std::string& why);
+// Why a job's outputs cannot be written: one is the same file as an input, or as another output
+// (SameFile), named by its option. Empty when each output is a file of its own.
+std::string SameFileProblem(const std::vector<NamedPath>& inputs,
+                            const std::vector<NamedPath>& outputs);
 
 // The file that the frame's Save dialog writes for a typed name: the dialog adds its default
 // extension, ".uvw", to a name that has none.

@@ -10,6 +10,7 @@
 #include <limits>
 #include <sstream>
 
+#include "host/app/path_checks.h"
 #include "host/testkit/plugins.h"
 #include "hostsdk/core_interface.h"
 #include "hostsdk/plugin_loader.h"
@@ -120,6 +121,9 @@ bool SplitScriptText(const std::string& text, std::vector<std::string>& lines, s
 
 namespace {
 
+// The line of the script that runs, which the answers it gives keep.
+int runningLine = 0;
+
 // The verbs every run has, besides those of the areas.
 void AddRunnerVerbs(VerbTable& verbs) {
     verbs.Add("echo", "echo WORDS...", [](ScriptCall& call) {
@@ -159,6 +163,12 @@ void AddRunnerVerbs(VerbTable& verbs) {
                     return false;
                 answer = testkit::ModalAnswer::Click(x, y);
             } else if (a.size() == 2 && a[0] == "path") {
+                // A path the dialog's buffer cannot hold would be dropped without a word.
+                const std::string why = DialogPathProblem(a[1]);
+                if (!why.empty()) {
+                    call.error = a[1] + ": " + why;
+                    return false;
+                }
                 char full[MAX_PATH];
                 const DWORD n = GetFullPathNameA(a[1].c_str(), sizeof full, full, nullptr);
                 if (n == 0 || n >= sizeof full) {
@@ -173,6 +183,7 @@ void AddRunnerVerbs(VerbTable& verbs) {
                 return false;
             }
             if (!png.empty()) answer.Picture(png);
+            answer.line = runningLine;
             script::Responder().Expect(answer);
             return true;
         });
@@ -208,13 +219,18 @@ bool LoadPlugins(std::ostream& out) {
 }
 
 // A line that ran, checked against the windows it raised: every window it met was expected,
-// and every answer queued for it was used.
+// and every answer queued for it was used. An answer that failed is the fault of its own line,
+// which number becomes.
 bool CheckWindows(const std::vector<testkit::ModalRecord>& unexpected, size_t before,
-                  bool answerLine, std::string& error) {
+                  bool answerLine, int& number, std::string& error) {
     if (unexpected.size() > before) {
         const testkit::ModalRecord& r = unexpected[before];
         const std::string what = "\"" + r.caption + "\"" + (r.text.empty() ? "" : ": " + r.text);
-        if (!r.failure.empty())
+        if (!r.failure.empty() && r.answerLine > 0) {
+            error = "answering " + what + " (raised by line " + std::to_string(number) +
+                    "): " + r.failure;
+            number = r.answerLine;
+        } else if (!r.failure.empty())
             error = "answering " + what + ": " + r.failure;
         else if (r.stillOpen)
             error = "a window was still open after its answer and was closed: " + what;
@@ -255,12 +271,19 @@ int RunLines(const std::vector<std::string>& lines, const std::string& scriptDir
         std::ostringstream printed;
         ScriptCall call{std::vector<std::string>(words.begin() + 1, words.end()), printed, {}};
         const size_t before = unexpected.size();
+        runningLine = number;
         bool ok = verb->run(call);
-        ok = CheckWindows(unexpected, before, words[0] == "answer", call.error) && ok;
+        int failed = number;
+        ok = CheckWindows(unexpected, before, words[0] == "answer", failed, call.error) && ok;
         out << printed.str();
-        if (!ok) out << "line " << number << ": " << call.error << "\n";
+        if (!ok) out << "line " << failed << ": " << call.error << "\n";
         out.flush();
         if (!ok) return 1;
+    }
+    if (const testkit::ModalAnswer* left = script::Responder().NextAnswer()) {
+        out << "line " << left->line << ": no window came up for this answer\n";
+        script::Responder().ClearScript();
+        return 1;
     }
     return 0;
 }

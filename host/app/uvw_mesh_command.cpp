@@ -21,9 +21,9 @@ std::string UsageProblem(const std::string& uvwPath, float width, float length, 
     if (why.empty()) why = InputFileProblem(uvwPath);
     if (!why.empty()) return uvwPath + ": " + why;
     why = OutputFileProblem(out);
-    if (why.empty() && SameFile(out, uvwPath))
-        why = "is the same file as " + uvwPath + "; an input is never overwritten";
     if (!why.empty()) return "--out " + out + ": " + why;
+    why = SameFileProblem({{"", uvwPath}}, {{"--out", out}});
+    if (!why.empty()) return why;
     return FrameSizeProblem("--size", width, length, height);
 }
 

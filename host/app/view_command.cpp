@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "host/app/obj_import.h"
+#include "host/app/path_checks.h"
 #include "host/app/uv_layout_copy.h"
 #include "host/app/view_picture.h"
 #include "host/testkit/modal_responder.h"
@@ -157,9 +158,24 @@ bool Draw(const ViewOptions& o) {
     return true;
 }
 
+// Why the picture cannot be written where the options say, naming the option; empty when it
+// can. The inputs themselves are read by the job, which names one it cannot read.
+std::string UsageProblem(const ViewOptions& o) {
+    const std::string why = OutputFileProblem(o.png);
+    if (!why.empty()) return Named("--png", o.png, why);
+    std::vector<NamedPath> inputs = {{"--model", o.model}};
+    if (!o.unwrapped.empty()) inputs.push_back({"--unwrapped", o.unwrapped});
+    return SameFileProblem(inputs, {{"--png", o.png}});
+}
+
 }  // namespace
 
 int RunViewCommand(const ViewOptions& options) {
+    const std::string usage = UsageProblem(options);
+    if (!usage.empty()) {
+        std::fprintf(stderr, "host view: %s\n", usage.c_str());
+        return 2;
+    }
     return Draw(options) ? 0 : 1;
 }
 

@@ -19,8 +19,9 @@ struct ViewOptions {
 // `host map` does, and draws the scene in one view as a PNG: the model shaded with the checker
 // texture through the channel the modifier wrote (map channel 1), the frame and the copy in
 // wire. The model's own texture coordinates are not drawn: the picture shows the mapping alone.
-// Returns the exit status: 1 when an input cannot be read, the model was not mapped or the
-// picture not written (no picture is written then).
+// Returns the exit status: 2 when the picture cannot be written where asked (a folder, an
+// input...), before anything is read; 1 when an input cannot be read, the model was not mapped or
+// the picture not written (no picture is written then).
 int RunViewCommand(const ViewOptions& options);
 
 namespace CLI {

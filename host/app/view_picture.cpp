@@ -1,11 +1,12 @@
 #include "host/app/view_picture.h"
 
-#include <cstdio>
 #include <vector>
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
+
+#include "host/app/output_file.h"
 
 namespace {
 
@@ -31,19 +32,6 @@ bool SaveViewPicture(const BitmapGraphicsWindow& gw, const std::string& path, st
         error = path + ": the picture could not be encoded";
         return false;
     }
-    const std::string temporary = path + ".part";
-    std::FILE* f = std::fopen(temporary.c_str(), "wb");
-    if (!f) {
-        error = path + ": cannot be written";
-        return false;
-    }
-    const bool written = std::fwrite(png.data(), 1, png.size(), f) == png.size();
-    const bool closed = std::fclose(f) == 0;
-    if (!written || !closed ||
-        !MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        std::remove(temporary.c_str());
-        error = path + ": the picture could not be written in full";
-        return false;
-    }
-    return true;
+    OutputFile file(path);
+    return file.Open(error) && file.Write(png.data(), png.size(), error) && file.Commit(error);
 }

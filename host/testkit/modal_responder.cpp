@@ -188,6 +188,39 @@ int FirstButtonId(HWND dialog) {
     return IDCANCEL;
 }
 
+const char* KindName(ModalKind kind) {
+    switch (kind) {
+        case ModalKind::MessageBox:
+            return "a message box";
+        case ModalKind::FileDialog:
+            return "a file dialog";
+        case ModalKind::Dialog:
+            break;
+    }
+    return "a dialog";
+}
+
+// Why an answer does not fit the window it is given to; empty when it does. A dialog of the
+// plug-ins may take a command it shows no button for; a message box and a file dialog do not.
+std::string Misfit(const ModalAnswer& answer, HWND dialog, ModalKind kind) {
+    if (answer.action == ModalAnswer::Action::TypePath && kind != ModalKind::FileDialog)
+        return std::string("a path is typed into a file dialog only, and this is ") +
+               KindName(kind);
+    // A message box holds every button, and shows those of its style.
+    HWND button = GetDlgItem(dialog, answer.button);
+    if (answer.action == ModalAnswer::Action::Press && kind != ModalKind::Dialog &&
+        (!button || !(GetWindowLongA(button, GWL_STYLE) & WS_VISIBLE))) {
+        const char* names[] = {"", "OK", "Cancel", "Abort", "Retry", "Ignore", "Yes", "No"};
+        const std::string name = answer.button > 0 && answer.button <= IDNO
+                                     ? names[answer.button]
+                                     : std::to_string(answer.button);
+        return std::string(KindName(kind)) + " without " +
+               (std::string("AEIOU").find(name[0]) != std::string::npos ? "an " : "a ") + name +
+               " button";
+    }
+    return "";
+}
+
 LRESULT CALLBACK ResponderWindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == kAnswerMessage) {
         HWND dialog = reinterpret_cast<HWND>(wp);
@@ -258,6 +291,40 @@ void Uninstall() {
     s.watched.clear();
 }
 
+// Gives a fitting answer to its dialog.
+void Give(const ModalAnswer& answer, HWND dialog, ModalRecord& record) {
+    switch (answer.action) {
+        case ModalAnswer::Action::Press:
+            Press(dialog, answer.button);
+            record.pressed = answer.button;
+            break;
+        case ModalAnswer::Action::TypePath: {
+            HWND name = GetDlgItem(dialog, kFileNameComboId);
+            if (!name) name = GetDlgItem(dialog, kFileNameEditId);
+            SetWindowTextA(name, answer.path.c_str());
+            Press(dialog, IDOK);
+            break;
+        }
+        case ModalAnswer::Action::Cancel:
+            Press(dialog, IDCANCEL);
+            break;
+        case ModalAnswer::Action::CloseBox:
+            PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+            break;
+        case ModalAnswer::Action::Escape:
+            PressKey(dialog, VK_ESCAPE, 0x01);
+            break;
+        case ModalAnswer::Action::Enter:
+            PressKey(dialog, VK_RETURN, 0x1C);
+            break;
+        case ModalAnswer::Action::Click:
+            if (!ClickAt(dialog, answer.point))
+                record.failure = "the click at " + std::to_string(answer.point.x) + ", " +
+                                 std::to_string(answer.point.y) + " is outside the dialog";
+            break;
+    }
+}
+
 }  // namespace
 
 ModalResponder::ModalResponder() {
@@ -286,35 +353,14 @@ void ModalResponder::Answer(HWND dialog) {
         const ModalAnswer answer = script.front();
         script.pop_front();
         record.scripted = true;
+        record.answerLine = answer.line;
         if (!answer.picture.empty()) SaveWindowPng(dialog, answer.picture, record.failure);
-        switch (answer.action) {
-            case ModalAnswer::Action::Press:
-                Press(dialog, answer.button);
-                break;
-            case ModalAnswer::Action::TypePath: {
-                HWND name = GetDlgItem(dialog, kFileNameComboId);
-                if (!name) name = GetDlgItem(dialog, kFileNameEditId);
-                SetWindowTextA(name, answer.path.c_str());
-                Press(dialog, IDOK);
-                break;
-            }
-            case ModalAnswer::Action::Cancel:
-                Press(dialog, IDCANCEL);
-                break;
-            case ModalAnswer::Action::CloseBox:
-                PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
-                break;
-            case ModalAnswer::Action::Escape:
-                PressKey(dialog, VK_ESCAPE, 0x01);
-                break;
-            case ModalAnswer::Action::Enter:
-                PressKey(dialog, VK_RETURN, 0x1C);
-                break;
-            case ModalAnswer::Action::Click:
-                if (!ClickAt(dialog, answer.point))
-                    record.failure = "the click at " + std::to_string(answer.point.x) + ", " +
-                                     std::to_string(answer.point.y) + " is outside the dialog";
-                break;
+        const std::string misfit = Misfit(answer, dialog, record.kind);
+        if (!misfit.empty()) {
+            record.failure = "the answer does not fit: " + misfit;
+            Press(dialog, record.kind == ModalKind::MessageBox ? FirstButtonId(dialog) : IDCANCEL);
+        } else {
+            Give(answer, dialog, record);
         }
     } else if (acknowledge && record.kind == ModalKind::MessageBox) {
         record.scripted = true;

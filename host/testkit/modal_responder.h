@@ -22,7 +22,11 @@ struct ModalRecord {
     HWND owner = nullptr;
     bool scripted = false;   // answered from the script
     bool stillOpen = false;  // it was still open a while after its answer, and was closed
-    std::string failure;     // what went wrong giving the answer (its picture, its click)
+    // What went wrong giving the answer: its picture, its click, or an answer that does not fit
+    // the window (a path for a message box, a button it does not have).
+    std::string failure;
+    int answerLine = 0;  // the line of the answer given, as the answer has it
+    int pressed = 0;     // the button that an answer of the script pressed; 0 for none
 };
 
 // How to answer one modal window.
@@ -33,6 +37,7 @@ struct ModalAnswer {
     std::string path;
     POINT point = {0, 0};  // where a click lands, in the dialog's client coordinates
     std::string picture;   // when set, a PNG of the dialog is saved there just before answering
+    int line = 0;          // the line of a host script that gave the answer; 0 for none
 
     static ModalAnswer Press(int id) { return Make(Action::Press, id); }
     static ModalAnswer TypePath(std::string p) {
@@ -75,7 +80,9 @@ private:
 // of the script; with none left, once it has stayed open for the still-open time it is
 // recorded (stillOpen), handed to the unexpected-modal handler and closed with EndDialog, so
 // that nothing waits for ever. A modal waiting on one it opened itself is not counted as open.
-// An answer that cannot be given as asked (its picture, its click) goes to the handler too.
+// An answer that cannot be given as asked (its picture, its click) goes to the handler too, and
+// so does one that does not fit its window: a path for a window that is no file dialog, a
+// button that a message box or file dialog does not have; that window is dismissed instead.
 class ModalResponder {
 public:
     ModalResponder();
@@ -100,6 +107,8 @@ public:
     const std::vector<ModalRecord>& Seen() const { return seen; }
     int UnexpectedCount() const;
     bool AllAnswered() const { return script.empty(); }
+    // The answer the next window takes, or null when the script is done.
+    const ModalAnswer* NextAnswer() const { return script.empty() ? nullptr : &script.front(); }
 
     // The unexpected-modal handler of responders that set none (test mains fail the test).
     static void SetDefaultUnexpected(std::function<void(const ModalRecord&)> f);

@@ -7,6 +7,8 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
+#include "host/app/output_file.h"
+
 namespace testkit {
 namespace {
 
@@ -177,30 +179,9 @@ bool SavePng(const WindowPicture& picture, const std::string& path, std::string&
         error = path + ": the picture cannot be encoded as PNG";
         return false;
     }
-    // Written beside the target and moved into place, so that no half-written file is left.
-    const std::string partial = path + ".partial";
-    HANDLE f = CreateFileA(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    DWORD written = 0;
-    const bool ok = f != INVALID_HANDLE_VALUE &&
-                    WriteFile(f, png.data(), static_cast<DWORD>(png.size()), &written, nullptr) &&
-                    written == png.size();
-    const DWORD failure = ok ? 0 : GetLastError();
-    if (f != INVALID_HANDLE_VALUE) CloseHandle(f);
-    if (!ok || !MoveFileExA(partial.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        const DWORD code = failure ? failure : GetLastError();
-        DeleteFileA(partial.c_str());
-        char reason[256] = "";
-        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-                       reason, sizeof reason, nullptr);
-        std::string why = reason;
-        while (!why.empty() && (why.back() == '\n' || why.back() == '\r' || why.back() == '.'))
-            why.pop_back();
-        error =
-            path + ": cannot be written: " + (why.empty() ? "error " + std::to_string(code) : why);
-        return false;
-    }
-    return true;
+    // Under a name of its own beside the target, then moved into place, as every output is.
+    OutputFile file(path);
+    return file.Open(error) && file.Write(png.data(), png.size(), error) && file.Commit(error);
 }
 
 bool SaveWindowPng(HWND window, const std::string& path, std::string& error) {

@@ -99,6 +99,48 @@ TEST_F(Answers, AClickOutsideTheDialogIsAFailureOfTheAnswer) {
     EXPECT_EQ(responder.Seen()[0].failure, "the click at 5000, 5 is outside the dialog");
 }
 
+// An answer meant for another kind of window is not given: the window is dismissed and the
+// answer fails, saying why.
+struct Misfit {
+    const char* name;
+    ModalAnswer answer;
+    bool box;  // a message box of boxStyle, or the test dialog
+    UINT boxStyle;
+    INT_PTR result;
+    const char* failure;
+};
+
+class MisfitAnswers : public Answers, public testing::WithParamInterface<Misfit> {};
+
+TEST_P(MisfitAnswers, AreFailedAndTheWindowDismissed) {
+    const Misfit& c = GetParam();
+    ModalAnswer answer = c.answer;
+    answer.line = 12;
+    responder.Expect(answer);
+    TestDialog dialog(TestDialog::ClosesOnAnything);
+    const INT_PTR result = c.box ? MessageBoxA(nullptr, "text", "Box", c.boxStyle) : dialog.Show();
+    EXPECT_EQ(result, c.result);
+    ASSERT_EQ(unexpected.size(), 1u);
+    EXPECT_EQ(unexpected[0].failure, c.failure);
+    EXPECT_EQ(unexpected[0].answerLine, 12);
+    EXPECT_TRUE(responder.AllAnswered());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, MisfitAnswers,
+    testing::Values(
+        Misfit{"PathToADialog", ModalAnswer::TypePath("x.uvw"), false, 0, IDCANCEL,
+               "the answer does not fit: a path is typed into a file dialog only, and this is a "
+               "dialog"},
+        Misfit{"PathToAMessageBox", ModalAnswer::TypePath("x.uvw"), true, MB_OK, IDOK,
+               "the answer does not fit: a path is typed into a file dialog only, and this is a "
+               "message box"},
+        Misfit{"YesToAnOkBox", ModalAnswer::Press(IDYES), true, MB_OK, IDOK,
+               "the answer does not fit: a message box without a Yes button"},
+        Misfit{"OkToAYesNoBox", ModalAnswer::Press(IDOK), true, MB_YESNO, IDYES,
+               "the answer does not fit: a message box without an OK button"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Answers, AModalStillOpenAfterItsAnswerFailsAndIsClosed) {
     responder.StillOpenAfter(300);
     TestDialog dialog(TestDialog::NeverCloses);

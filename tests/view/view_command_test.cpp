@@ -115,7 +115,8 @@ TEST_F(ViewCommand, AnOldPictureIsReplacedWhole) {
     const std::string png = ReadAll(o.png);
     ASSERT_GT(png.size(), 8u);
     EXPECT_EQ(png.substr(1, 3), "PNG");
-    EXPECT_FALSE(DoesFileExist((o.png + ".part").c_str()));
+    // No temporary file is left beside it.
+    EXPECT_EQ(scratch.Files(), std::vector<std::string>{"view.png"});
 }
 
 }  // namespace

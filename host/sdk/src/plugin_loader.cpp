@@ -18,10 +18,14 @@ bool HasPluginExtension(const std::string& name) {
     return ext == ".dlo" || ext == ".dlm" || ext == ".dlu";
 }
 
-std::string SystemMessage(DWORD code) {
-    char text[256] = "";
-    DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                             code, 0, text, sizeof text, nullptr);
+// The system's text for a code, with a file's name in place of its inserts ("%1").
+std::string SystemMessage(DWORD code, const std::string& file = "") {
+    char text[512] = "";
+    // As many inserts as a message can name (%1 to %99), each the file.
+    std::vector<DWORD_PTR> inserts(99, reinterpret_cast<DWORD_PTR>(file.c_str()));
+    DWORD n =
+        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ARGUMENT_ARRAY, nullptr, code, 0,
+                       text, sizeof text, reinterpret_cast<va_list*>(inserts.data()));
     while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r' || text[n - 1] == '.'))
         text[--n] = 0;
     if (n == 0)
@@ -29,12 +33,48 @@ std::string SystemMessage(DWORD code) {
     return text;
 }
 
+// Why a file that LoadLibrary refused cannot be a plug-in, read from its headers in a user's
+// words; empty when its headers are those of a 64-bit Windows DLL.
+std::string WhyNotA64BitDll(const std::string& path) {
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return "";
+    IMAGE_DOS_HEADER dos = {};
+    IMAGE_FILE_HEADER pe = {};
+    DWORD signature = 0, got = 0;
+    bool headers = ReadFile(f, &dos, sizeof dos, &got, nullptr) && got == sizeof dos &&
+                   dos.e_magic == IMAGE_DOS_SIGNATURE && dos.e_lfanew > 0;
+    if (headers)
+        headers =
+            SetFilePointer(f, dos.e_lfanew, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER &&
+            ReadFile(f, &signature, sizeof signature, &got, nullptr) && got == sizeof signature &&
+            signature == IMAGE_NT_SIGNATURE && ReadFile(f, &pe, sizeof pe, &got, nullptr) &&
+            got == sizeof pe;
+    CloseHandle(f);
+    if (!headers) return "it is not a Windows DLL (it has no Windows program headers)";
+    if (pe.Machine == IMAGE_FILE_MACHINE_I386)
+        return "it is a 32-bit Windows DLL; the host loads 64-bit Windows DLLs only";
+    if (pe.Machine != IMAGE_FILE_MACHINE_AMD64) {
+        char why[128];
+        std::snprintf(why, sizeof why,
+                      "it is built for another processor (machine 0x%04X), not as a 64-bit "
+                      "Windows DLL",
+                      pe.Machine);
+        return why;
+    }
+    if (!(pe.Characteristics & IMAGE_FILE_DLL)) return "it is a Windows program, not a DLL";
+    return "";
+}
+
 // Loads one library and registers its classes; on refusal the library is unloaded again and
 // nothing of it stays registered.
 void Load(PluginLibrary& lib) {
     HMODULE module = LoadLibraryA(lib.path.data());
     if (!module) {
-        lib.refusal = ("cannot be loaded: " + SystemMessage(GetLastError())).c_str();
+        const DWORD code = GetLastError();
+        std::string why = WhyNotA64BitDll(lib.path.data());
+        if (why.empty()) why = SystemMessage(code, lib.file.data());
+        lib.refusal = ("cannot be loaded: " + why).c_str();
         return;
     }
     auto refuse = [&](const std::string& why) {
