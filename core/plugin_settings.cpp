@@ -2,13 +2,13 @@
 
 #include <cctype>
 #include <cstring>
+#include <exception>
 #include <vector>
 
 #include "core/host.h"
 
 // After the host header, which brings in windows.h.
 #include <shellapi.h>
-#include <shlobj.h>
 
 namespace {
 
@@ -52,21 +52,19 @@ std::string SettingsFile() {
 }
 
 std::string GetSetting(const char* key, const char* defaultValue) {
-    const std::string file = SettingsFile();
-    if (file.empty()) return defaultValue;
-    std::vector<char> value(32768);
-    const DWORD length = GetPrivateProfileStringA(kSection, key, kMissing, value.data(),
-                                                  static_cast<DWORD>(value.size()), file.c_str());
-    // A value cut short by the buffer is not the user's value: no value is used then.
-    if (length + 1 >= value.size()) return {};
-    if (std::strcmp(value.data(), kMissing) != 0) return value.data();
-    // SHCreateDirectoryExA wants a full path and makes every missing folder on the way.
-    const std::string dir = file.substr(0, file.find_last_of("\\/"));
-    char full[MAX_PATH];
-    if (GetFullPathNameA(dir.c_str(), sizeof full, full, nullptr) != 0)
-        SHCreateDirectoryExA(nullptr, full, nullptr);
-    WritePrivateProfileStringA(kSection, key, defaultValue, file.c_str());
-    return defaultValue;
+    try {
+        const std::string file = SettingsFile();
+        if (file.empty()) return defaultValue;
+        std::vector<char> value(32768);
+        const DWORD length = GetPrivateProfileStringA(
+            kSection, key, kMissing, value.data(), static_cast<DWORD>(value.size()), file.c_str());
+        // A value cut short by the buffer is not the user's value: no value is used then.
+        if (length + 1 >= value.size()) return {};
+        if (std::strcmp(value.data(), kMissing) != 0) return value.data();
+        return defaultValue;
+    } catch (const std::exception&) {
+        return {};  // no memory for the value: none is used
+    }
 }
 
 void OpenWebPageSetting(const char* key, const char* defaultAddress) {

@@ -3,13 +3,14 @@
 #include <string>
 
 // The plug-ins' settings: Tavrin.ini in the host's plug-in configuration directory, section
-// [Tavrin]. A missing key is written with its default on first use, so the user finds every
-// setting in the file to edit.
+// [Tavrin]. They are only read: a missing key stands for its default, and the file is the
+// user's to write.
 
 // The path of the settings file; empty when the host gives no configuration directory.
 std::string SettingsFile();
 
-// The value of a key of [Tavrin]; the default when the key is missing (and then it is written).
+// The value of a key of [Tavrin]; the default when the key is missing. Never throws: a value
+// that cannot be read is empty.
 std::string GetSetting(const char* key, const char* defaultValue);
 
 // Opens the web page a setting names in the default browser. A setting is outside input:

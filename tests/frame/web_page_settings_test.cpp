@@ -53,16 +53,20 @@ TEST_F(WebPageSettings, TheFileIsTavrinIniInThePluginConfigurationDirectory) {
     EXPECT_EQ(SettingsFile(), folder.path + "\\Tavrin.ini");
 }
 
-TEST_F(WebPageSettings, AMissingKeyIsWrittenWithItsDefaultIntoAFolderMadeForIt) {
+// Reading a setting writes nothing: no folder, no file, no key.
+TEST_F(WebPageSettings, AMissingKeyGivesItsDefaultAndNothingIsWritten) {
     made = {folder.path + "\\plugcfg", folder.path + "\\plugcfg\\deeper"};
     UseConfigDir(made.back());
     ASSERT_EQ(GetFileAttributesA(made.front().c_str()), INVALID_FILE_ATTRIBUTES);
-
     EXPECT_EQ(GetSetting(kHelpUrlKey, kHelpUrlDefault), kHelpUrlDefault);
-    EXPECT_EQ(Read("HelpURL"), kHelpUrlDefault);
-    EXPECT_EQ(Read("BannerURL"), "(missing)") << "only the key asked for is written";
     EXPECT_EQ(GetSetting(kBannerUrlKey, kBannerUrlDefault), kBannerUrlDefault);
-    EXPECT_EQ(Read("BannerURL"), kBannerUrlDefault);
+    EXPECT_EQ(GetFileAttributesA(made.front().c_str()), INVALID_FILE_ATTRIBUTES);
+
+    UseConfigDir(folder.path);
+    Write("Threads", "3");
+    EXPECT_EQ(GetSetting(kHelpUrlKey, kHelpUrlDefault), kHelpUrlDefault);
+    EXPECT_EQ(Read("HelpURL"), "(missing)");
+    EXPECT_EQ(Read("Threads"), "3");
 }
 
 TEST_F(WebPageSettings, TheUsersValuesAreReadAndOtherKeysOfTheFileKept) {

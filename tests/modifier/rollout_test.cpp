@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/plugin_settings.h"
 #include "host/testkit/modal_responder.h"
 #include "host/testkit/resource_counts.h"
 #include "hostsdk/modify_panel.h"
@@ -152,17 +153,18 @@ protected:
 
 // Each click is followed by a look at what was opened: the shell starts the browser and
 // returns, so two clicks in a row could be seen in either order.
-TEST_F(ModifierRolloutPages, HelpAndBannerOpenTheirPagesWrittenWithTheirDefaults) {
+TEST_F(ModifierRolloutPages, HelpAndBannerOpenTheirDefaultPagesWithoutWritingTheSettings) {
     Click(Control(IDC_HELP_BUTTON));
-    const std::string help = Get("HelpURL");
-    EXPECT_EQ(help.rfind("https://", 0), 0u) << help;
-    EXPECT_EQ(Get("BannerURL"), "(missing)");
-    EXPECT_EQ(pages.Opened(), std::vector<std::string>{help});
+    EXPECT_EQ(pages.Opened(), std::vector<std::string>{kHelpUrlDefault});
     Click(Control(IDC_BANNER));
-    const std::string banner = Get("BannerURL");
-    EXPECT_EQ(banner.rfind("https://", 0), 0u) << banner;
-    EXPECT_NE(help, banner);
-    EXPECT_EQ(pages.Opened(), (std::vector<std::string>{help, banner}));
+    EXPECT_EQ(pages.Opened(), (std::vector<std::string>{kHelpUrlDefault, kBannerUrlDefault}));
+    EXPECT_EQ(GetFileAttributesA(settings.Ini().c_str()), INVALID_FILE_ATTRIBUTES)
+        << "a click reads the settings, never writes them";
+
+    Set("Threads", "1");
+    Click(Control(IDC_BANNER));
+    EXPECT_EQ(Get("HelpURL"), "(missing)");
+    EXPECT_EQ(Get("BannerURL"), "(missing)");
 }
 
 TEST_F(ModifierRolloutPages, TheyOpenTheUsersAddressesAndNothingButWebAddresses) {
