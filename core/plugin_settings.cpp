@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 #include <exception>
+#include <string>
 #include <vector>
 
 #include "core/host.h"
@@ -68,7 +69,20 @@ std::string GetSetting(const char* key, const char* defaultValue) {
 }
 
 void OpenWebPageSetting(const char* key, const char* defaultAddress) {
-    const std::string address = GetSetting(key, defaultAddress);
-    if (!IsWebAddress(address)) return;
-    ShellExecuteA(nullptr, "open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    try {
+        const std::string address = GetSetting(key, defaultAddress);
+        if (!IsWebAddress(address)) return;
+        if (address.size() > kMaxWebAddressLength) {
+            const std::string message =
+                std::string("The address in ") + key + " of " + SettingsFile() + " is " +
+                std::to_string(address.size()) + " characters long. Addresses longer than " +
+                std::to_string(kMaxWebAddressLength) + " characters are not opened.";
+            MessageBoxA(GetCOREInterface()->GetMAXHWnd(), message.c_str(), "Tavrin",
+                        MB_OK | MB_ICONWARNING);
+            return;
+        }
+        ShellExecuteA(nullptr, "open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    } catch (const std::exception&) {
+        // No memory to read or tell: the page is not opened.
+    }
 }

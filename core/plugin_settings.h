@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // The plug-ins' settings: Tavrin.ini in the host's plug-in configuration directory, section
@@ -14,8 +15,16 @@ std::string SettingsFile();
 std::string GetSetting(const char* key, const char* defaultValue);
 
 // Opens the web page a setting names in the default browser. A setting is outside input:
-// anything but a web address (a path, a program, file:, javascript:) is not opened.
+// anything but a web address (a path, a program, file:, javascript:) is not opened, and an
+// address longer than kMaxWebAddressLength is refused with a message box that says why. Never
+// throws.
 void OpenWebPageSetting(const char* key, const char* defaultAddress);
+
+// The longest address opened. Browsers take about 2,048 characters, but the shell under wine
+// puts the browser's command line, its path and the address, into 1,024 characters: past
+// about 970 here it cut the address short, and past 1,000 it crashed. 700 leaves room for a
+// browser path of up to 260 characters.
+constexpr size_t kMaxWebAddressLength = 700;
 
 // Keys and defaults of the web pages behind the Help buttons and the modifier's banner.
 constexpr char kHelpUrlKey[] = "HelpURL";

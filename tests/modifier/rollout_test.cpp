@@ -167,6 +167,21 @@ TEST_F(ModifierRolloutPages, HelpAndBannerOpenTheirDefaultPagesWithoutWritingThe
     EXPECT_EQ(Get("BannerURL"), "(missing)");
 }
 
+// An address of 1,500 characters crashed the shell under wine: the click says why it opens
+// nothing.
+TEST_F(ModifierRolloutPages, ABannerAddressTooLongIsRefusedWithAMessage) {
+    const std::string address = "https://www.example.com/" + std::string(1476, 'b');
+    Set("BannerURL", address.c_str());
+    responder.Expect(testkit::ModalAnswer::Press(IDOK));
+    const size_t seen = responder.Seen().size();
+    Click(Control(IDC_BANNER));
+    EXPECT_EQ(pages.Opened(), std::vector<std::string>{});
+    ASSERT_EQ(responder.Seen().size(), seen + 1);
+    EXPECT_EQ(responder.Seen()[seen].caption, "Tavrin");
+    EXPECT_NE(responder.Seen()[seen].text.find("BannerURL"), std::string::npos);
+    EXPECT_NE(responder.Seen()[seen].text.find("1500 characters long"), std::string::npos);
+}
+
 TEST_F(ModifierRolloutPages, TheyOpenTheUsersAddressesAndNothingButWebAddresses) {
     Set("HelpURL", "https://help.example.com/tavrin");
     Set("BannerURL", "http://www.example.com/tavrin");
