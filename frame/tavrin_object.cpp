@@ -98,14 +98,22 @@ IParamBlock2* TavrinObject::GetParamBlockByID(BlockID id) {
     return pblock && static_cast<short>(pblock->ID()) == static_cast<short>(id) ? pblock : nullptr;
 }
 
+// No exception goes back into the host: a rollout the host could not make is left out.
 void TavrinObject::BeginEditParams(IObjParam* ip, ULONG flags, Animatable* prev) {
     editInterface = ip;
-    tavrinDesc.BeginEditParams(ip, this, flags, prev);
-    tavrinParams.SetUserDlgProc(0, new TavrinDlgProc(this));
+    try {
+        tavrinDesc.BeginEditParams(ip, this, flags, prev);
+        // Without memory for its own part the rollout still works, with the host's controls.
+        tavrinParams.SetUserDlgProc(0, new (std::nothrow) TavrinDlgProc(this));
+    } catch (...) {
+    }
 }
 
 void TavrinObject::EndEditParams(IObjParam* ip, ULONG flags, Animatable* next) {
-    tavrinDesc.EndEditParams(ip, this, flags, next);
+    try {
+        tavrinDesc.EndEditParams(ip, this, flags, next);
+    } catch (...) {
+    }
     editInterface = nullptr;
 }
 

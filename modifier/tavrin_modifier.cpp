@@ -82,14 +82,22 @@ IParamBlock2* TavrinModifier::GetParamBlockByID(BlockID id) {
     return pblock && pblock->ID() == id ? pblock : nullptr;
 }
 
+// No exception goes back into the host: a rollout the host could not make is left out.
 void TavrinModifier::BeginEditParams(IObjParam* ip, ULONG flags, Animatable* prev) {
     editInterface = ip;
-    tavrinModDesc.BeginEditParams(ip, this, flags, prev);
-    skeletonPureModParams.SetUserDlgProc(0, new SkeletonPureModDlgProc(this));
+    try {
+        tavrinModDesc.BeginEditParams(ip, this, flags, prev);
+        // Without memory for its own part the rollout still works, with the host's controls.
+        skeletonPureModParams.SetUserDlgProc(0, new (std::nothrow) SkeletonPureModDlgProc(this));
+    } catch (...) {
+    }
 }
 
 void TavrinModifier::EndEditParams(IObjParam* ip, ULONG flags, Animatable* next) {
-    tavrinModDesc.EndEditParams(ip, this, flags, next);
+    try {
+        tavrinModDesc.EndEditParams(ip, this, flags, next);
+    } catch (...) {
+    }
     editInterface = nullptr;
 }
 
