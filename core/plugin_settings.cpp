@@ -64,7 +64,12 @@ std::string GetSetting(const char* key, const char* defaultValue) {
         if (std::strcmp(value.data(), kMissing) != 0) return value.data();
         return defaultValue;
     } catch (const std::exception&) {
-        return {};  // no memory for the value: none is used
+    }
+    // No memory to read the file: the default, if even that can be had.
+    try {
+        return defaultValue;
+    } catch (const std::exception&) {
+        return {};
     }
 }
 

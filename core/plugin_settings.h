@@ -10,8 +10,8 @@
 // The path of the settings file; empty when the host gives no configuration directory.
 std::string SettingsFile();
 
-// The value of a key of [Tavrin]; the default when the key is missing. Never throws: a value
-// that cannot be read is empty.
+// The value of a key of [Tavrin]; the default when the key is missing or cannot be read. Never
+// throws.
 std::string GetSetting(const char* key, const char* defaultValue);
 
 // Opens the web page a setting names in the default browser. A setting is outside input:
