@@ -25,7 +25,8 @@ public:
         return setting;
     }
 
-    // 0 is the machine's count. Gives the count the plug-ins then use.
+    // 0 is the machine's count; 1, the plug-ins' default, is run with no Threads key at all, so
+    // that the figure is the default's. Gives the count the plug-ins then use.
     int Set(int threads) {
         if (!touched) {
             touched = true;
@@ -37,7 +38,8 @@ public:
             keyExisted = std::string(value) != "\x01";
             if (keyExisted) original = value;
         }
-        WritePrivateProfileStringA("Tavrin", "Threads", std::to_string(threads).c_str(),
+        WritePrivateProfileStringA("Tavrin", "Threads",
+                                   threads == 1 ? nullptr : std::to_string(threads).c_str(),
                                    ini.c_str());
         HostSetWorkerThreads(threads);
         return WorkerThreadCount();

@@ -1,9 +1,9 @@
-// The frame's GetUVWs on a million quads and two million triangles, on one thread and on all of
-// them, beside a baseline that does the same memory work through the same host heap: both
-// lists sized, every position through the frame's transform into the UVW list, and for every
-// face one index array from HostMalloc and a record of its corners and material id. The
-// thread count (the benchmark's argument) goes to the Threads setting in Tavrin.ini before
-// each run, and the setting is put back as it was found when the program ends.
+// The frame's GetUVWs on a million quads and two million triangles, on one thread (the default:
+// no Threads setting) and opted into all of them, beside a baseline that does the same memory work
+// through the same host heap: both lists sized, every position through the frame's transform into
+// the UVW list, and for every face one index array from HostMalloc and a record of its corners and
+// material id. The thread count (the benchmark's argument) goes to the Threads setting in
+// Tavrin.ini before each run, and the setting is put back as it was found when the program ends.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -150,9 +150,9 @@ void BM_GetUVWs_Triangles(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // One thread, then every thread of the machine; each baseline just before its GetUVWs, so
-    // that both meet the heap as the runs before them left it (a run on many threads leaves
-    // the next one-thread run slower, several times so for the triangles after the quads: a
+    // One thread, the default, then every thread of the machine; each baseline just before its
+    // GetUVWs, so that both meet the heap as the runs before them left it (a run on many threads
+    // leaves the next one-thread run slower, several times so for the triangles after the quads: a
     // --benchmark_filter of one mesh kind and thread count measures on a fresh heap).
     const int all = std::max(1, int(std::thread::hardware_concurrency()));
     const struct {

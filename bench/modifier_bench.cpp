@@ -2,8 +2,9 @@
 // the frame's GetUVWs, the channel write and the release of the lists. Beside it, a baseline
 // that does only the arithmetic and copying a mapping needs: the same positions through the same
 // combined transform into a UVW list, and the same corners into one contiguous array. Each runs
-// on 1, 2 and 4 threads and on all of the machine's (the argument; 0 = all): the plug-ins' and
-// the host's work alike, and the baseline in the same chunks on the same threads.
+// on 1 thread, the plug-ins' default (no Threads setting), then opted into 2, 4 and all of the
+// machine's (the argument; 0 = all): the plug-ins' and the host's work alike, and the baseline
+// in the same chunks on the same threads.
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
@@ -112,10 +113,10 @@ void OnThreads(benchmark::internal::Benchmark* b) {
 
 }  // namespace
 
-// Every benchmark on 1, 2, 4 and all threads, grouped by count from the fewest: the heap's blocks
-// come back in a less orderly sequence after work on many threads than on one, so a figure
-// measured after runs on more threads than its own would be slower than a fresh process gives.
-// Each figure of the plug-ins has its baseline on the same count just before it.
+// Every benchmark on the default 1, then on 2, 4 and all threads, grouped by count from the fewest:
+// the heap's blocks come back in a less orderly sequence after work on many threads than on one, so
+// a figure measured after runs on more threads than its own would be slower than a fresh process
+// gives. Each figure of the plug-ins has its baseline on the same count just before it.
 #define ON_THREADS(n)                                               \
     BENCHMARK(BM_QuadsBaseline)->Apply(OnThreads<n>);               \
     BENCHMARK(BM_QuadsModifierEvaluation)->Apply(OnThreads<n>);     \

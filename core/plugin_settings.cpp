@@ -2,13 +2,14 @@
 
 #include <cctype>
 #include <cstring>
+#include <exception>
+#include <string>
 #include <vector>
 
 #include "core/host.h"
 
 // After the host header, which brings in windows.h.
 #include <shellapi.h>
-#include <shlobj.h>
 
 namespace {
 
@@ -52,25 +53,41 @@ std::string SettingsFile() {
 }
 
 std::string GetSetting(const char* key, const char* defaultValue) {
-    const std::string file = SettingsFile();
-    if (file.empty()) return defaultValue;
-    std::vector<char> value(32768);
-    const DWORD length = GetPrivateProfileStringA(kSection, key, kMissing, value.data(),
-                                                  static_cast<DWORD>(value.size()), file.c_str());
-    // A value cut short by the buffer is not the user's value: no value is used then.
-    if (length + 1 >= value.size()) return {};
-    if (std::strcmp(value.data(), kMissing) != 0) return value.data();
-    // SHCreateDirectoryExA wants a full path and makes every missing folder on the way.
-    const std::string dir = file.substr(0, file.find_last_of("\\/"));
-    char full[MAX_PATH];
-    if (GetFullPathNameA(dir.c_str(), sizeof full, full, nullptr) != 0)
-        SHCreateDirectoryExA(nullptr, full, nullptr);
-    WritePrivateProfileStringA(kSection, key, defaultValue, file.c_str());
-    return defaultValue;
+    try {
+        const std::string file = SettingsFile();
+        if (file.empty()) return defaultValue;
+        std::vector<char> value(32768);
+        const DWORD length = GetPrivateProfileStringA(
+            kSection, key, kMissing, value.data(), static_cast<DWORD>(value.size()), file.c_str());
+        // A value cut short by the buffer is not the user's value: no value is used then.
+        if (length + 1 >= value.size()) return {};
+        if (std::strcmp(value.data(), kMissing) != 0) return value.data();
+        return defaultValue;
+    } catch (const std::exception&) {
+    }
+    // No memory to read the file: the default, if even that can be had.
+    try {
+        return defaultValue;
+    } catch (const std::exception&) {
+        return {};
+    }
 }
 
 void OpenWebPageSetting(const char* key, const char* defaultAddress) {
-    const std::string address = GetSetting(key, defaultAddress);
-    if (!IsWebAddress(address)) return;
-    ShellExecuteA(nullptr, "open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    try {
+        const std::string address = GetSetting(key, defaultAddress);
+        if (!IsWebAddress(address)) return;
+        if (address.size() > kMaxWebAddressLength) {
+            const std::string message =
+                std::string("The address in ") + key + " of " + SettingsFile() + " is " +
+                std::to_string(address.size()) + " characters long. Addresses longer than " +
+                std::to_string(kMaxWebAddressLength) + " characters are not opened.";
+            MessageBoxA(GetCOREInterface()->GetMAXHWnd(), message.c_str(), "Tavrin",
+                        MB_OK | MB_ICONWARNING);
+            return;
+        }
+        ShellExecuteA(nullptr, "open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    } catch (const std::exception&) {
+        // No memory to read or tell: the page is not opened.
+    }
 }

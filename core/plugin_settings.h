@@ -1,20 +1,30 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // The plug-ins' settings: Tavrin.ini in the host's plug-in configuration directory, section
-// [Tavrin]. A missing key is written with its default on first use, so the user finds every
-// setting in the file to edit.
+// [Tavrin]. They are only read: a missing key stands for its default, and the file is the
+// user's to write.
 
 // The path of the settings file; empty when the host gives no configuration directory.
 std::string SettingsFile();
 
-// The value of a key of [Tavrin]; the default when the key is missing (and then it is written).
+// The value of a key of [Tavrin]; the default when the key is missing or cannot be read. Never
+// throws.
 std::string GetSetting(const char* key, const char* defaultValue);
 
 // Opens the web page a setting names in the default browser. A setting is outside input:
-// anything but a web address (a path, a program, file:, javascript:) is not opened.
+// anything but a web address (a path, a program, file:, javascript:) is not opened, and an
+// address longer than kMaxWebAddressLength is refused with a message box that says why. Never
+// throws.
 void OpenWebPageSetting(const char* key, const char* defaultAddress);
+
+// The longest address opened. Browsers take about 2,048 characters, but the shell under wine
+// puts the browser's command line, its path and the address, into 1,024 characters: past
+// about 970 here it cut the address short, and past 1,000 it crashed. 700 leaves room for a
+// browser path of up to 260 characters.
+constexpr size_t kMaxWebAddressLength = 700;
 
 // Keys and defaults of the web pages behind the Help buttons and the modifier's banner.
 constexpr char kHelpUrlKey[] = "HelpURL";

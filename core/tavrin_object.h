@@ -23,6 +23,8 @@ public:
 
     TavrinObject();
     ~TavrinObject() override;
+    // A new frame with its parameter block, or null when the host cannot make either.
+    static TavrinObject* New();
 
     // from Animatable
     void DeleteThis() override { delete this; }

@@ -76,8 +76,12 @@ Object* BuildTriObject(const UVWVertTable& verts, const UVWFaceTable& faces, con
 }
 
 void TellLoadFailed(HWND owner, const char* path, const std::string& why) {
-    const std::string text = std::string("The UVW file ") + path + " cannot be loaded: " + why;
-    MessageBoxA(owner, text.c_str(), "Load UVW", MB_OK | MB_ICONERROR);
+    try {
+        const std::string text = std::string("The UVW file ") + path + " cannot be loaded: " + why;
+        MessageBoxA(owner, text.c_str(), "Load UVW", MB_OK | MB_ICONERROR);
+    } catch (const std::exception&) {
+        MessageBoxA(owner, "The UVW file cannot be loaded.", "Load UVW", MB_OK | MB_ICONERROR);
+    }
 }
 
 // The first face that cannot be a polygon, or -1: a polygon needs three corners.
@@ -110,11 +114,13 @@ void TavrinObject::LoadUVW(HWND owner) {
     // rather than rebuilt with holes.
     const int degenerate = polygons ? FirstDegenerateFace(faces) : -1;
     if (degenerate >= 0) {
-        TellLoadFailed(owner, loadPath,
-                       "face " + std::to_string(degenerate) + " has " +
-                           std::to_string(faces[degenerate].degree) +
-                           " corners; a polygon needs at least 3");
+        // Released first: building the message may throw, and nothing may be held then.
+        const int corners = faces[degenerate].degree;
         ReleaseUVWFaceTable(faces);
+        verts.Init();
+        TellLoadFailed(owner, loadPath,
+                       "face " + std::to_string(degenerate) + " has " + std::to_string(corners) +
+                           " corners; a polygon needs at least 3");
         return;
     }
 
@@ -125,9 +131,9 @@ void TavrinObject::LoadUVW(HWND owner) {
     INode* node = obj ? editInterface->CreateObjectNode(obj) : nullptr;
     if (!node) {
         if (obj) obj->DeleteThis();
-        TellLoadFailed(owner, loadPath, "there is not enough memory to build its mesh");
         ReleaseUVWFaceTable(faces);
         verts.Init();
+        TellLoadFailed(owner, loadPath, "there is not enough memory to build its mesh");
         return;
     }
     node->SetNodeTM(t, frameTM);

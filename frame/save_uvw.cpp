@@ -47,8 +47,12 @@ bool BuildTables(const Tab<Point3>& uvws, const Tab<UVWFace>& faces, UVWVertTabl
 }
 
 void TellSaveFailed(HWND owner, const char* path, const std::string& why) {
-    const std::string text = std::string("The UVW file ") + path + " was not saved: " + why;
-    MessageBoxA(owner, text.c_str(), "Save UVW", MB_OK | MB_ICONERROR);
+    try {
+        const std::string text = std::string("The UVW file ") + path + " was not saved: " + why;
+        MessageBoxA(owner, text.c_str(), "Save UVW", MB_OK | MB_ICONERROR);
+    } catch (const std::exception&) {
+        MessageBoxA(owner, "The UVW file was not saved.", "Save UVW", MB_OK | MB_ICONERROR);
+    }
 }
 
 std::string FolderOf(const char* path) {
@@ -57,10 +61,10 @@ std::string FolderOf(const char* path) {
     return slash == std::string::npos ? "." : p.substr(0, slash);
 }
 
-std::string LastError() {
+std::string LastError(DWORD code = GetLastError()) {
     char text[256] = "";
-    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                   GetLastError(), 0, text, sizeof text, nullptr);
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+                   text, sizeof text, nullptr);
     std::string s = text;
     while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == '.')) s.pop_back();
     return s.empty() ? "unknown system error" : s;
@@ -119,8 +123,8 @@ void TavrinObject::SaveUVW(HWND owner) {
         return TellSaveFailed(owner, savePath, "writing it failed (is the disk full?)");
     }
     if (!MoveFileExA(temporary, savePath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        const std::string why = LastError();
+        const DWORD code = GetLastError();
         DeleteFileA(temporary);
-        TellSaveFailed(owner, savePath, "it cannot be replaced (" + why + ")");
+        TellSaveFailed(owner, savePath, "it cannot be replaced (" + LastError(code) + ")");
     }
 }

@@ -17,6 +17,7 @@ public:
     void SetThing(ReferenceTarget* m) override;
 
 private:
+    INT_PTR Handle(TimeValue t, IParamMap2* map, HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
     void InitDialog(HWND hWnd);
 
     TavrinObject* frame;

@@ -9,7 +9,7 @@
 class TavrinClassDesc : public ClassDesc2 {
 public:
     int IsPublic() override { return 1; }
-    void* Create(BOOL) override { return new (std::nothrow) TavrinObject; }
+    void* Create(BOOL) override { return TavrinObject::New(); }
     const char* ClassName() override { return GetString(IDS_CLASS_NAME); }
     SClass_ID SuperClassID() override { return HELPER_CLASS_ID; }
     Class_ID ClassID() override { return TAVRIN_CLASS_ID; }
@@ -71,6 +71,15 @@ TavrinObject::TavrinObject() : pblock(nullptr), uvwMeshNode(nullptr) {
 
 TavrinObject::~TavrinObject() = default;
 
+TavrinObject* TavrinObject::New() {
+    TavrinObject* frame = new (std::nothrow) TavrinObject;
+    if (frame && !frame->pblock) {
+        frame->DeleteMe();
+        return nullptr;
+    }
+    return frame;
+}
+
 // from Animatable
 
 void TavrinObject::GetClassName(CStr& s) {
@@ -89,14 +98,22 @@ IParamBlock2* TavrinObject::GetParamBlockByID(BlockID id) {
     return pblock && static_cast<short>(pblock->ID()) == static_cast<short>(id) ? pblock : nullptr;
 }
 
+// No exception goes back into the host: a rollout the host could not make is left out.
 void TavrinObject::BeginEditParams(IObjParam* ip, ULONG flags, Animatable* prev) {
     editInterface = ip;
-    tavrinDesc.BeginEditParams(ip, this, flags, prev);
-    tavrinParams.SetUserDlgProc(0, new TavrinDlgProc(this));
+    try {
+        tavrinDesc.BeginEditParams(ip, this, flags, prev);
+        // Without memory for its own part the rollout still works, with the host's controls.
+        tavrinParams.SetUserDlgProc(0, new (std::nothrow) TavrinDlgProc(this));
+    } catch (...) {
+    }
 }
 
 void TavrinObject::EndEditParams(IObjParam* ip, ULONG flags, Animatable* next) {
-    tavrinDesc.EndEditParams(ip, this, flags, next);
+    try {
+        tavrinDesc.EndEditParams(ip, this, flags, next);
+    } catch (...) {
+    }
     editInterface = nullptr;
 }
 
@@ -145,10 +162,16 @@ RefResult TavrinObject::NotifyRefChanged(Interval, RefTargetHandle hTarget, Part
 
 // from ReferenceTarget
 
+// A copy without its own block would fail at its first call: no copy is better than that one.
 RefTargetHandle TavrinObject::Clone(RemapDir& remap) {
-    TavrinObject* copy = new (std::nothrow) TavrinObject;
+    TavrinObject* copy = New();
     if (!copy) return nullptr;
-    copy->ReplaceReference(0, pblock->Clone(remap), TRUE);
+    RefTargetHandle block = pblock ? pblock->Clone(remap) : nullptr;
+    if (!block || copy->ReplaceReference(0, block, TRUE) != REF_SUCCEED || copy->pblock != block) {
+        if (block && block->NumDependents() == 0) block->DeleteMe();
+        copy->DeleteMe();
+        return nullptr;
+    }
     copy->ReplaceReference(1, uvwMeshNode, TRUE);
     return copy;
 }

@@ -82,8 +82,7 @@ bool SizeMeshChannel(Mesh& mesh, int channel, int nv, int nf) {
     return false;
 }
 
-bool WriteMesh(Mesh& mesh, int channel, const Tab<Point3>& uvws, Tab<UVWFace>& faces,
-               int threads) {
+bool WriteMesh(Mesh& mesh, int channel, const Tab<Point3>& uvws, Tab<UVWFace>& faces, int threads) {
     const int nv = uvws.Count(), nf = faces.Count();
     if (!SizeMeshChannel(mesh, channel, nv, nf)) return false;
     WriteVertices(uvws, mesh.mapVerts(channel), threads,
@@ -144,8 +143,8 @@ bool SizePolyMap(MNMesh& mesh, int channel, const Tab<UVWFace>& faces, int nv, i
     return false;
 }
 
-bool WritePoly(MNMesh& mesh, int channel, const Tab<Point3>& uvws, Tab<UVWFace>& faces,
-               int largest, int threads) {
+bool WritePoly(MNMesh& mesh, int channel, const Tab<Point3>& uvws, Tab<UVWFace>& faces, int largest,
+               int threads) {
     bool inUse;
     if (!SizePolyMap(mesh, channel, faces, uvws.Count(), largest, inUse)) return false;
     MNMap* map = mesh.M(channel);
@@ -205,6 +204,20 @@ bool WritePatch(PatchMesh& patch, int channel, const Tab<Point3>& uvws, Tab<UVWF
     return true;
 }
 
+// How long the picked copy, as the frame reads it at t, stays as it is: its evaluated object and
+// its transform. FOREVER when the frame has no copy picked.
+Interval PickedCopyValidity(TavrinObject& frame, TimeValue t) {
+    Interval valid = FOREVER;
+    IParamBlock2* block = frame.GetParamBlockByID(tavrin_params);
+    INode* copy = nullptr;
+    Interval ignored = FOREVER;
+    if (!block || !block->GetValue(pb_uvwmesh, t, copy, ignored) || !copy) return valid;
+    copy->GetObjTMAfterWSM(t, &valid);
+    const ObjectState& os = copy->EvalWorldState(t, TRUE);
+    if (os.obj) valid &= os.obj->ObjectValidity(t);
+    return valid;
+}
+
 }  // namespace
 
 void TavrinModifier::ModifyObject(TimeValue t, ModContext&, ObjectState* os, INode*) {
@@ -218,10 +231,14 @@ void TavrinModifier::ModifyObject(TimeValue t, ModContext&, ObjectState* os, INo
 
     TavrinObject* frame = FrameOf(frameNode->EvalWorldState(t, TRUE).obj);
     if (!frame) return;  // as good as no frame picked
-    const Matrix3 frameTM = frameNode->GetObjTMAfterWSM(t);
+    // The mapping of t holds as long as the frame's sizes, its node's transform and the picked
+    // copy stay as they are at t.
+    Interval mappingValid = frame->ObjectValidity(t);
+    const Matrix3 frameTM = frameNode->GetObjTMAfterWSM(t, &mappingValid);
     Tab<Point3> uvws;
     Tab<UVWFace> faces;
     frame->GetUVWs(uvws, faces, frameTM, t);
+    mappingValid &= PickedCopyValidity(*frame, t);
     const int nf = faces.Count();
     // The setting is read once a call: reading it costs more than a small mesh's write.
     const int threads = WorkerThreadsFor(std::max(uvws.Count(), nf));
@@ -255,7 +272,8 @@ void TavrinModifier::ModifyObject(TimeValue t, ModContext&, ObjectState* os, INo
     }
 
     if (updateValidity) {
-        const Interval valid = LocalValidity(t) & obj->ChannelValidity(t, GEOM_CHAN_NUM) &
+        const Interval valid = LocalValidity(t) & mappingValid &
+                               obj->ChannelValidity(t, GEOM_CHAN_NUM) &
                                obj->ChannelValidity(t, TOPO_CHAN_NUM);
         obj->UpdateValidity(TEXMAP_CHAN_NUM, valid);
     }

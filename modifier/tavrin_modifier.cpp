@@ -8,7 +8,7 @@
 class TavrinModClassDesc : public ClassDesc2 {
 public:
     int IsPublic() override { return 1; }
-    void* Create(BOOL) override { return new (std::nothrow) TavrinModifier; }
+    void* Create(BOOL) override { return TavrinModifier::New(); }
     const char* ClassName() override { return GetString(IDS_CLASS_NAME); }
     SClass_ID SuperClassID() override { return OSM_CLASS_ID; }
     Class_ID ClassID() override { return TAVRIN_MOD_CLASS_ID; }
@@ -59,6 +59,15 @@ TavrinModifier::TavrinModifier() : pblock(nullptr) {
 
 TavrinModifier::~TavrinModifier() = default;
 
+TavrinModifier* TavrinModifier::New() {
+    TavrinModifier* mod = new (std::nothrow) TavrinModifier;
+    if (mod && !mod->pblock) {
+        mod->DeleteMe();
+        return nullptr;
+    }
+    return mod;
+}
+
 // from Animatable
 
 void TavrinModifier::GetClassName(CStr& s) {
@@ -73,14 +82,22 @@ IParamBlock2* TavrinModifier::GetParamBlockByID(BlockID id) {
     return pblock && pblock->ID() == id ? pblock : nullptr;
 }
 
+// No exception goes back into the host: a rollout the host could not make is left out.
 void TavrinModifier::BeginEditParams(IObjParam* ip, ULONG flags, Animatable* prev) {
     editInterface = ip;
-    tavrinModDesc.BeginEditParams(ip, this, flags, prev);
-    skeletonPureModParams.SetUserDlgProc(0, new SkeletonPureModDlgProc(this));
+    try {
+        tavrinModDesc.BeginEditParams(ip, this, flags, prev);
+        // Without memory for its own part the rollout still works, with the host's controls.
+        skeletonPureModParams.SetUserDlgProc(0, new (std::nothrow) SkeletonPureModDlgProc(this));
+    } catch (...) {
+    }
 }
 
 void TavrinModifier::EndEditParams(IObjParam* ip, ULONG flags, Animatable* next) {
-    tavrinModDesc.EndEditParams(ip, this, flags, next);
+    try {
+        tavrinModDesc.EndEditParams(ip, this, flags, next);
+    } catch (...) {
+    }
     editInterface = nullptr;
 }
 
@@ -97,10 +114,16 @@ RefResult TavrinModifier::NotifyRefChanged(Interval, RefTargetHandle, PartID&, R
 
 // from ReferenceTarget
 
+// A copy without its own block would fail at its first call: no copy is better than that one.
 RefTargetHandle TavrinModifier::Clone(RemapDir& remap) {
-    TavrinModifier* copy = new (std::nothrow) TavrinModifier;
+    TavrinModifier* copy = New();
     if (!copy) return nullptr;
-    copy->ReplaceReference(0, pblock->Clone(remap), TRUE);
+    RefTargetHandle block = pblock ? pblock->Clone(remap) : nullptr;
+    if (!block || copy->ReplaceReference(0, block, TRUE) != REF_SUCCEED || copy->pblock != block) {
+        if (block && block->NumDependents() == 0) block->DeleteMe();
+        copy->DeleteMe();
+        return nullptr;
+    }
     return copy;
 }
 

@@ -18,6 +18,8 @@ public:
 
     TavrinModifier();
     ~TavrinModifier() override;
+    // A new modifier with its parameter block, or null when the host cannot make either.
+    static TavrinModifier* New();
 
     // from Animatable
     void GetClassName(CStr& s) override;

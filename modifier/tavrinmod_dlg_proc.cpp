@@ -16,8 +16,18 @@ void LoadButtonImages() {
     if (!hHelpImage) hHelpImage = MakeButtonImageList(IDB_HELP, IDB_HELP_MASK);
 }
 
-INT_PTR SkeletonPureModDlgProc::DlgProc(TimeValue, IParamMap2*, HWND hWnd, UINT msg, WPARAM wParam,
-                                        LPARAM) {
+// No exception leaves for the window system: a message whose work throws is not handled.
+INT_PTR SkeletonPureModDlgProc::DlgProc(TimeValue t, IParamMap2* map, HWND hWnd, UINT msg,
+                                        WPARAM wParam, LPARAM lParam) {
+    try {
+        return Handle(t, map, hWnd, msg, wParam, lParam);
+    } catch (...) {
+        return 0;
+    }
+}
+
+INT_PTR SkeletonPureModDlgProc::Handle(TimeValue, IParamMap2*, HWND hWnd, UINT msg, WPARAM wParam,
+                                       LPARAM) {
     switch (msg) {
         case WM_INITDIALOG:
             LoadButtonImages();

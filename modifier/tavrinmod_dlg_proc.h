@@ -16,6 +16,8 @@ public:
     void SetThing(ReferenceTarget* m) override;
 
 private:
+    INT_PTR Handle(TimeValue t, IParamMap2* map, HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
     TavrinModifier* mod;
 };
 

@@ -7,25 +7,46 @@
 
 #include "core/face_chunks.h"
 #include "extraction_support.h"
+#include "tests/support/settings_folder.h"
 #include "tests/support/thread_setting.h"
+#include "thread_pool_probe.h"
 
 namespace {
 
 class WorkerThreads : public FrameScene {};
 
-TEST_F(WorkerThreads, FollowTheMachineUnlessTheSettingForcesACount) {
-    const int machine = static_cast<int>(std::thread::hardware_concurrency());
-    ThreadSetting setting(-1);
-    EXPECT_EQ(WorkerThreadCount(), machine) << "no Tavrin.ini";
-    setting.Set(0);
-    EXPECT_EQ(WorkerThreadCount(), machine) << "0 is the machine's count";
-    for (int forced : {1, 3, 64}) {
-        setting.Set(forced);
-        EXPECT_EQ(WorkerThreadCount(), forced);
-    }
-    setting.Set(-2);
-    EXPECT_EQ(WorkerThreadCount(), machine) << "a count below 0 is none";
+struct SettingCase {
+    const char* name;
+    const char* threads;  // the Threads value in Tavrin.ini; null: no such key
+    bool file;            // whether there is a Tavrin.ini at all
+    int expected;         // 0: the machine's count
+};
+void PrintTo(const SettingCase& c, std::ostream* os) {
+    *os << c.name;
 }
+
+class ThreadsSettings : public WorkerThreads, public testing::WithParamInterface<SettingCase> {};
+
+// The calling thread alone unless the user opts into worker threads.
+TEST_P(ThreadsSettings, GiveTheCallingThreadAloneUnlessTheyAskForMore) {
+    SettingsFolder settings("threads");
+    if (GetParam().file) settings.Set("HelpURL", "https://example.org/");
+    if (GetParam().threads) settings.Set("Threads", GetParam().threads);
+    const int machine = static_cast<int>(std::thread::hardware_concurrency());
+    EXPECT_EQ(WorkerThreadCount(), GetParam().expected ? GetParam().expected : machine);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, ThreadsSettings,
+    testing::Values(SettingCase{"NoFile", nullptr, false, 1},
+                    SettingCase{"NoKey", nullptr, true, 1}, SettingCase{"Empty", "", true, 1},
+                    SettingCase{"One", "1", true, 1}, SettingCase{"Zero", "0", true, 0},
+                    SettingCase{"Three", "3", true, 3}, SettingCase{"SixtyFour", "64", true, 64},
+                    SettingCase{"TooMany", "100000", true, 256},
+                    SettingCase{"Negative", "-2", true, 1},
+                    SettingCase{"NotACount", "many", true, 1},
+                    SettingCase{"CountAndMore", "4x", true, 1}),
+    [](const testing::TestParamInfo<SettingCase>& info) { return std::string(info.param.name); });
 
 // The setting is kept between calls once its file has settled, and read again when the file
 // changes: a file written long ago, then rewritten with another count, gives the new count.
@@ -53,8 +74,7 @@ TEST_F(WorkerThreads, ASettledSettingIsReadAgainWhenItsFileChanges) {
     makeOld();
     EXPECT_EQ(WorkerThreadCount(), 5);
     setting.Set(-1);
-    EXPECT_EQ(WorkerThreadCount(), static_cast<int>(std::thread::hardware_concurrency()))
-        << "the file removed";
+    EXPECT_EQ(WorkerThreadCount(), 1) << "the file removed";
 }
 
 TEST_F(WorkerThreads, ChunksCoverEveryElementOnceAndAllEndBeforeTheCallReturns) {
@@ -87,6 +107,25 @@ PolyObject* QuadGrid(int side) {
             quads.push_back({a, a + 1, a + side + 2, a + side + 1});
         }
     return NewPolyObject(verts, quads);
+}
+
+// With no setting the frame fills its lists on the calling thread: it hands no work to the
+// thread pool, and no pool thread runs any of it. Asked for more, it does.
+TEST_F(WorkerThreads, ByDefaultTheListsAreFilledOnTheCallingThreadAlone) {
+    Pick(QuadGrid(200));
+    ThreadSetting setting(-1);
+    ThreadPoolProbe probe({"tavrin.dlo"});
+    ASSERT_EQ(probe.Modules(), 1u);
+    UVWLists lists;
+    Extract(lists);
+    ASSERT_EQ(lists.faces.Count(), 200 * 200) << "a mesh of many chunks";
+    EXPECT_EQ(probe.WorkCreated(), 0);
+    EXPECT_TRUE(probe.Threads().empty());
+
+    setting.Set(4);
+    UVWLists more;
+    Extract(more);
+    EXPECT_GT(probe.WorkCreated(), 0) << "the probe sees the work of an opted-in count";
 }
 
 TEST_F(WorkerThreads, OneThreadGivesTheListsManyGiveBitForBit) {

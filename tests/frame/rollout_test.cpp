@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/plugin_settings.h"
 #include "frame_support.h"
 #include "host/testkit/modal_responder.h"
 #include "host/testkit/resource_counts.h"
@@ -216,18 +217,17 @@ protected:
     OpenedPages pages;
 };
 
-TEST_F(FrameRolloutPages, HelpOpensTheHelpPageOfTheSettingsWrittenWithItsDefault) {
+// A click reads the settings and writes none: with no Tavrin.ini the default page opens and
+// the file stays missing.
+TEST_F(FrameRolloutPages, HelpOpensTheDefaultPageWithoutWritingTheSettings) {
     Click(Control(IDC_HELP_BUTTON));
-    char written[256] = "";
-    GetPrivateProfileStringA("Tavrin", "HelpURL", "", written, sizeof written,
-                             settings.Ini().c_str());
-    EXPECT_EQ(std::string(written).rfind("https://", 0), 0u) << written;
-    EXPECT_EQ(pages.Opened(), std::vector<std::string>{written});
+    EXPECT_EQ(pages.Opened(), std::vector<std::string>{kHelpUrlDefault});
+    EXPECT_EQ(GetFileAttributesA(settings.Ini().c_str()), INVALID_FILE_ATTRIBUTES);
 
     Set("HelpURL", "https://help.example.com/tavrin?from=frame");
     Click(Control(IDC_HELP_BUTTON));
-    EXPECT_EQ(pages.Opened(),
-              (std::vector<std::string>{written, "https://help.example.com/tavrin?from=frame"}));
+    EXPECT_EQ(pages.Opened(), (std::vector<std::string>{
+                                  kHelpUrlDefault, "https://help.example.com/tavrin?from=frame"}));
 }
 
 TEST_F(FrameRolloutPages, HelpOpensNothingButAWebAddress) {

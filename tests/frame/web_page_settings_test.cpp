@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/plugin_settings.h"
+#include "host/testkit/modal_responder.h"
 #include "tests/support/opened_pages.h"
 #include "tests/support/scene_fixture.h"
 
@@ -53,16 +54,20 @@ TEST_F(WebPageSettings, TheFileIsTavrinIniInThePluginConfigurationDirectory) {
     EXPECT_EQ(SettingsFile(), folder.path + "\\Tavrin.ini");
 }
 
-TEST_F(WebPageSettings, AMissingKeyIsWrittenWithItsDefaultIntoAFolderMadeForIt) {
+// Reading a setting writes nothing: no folder, no file, no key.
+TEST_F(WebPageSettings, AMissingKeyGivesItsDefaultAndNothingIsWritten) {
     made = {folder.path + "\\plugcfg", folder.path + "\\plugcfg\\deeper"};
     UseConfigDir(made.back());
     ASSERT_EQ(GetFileAttributesA(made.front().c_str()), INVALID_FILE_ATTRIBUTES);
-
     EXPECT_EQ(GetSetting(kHelpUrlKey, kHelpUrlDefault), kHelpUrlDefault);
-    EXPECT_EQ(Read("HelpURL"), kHelpUrlDefault);
-    EXPECT_EQ(Read("BannerURL"), "(missing)") << "only the key asked for is written";
     EXPECT_EQ(GetSetting(kBannerUrlKey, kBannerUrlDefault), kBannerUrlDefault);
-    EXPECT_EQ(Read("BannerURL"), kBannerUrlDefault);
+    EXPECT_EQ(GetFileAttributesA(made.front().c_str()), INVALID_FILE_ATTRIBUTES);
+
+    UseConfigDir(folder.path);
+    Write("Threads", "3");
+    EXPECT_EQ(GetSetting(kHelpUrlKey, kHelpUrlDefault), kHelpUrlDefault);
+    EXPECT_EQ(Read("HelpURL"), "(missing)");
+    EXPECT_EQ(Read("Threads"), "3");
 }
 
 TEST_F(WebPageSettings, TheUsersValuesAreReadAndOtherKeysOfTheFileKept) {
@@ -139,5 +144,59 @@ INSTANTIATE_TEST_SUITE_P(
                     AddressCase{"https://", false}, AddressCase{"https:///C:/windows", false},
                     AddressCase{"https://example.org/a b", false},
                     AddressCase{"https://example.org/\"--new-window", false}));
+
+struct LengthCase {
+    size_t length;
+    bool opened;
+};
+void PrintTo(const LengthCase& c, std::ostream* os) {
+    *os << c.length << " characters";
+}
+
+class WebPageLengths : public WebPageSettings, public testing::WithParamInterface<LengthCase> {};
+
+// An address of the given length, as a browser would take it.
+std::string AddressOf(size_t length) {
+    std::string address = "https://example.org/tavrin?page=";
+    address += std::string(length - address.size(), 'a');
+    return address;
+}
+
+// Past the limit the shell under wine cut an address short (about 970 characters) or crashed
+// (1,000 and more): such an address is refused with a message that says why, and not opened.
+TEST_P(WebPageLengths, AnAddressTooLongForTheShellIsRefusedWithAMessage) {
+    testkit::ModalResponder responder;
+    OpenedPages pages;
+    const std::string address = AddressOf(GetParam().length);
+    Write("HelpURL", address.c_str());
+    if (!GetParam().opened) responder.Expect(testkit::ModalAnswer::Press(IDOK));
+
+    OpenWebPageSetting(kHelpUrlKey, kHelpUrlDefault);
+
+    EXPECT_EQ(pages.Opened(),
+              GetParam().opened ? std::vector<std::string>{address} : std::vector<std::string>{});
+    if (GetParam().opened) {
+        EXPECT_TRUE(responder.Seen().empty());
+        return;
+    }
+    ASSERT_EQ(responder.Seen().size(), 1u);
+    const testkit::ModalRecord& box = responder.Seen()[0];
+    EXPECT_EQ(box.kind, testkit::ModalKind::MessageBox);
+    EXPECT_EQ(box.caption, "Tavrin");
+    EXPECT_EQ(box.text, "The address in HelpURL of " + iniFile + " is " +
+                            std::to_string(GetParam().length) +
+                            " characters long. Addresses longer than 700 characters are not "
+                            "opened.");
+    EXPECT_EQ(box.buttons, std::vector<std::string>{"OK"});
+    EXPECT_EQ(box.owner, core()->GetMAXHWnd());
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, WebPageLengths,
+                         testing::Values(LengthCase{100, true},
+                                         LengthCase{kMaxWebAddressLength, true},
+                                         LengthCase{kMaxWebAddressLength + 1, false},
+                                         LengthCase{970, false}, LengthCase{1000, false},
+                                         LengthCase{1500, false}, LengthCase{2048, false},
+                                         LengthCase{5000, false}));
 
 }  // namespace

@@ -144,6 +144,96 @@ INSTANTIATE_TEST_SUITE_P(Edits, MapChannelEdit, testing::ValuesIn(kEdits),
                              return std::string(info.param.name);
                          });
 
+// The mapping follows the time: a frame whose width is keyed from 1 at time 0 to 2 at 3200
+// maps each time with its own width, whichever time the node was evaluated at first.
+class MapChannelTime : public MapChannelPipeline, public testing::WithParamInterface<bool> {};
+
+TEST_P(MapChannelTime, TheChannelFollowsTheFramesAnimatedWidth) {
+    core()->SetAnimateMode(TRUE);
+    frame->SetWidth(3200, 2.0f);
+    core()->SetAnimateMode(FALSE);
+    INode* node = MapNode(PickedTriangles(), TargetTriangles());
+    const std::vector<Point3> atZero = UnitFrameUVWs(PickedPositions());
+    std::vector<Point3> atEnd;
+    for (const Point3& p : PickedPositions())
+        atEnd.push_back(Point3(p.x / 2 + 0.5f, p.y + 0.5f, p.z));
+    const bool zeroFirst = GetParam();
+    const TimeValue times[] = {zeroFirst ? 0 : 3200, zeroFirst ? 3200 : 0};
+
+    for (TimeValue t : times) {
+        SCOPED_TRACE(t);
+        core()->SetTime(t);
+        std::vector<Point3> uvws;
+        std::vector<Corners> faces;
+        ReadChannelOne(node->EvalWorldState(core()->GetTime()).obj, uvws, faces);
+        const std::vector<Point3>& expected = t == 0 ? atZero : atEnd;
+        ExpectUVWs(uvws.data(), static_cast<int>(uvws.size()), expected);
+        EXPECT_EQ(faces, TriangleCorners());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scrub, MapChannelTime, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "ZeroThenEnd" : "EndThenZero");
+                         });
+
+struct ValidityCase {
+    const char* name;
+    std::function<void(TavrinObject* frame, INode* pickedNode)> animate;
+    Interval atZero;  // the evaluated channel's validity at time 0
+};
+
+void PrintTo(const ValidityCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MapChannelValidity : public MapChannelPipeline,
+                           public testing::WithParamInterface<ValidityCase> {};
+
+// The channel is valid while everything the mapping of t was made from stays as it is.
+TEST_P(MapChannelValidity, IsWhatTheMappingWasMadeFromHasInCommon) {
+    INode* node = MapNode(PickedTriangles(), TargetTriangles());
+    GetParam().animate(frame, pickedNode);
+    Object* evaluated = node->EvalWorldState(0).obj;
+    ASSERT_NE(evaluated, nullptr);
+    EXPECT_TRUE(TexmapValidityIs(evaluated, GetParam().atZero));
+    std::vector<Point3> uvws;
+    std::vector<Corners> faces;
+    ReadChannelOne(evaluated, uvws, faces);
+    EXPECT_EQ(faces, TriangleCorners()) << "the channel is written";
+}
+
+const ValidityCase kValidities[] = {
+    {"NothingAnimated", [](TavrinObject*, INode*) {}, FOREVER},
+    {"FrameWidthKeyed",
+     [](TavrinObject* f, INode*) {
+         GetCOREInterface()->SetAnimateMode(TRUE);
+         f->SetWidth(3200, 2.0f);
+         GetCOREInterface()->SetAnimateMode(FALSE);
+     },
+     Interval(TIME_NegInfinity, 0)},
+    {"FrameHeightKeyedAround",
+     [](TavrinObject* f, INode*) {
+         GetCOREInterface()->SetAnimateMode(TRUE);
+         f->SetHeight(-100, 3.0f);
+         f->SetHeight(100, 2.0f);
+         GetCOREInterface()->SetAnimateMode(FALSE);
+     },
+     Interval(0, 0)},
+    {"PickedCopyValidBriefly",
+     [](TavrinObject*, INode* picked) {
+         auto* copy = static_cast<DeformableObject*>(picked->GetObjectRef());
+         copy->SetChannelValidity(GEOM_CHAN_NUM, Interval(-20, 30));
+         picked->NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+     },
+     Interval(-20, 30)},
+};
+
+INSTANTIATE_TEST_SUITE_P(Validities, MapChannelValidity, testing::ValuesIn(kValidities),
+                         [](const testing::TestParamInfo<ValidityCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
 TEST_F(MapChannelPipeline, CornerMismatchShowsTheMessageOncePerEvaluation) {
     INode* node =
         MapNode(PickedPolygons(), TargetPolygons({{1, 2, 3, 0}, {4, 2, 1, 0}, {6, 5, 4, 3, 0}}));

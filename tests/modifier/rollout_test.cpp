@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/plugin_settings.h"
 #include "host/testkit/modal_responder.h"
 #include "host/testkit/resource_counts.h"
 #include "hostsdk/modify_panel.h"
@@ -152,17 +153,33 @@ protected:
 
 // Each click is followed by a look at what was opened: the shell starts the browser and
 // returns, so two clicks in a row could be seen in either order.
-TEST_F(ModifierRolloutPages, HelpAndBannerOpenTheirPagesWrittenWithTheirDefaults) {
+TEST_F(ModifierRolloutPages, HelpAndBannerOpenTheirDefaultPagesWithoutWritingTheSettings) {
     Click(Control(IDC_HELP_BUTTON));
-    const std::string help = Get("HelpURL");
-    EXPECT_EQ(help.rfind("https://", 0), 0u) << help;
-    EXPECT_EQ(Get("BannerURL"), "(missing)");
-    EXPECT_EQ(pages.Opened(), std::vector<std::string>{help});
+    EXPECT_EQ(pages.Opened(), std::vector<std::string>{kHelpUrlDefault});
     Click(Control(IDC_BANNER));
-    const std::string banner = Get("BannerURL");
-    EXPECT_EQ(banner.rfind("https://", 0), 0u) << banner;
-    EXPECT_NE(help, banner);
-    EXPECT_EQ(pages.Opened(), (std::vector<std::string>{help, banner}));
+    EXPECT_EQ(pages.Opened(), (std::vector<std::string>{kHelpUrlDefault, kBannerUrlDefault}));
+    EXPECT_EQ(GetFileAttributesA(settings.Ini().c_str()), INVALID_FILE_ATTRIBUTES)
+        << "a click reads the settings, never writes them";
+
+    Set("Threads", "1");
+    Click(Control(IDC_BANNER));
+    EXPECT_EQ(Get("HelpURL"), "(missing)");
+    EXPECT_EQ(Get("BannerURL"), "(missing)");
+}
+
+// An address of 1,500 characters crashed the shell under wine: the click says why it opens
+// nothing.
+TEST_F(ModifierRolloutPages, ABannerAddressTooLongIsRefusedWithAMessage) {
+    const std::string address = "https://www.example.com/" + std::string(1476, 'b');
+    Set("BannerURL", address.c_str());
+    responder.Expect(testkit::ModalAnswer::Press(IDOK));
+    const size_t seen = responder.Seen().size();
+    Click(Control(IDC_BANNER));
+    EXPECT_EQ(pages.Opened(), std::vector<std::string>{});
+    ASSERT_EQ(responder.Seen().size(), seen + 1);
+    EXPECT_EQ(responder.Seen()[seen].caption, "Tavrin");
+    EXPECT_NE(responder.Seen()[seen].text.find("BannerURL"), std::string::npos);
+    EXPECT_NE(responder.Seen()[seen].text.find("1500 characters long"), std::string::npos);
 }
 
 TEST_F(ModifierRolloutPages, TheyOpenTheUsersAddressesAndNothingButWebAddresses) {

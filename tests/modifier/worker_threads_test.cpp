@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "map_channel_fixture.h"
+#include "tests/extraction/thread_pool_probe.h"
 #include "tests/support/thread_setting.h"
 
 // The channel a node's evaluation writes is the same bit for bit on one thread as on many.
@@ -20,8 +21,8 @@ Grid MakeGrid(int side, float skew) {
     Grid g;
     for (int y = 0; y <= side; ++y)
         for (int x = 0; x <= side; ++x)
-            g.verts.push_back(Point3(0.0041f * x - 0.5f + skew * y, 0.0037f * y - 0.4f,
-                                     0.001f * ((x * 7) % 5)));
+            g.verts.push_back(
+                Point3(0.0041f * x - 0.5f + skew * y, 0.0037f * y - 0.4f, 0.001f * ((x * 7) % 5)));
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x) {
             const int a = y * (side + 1) + x;
@@ -87,6 +88,29 @@ TEST_F(MapChannelThreads, OneThreadWritesTheChannelManyWriteBitForBit) {
             EXPECT_TRUE(ChannelOneBytes(node) == one);
         }
     }
+}
+
+// With no setting an evaluation runs on the host's thread alone: neither plug-in hands work to
+// the thread pool, and no pool thread runs any; the channel is the same as with worker threads.
+TEST_F(MapChannelThreads, ByDefaultAnEvaluationRunsOnTheCallingThreadAlone) {
+    const Grid picked = MakeGrid(150, 0.0002f), base = MakeGrid(150, 0.0f);
+    PickMesh(NewPolyObject(picked.verts, picked.quads));
+    UseMapChannel(1);
+    INode* node = core()->CreateObjectNode(NewPolyObject(base.verts, base.quads));
+    node->AddModifier(mod);
+    ThreadSetting setting(-1);
+    ThreadPoolProbe probe({"tavrin.dlo", "tavrinmod.dlm"});
+    ASSERT_EQ(probe.Modules(), 2u);
+
+    const std::vector<unsigned char> alone = ChannelOneBytes(node);
+    ASSERT_GT(alone.size(), sizeof(UVVert) * picked.verts.size());
+    EXPECT_EQ(probe.WorkCreated(), 0);
+    EXPECT_TRUE(probe.Threads().empty());
+
+    setting.Set(4);
+    mod->NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+    EXPECT_TRUE(ChannelOneBytes(node) == alone);
+    EXPECT_GT(probe.WorkCreated(), 0) << "the probe sees the work of an opted-in count";
 }
 
 // The corner check looks at the records in chunks side by side: a difference in a late chunk

@@ -144,11 +144,18 @@ public:
     void RefAdded(RefMakerHandle maker) override {
         if (!owner) owner = maker;
     }
+    // Null when memory runs out: no exception leaves the host.
     RefTargetHandle Clone(RemapDir& remap) override {
-        ParamBlock2* copy = new ParamBlock2(desc, nullptr);
-        for (size_t i = 0; i < slots.size(); ++i) {
-            copy->slots[i].value = slots[i].value;
-            copy->slots[i].keys = slots[i].keys;
+        ParamBlock2* copy = nullptr;
+        try {
+            copy = new ParamBlock2(desc, nullptr);
+            for (size_t i = 0; i < slots.size(); ++i) {
+                copy->slots[i].value = slots[i].value;
+                copy->slots[i].keys = slots[i].keys;
+            }
+        } catch (const std::bad_alloc&) {
+            delete copy;
+            return nullptr;
         }
         for (int i = 0; i < NumRefs(); ++i) {
             RefTargetHandle node = GetReference(i);
@@ -254,5 +261,10 @@ private:
 
 IParamBlock2* CreateParameterBlock2(ParamBlockDesc2* pbd, ReferenceMaker* owner) {
     if (!pbd || pbd->ValidationError()) return nullptr;
-    return new ParamBlock2(pbd, owner);
+    // Null when memory runs out, as for any block the host cannot make.
+    try {
+        return new ParamBlock2(pbd, owner);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
