@@ -41,7 +41,7 @@ __declspec(noinline)
 #else
 __attribute__((noinline))
 #endif
-void* Allocate(size_t size, size_t capacity) {
+    void* Allocate(size_t size, size_t capacity) {
     if (Refused()) return nullptr;
     ThreadCache* cache = CurrentCache();
     if (!cache) return nullptr;
@@ -57,7 +57,7 @@ __declspec(noinline)
 #else
 __attribute__((noinline))
 #endif
-void Release(void* block) {
+    void Release(void* block) {
     if (!block) return;
     if (IsSmall(block))
         SmallFree(CurrentCache(), block);
@@ -92,7 +92,8 @@ void HostFree(void* block) {
 void* HostRealloc(void* block, size_t size) {
     if (!block) return HostMalloc(size);
     const size_t old = RequestedOf(block);
-    if (IsSmall(block) ? SmallResizeInPlace(block, size) : LargeResizeInPlace(block, size))
+    if (IsSmall(block) ? SmallResizeInPlace(CurrentCache(), block, size)
+                       : LargeResizeInPlace(block, size))
         return block;
     // Growth by half again at least, so that a block grown step by step is copied rarely.
     const size_t roomy = old + old / 2;
