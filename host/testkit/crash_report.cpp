@@ -2,15 +2,15 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
-#include <cstring>
 
 namespace testkit {
 
 namespace {
 
-// Filled before a crash and only read during one: the report allocates nothing, since the
-// heap may be what broke.
+// Filled before a crash and only read during one: the report allocates nothing and calls
+// nothing of the C run-time, since the heap or the stack may be what broke.
 char programName[64] = "host";
 char crashContext[256] = "";
 
@@ -18,37 +18,66 @@ void CopyText(char* to, size_t size, const char* from) {
     std::snprintf(to, size, "%s", from ? from : "");
 }
 
-LONG WINAPI ReportAndEnd(EXCEPTION_POINTERS* info) {
-    const EXCEPTION_RECORD* record = info ? info->ExceptionRecord : nullptr;
-    const DWORD code = record ? record->ExceptionCode : 0;
-    char line[512];
-    int n = std::snprintf(line, sizeof line, "%s: crashed%s%s: exception 0x%08lX (%s) at 0x%p",
-                          programName, crashContext[0] ? " " : "", crashContext,
-                          static_cast<unsigned long>(code), ExceptionName(code),
-                          record ? record->ExceptionAddress : nullptr);
-    // An access violation also says what was touched: the address and whether it was a read,
-    // a write or an execution.
-    if (record && (code == EXCEPTION_ACCESS_VIOLATION || code == EXCEPTION_IN_PAGE_ERROR) &&
-        record->NumberParameters >= 2 && n > 0 && static_cast<size_t>(n) < sizeof line) {
-        const ULONG_PTR kind = record->ExceptionInformation[0];
-        n += std::snprintf(line + n, sizeof line - n, ", %s 0x%p",
-                           kind == 0   ? "reading"
-                           : kind == 8 ? "executing"
-                                       : "writing",
-                           reinterpret_cast<void*>(record->ExceptionInformation[1]));
+// A line built in a fixed buffer, cut short rather than overrun.
+struct Line {
+    char text[512];
+    size_t length = 0;
+
+    void Add(const char* s) {
+        while (*s && length < sizeof text - 1) text[length++] = *s++;
     }
-    if (n < 0) n = 0;
-    if (static_cast<size_t>(n) >= sizeof line - 1) n = static_cast<int>(sizeof line - 2);
-    line[n++] = '\n';
-    // Straight to the handle: the C run-time's streams may hold locks or buffers of the code
-    // that crashed.
-    std::fflush(stdout);
+    void AddHex(unsigned long long value, int digits) {
+        char hex[17];
+        for (int i = digits - 1; i >= 0; --i, value >>= 4) hex[i] = "0123456789ABCDEF"[value & 15];
+        hex[digits] = 0;
+        Add("0x");
+        Add(hex);
+    }
+};
+
+[[noreturn]] void ReportAndEnd(const EXCEPTION_RECORD* record) {
+    const DWORD code = record ? record->ExceptionCode : 0;
+    Line line;
+    line.Add(programName);
+    line.Add(": crashed");
+    if (crashContext[0]) {
+        line.Add(" ");
+        line.Add(crashContext);
+    }
+    line.Add(": exception ");
+    line.AddHex(code, 8);
+    line.Add(" (");
+    line.Add(ExceptionName(code));
+    line.Add(") at ");
+    line.AddHex(reinterpret_cast<uintptr_t>(record ? record->ExceptionAddress : nullptr), 16);
+    // An access violation also says what was touched, and how.
+    if (record && (code == EXCEPTION_ACCESS_VIOLATION || code == EXCEPTION_IN_PAGE_ERROR) &&
+        record->NumberParameters >= 2) {
+        const ULONG_PTR kind = record->ExceptionInformation[0];
+        line.Add(kind == 0 ? ", reading " : kind == 8 ? ", executing " : ", writing ");
+        line.AddHex(record->ExceptionInformation[1], 16);
+    }
+    line.text[line.length++] = '\n';
     DWORD written = 0;
-    WriteFile(GetStdHandle(STD_ERROR_HANDLE), line, static_cast<DWORD>(n), &written, nullptr);
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), line.text, static_cast<DWORD>(line.length), &written,
+              nullptr);
     // No exit handlers and no DLL detach: they would run in the process that just broke. Wine
     // gives a Unix parent the exit code's low byte alone, which must not read as success.
     TerminateProcess(GetCurrentProcess(), (code & 0xFF) != 0 ? code : 1);
-    return EXCEPTION_EXECUTE_HANDLER;
+    for (;;) Sleep(INFINITE);
+}
+
+LONG WINAPI UnhandledException(EXCEPTION_POINTERS* info) {
+    ReportAndEnd(info ? info->ExceptionRecord : nullptr);
+}
+
+// Wine ends a thread whose stack overflowed before any unhandled-exception filter runs; a
+// handler that sees every exception first still runs, on what is left of the stack.
+LONG WINAPI FirstChanceException(EXCEPTION_POINTERS* info) {
+    if (info && info->ExceptionRecord &&
+        info->ExceptionRecord->ExceptionCode == EXCEPTION_STACK_OVERFLOW)
+        ReportAndEnd(info->ExceptionRecord);
+    return EXCEPTION_CONTINUE_SEARCH;
 }
 
 }  // namespace
@@ -110,7 +139,8 @@ void ReportCrashes(const char* name) {
     CopyText(programName, sizeof programName, name);
     // No error box of the system either: a batch job or a test has no one to answer it.
     SetErrorMode(GetErrorMode() | SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
-    SetUnhandledExceptionFilter(ReportAndEnd);
+    SetUnhandledExceptionFilter(UnhandledException);
+    AddVectoredExceptionHandler(1, FirstChanceException);
 }
 
 void SetCrashContext(const char* context) {
