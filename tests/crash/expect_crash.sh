@@ -10,9 +10,11 @@ shift 3
 errors=$(mktemp)
 trap 'rm -f "$errors"' EXIT
 start=$(date +%s)
-# Twice the limit before it is stopped, so that a slow end is told from a hang.
-timeout --kill-after=5 $((limit * 2)) "$@" 2>"$errors"
-status=$?
+# Twice the limit before it is stopped, so that a slow end is told from a hang. Standard error
+# goes through a pipe, read to its end: the runner filters it in a process of its own, which
+# may still be writing when the command has ended.
+timeout --kill-after=5 $((limit * 2)) "$@" 2>&1 >/dev/null | cat >"$errors"
+status=${PIPESTATUS[0]}
 took=$(($(date +%s) - start))
 cat "$errors" >&2
 

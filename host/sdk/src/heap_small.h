@@ -15,12 +15,13 @@
 // Small blocks of the host heap: up to kSmallLimit bytes, in size classes 16 bytes apart, carved
 // out of 64 KiB pages that one reserved region holds. A block has no header: its page says its
 // class and keeps a state byte for it (free, or how far its request falls short of the class),
-// so a pointer is checked exactly, a block freed twice is caught, and what is live can be
-// counted. Each thread allocates from and frees into magazines of its own, arrays of free blocks
-// by class; full and empty magazines are traded with a shared depot. A magazine holds pointers,
-// not a list linked through the blocks: taking a block reads nothing of it, so a million blocks
-// freed in any order by other threads cost no wait on memory when they are taken again. The
-// paths taken for nearly every block are here, inline; the rest is in heap_small.cpp.
+// so a pointer is checked exactly, a block freed twice is caught, and a freed block's request
+// leaves the counts of what is live. Each thread allocates from and frees into magazines of its
+// own, arrays of free blocks by class; full and empty magazines are traded with a shared depot. A
+// magazine holds pointers, not a list linked through the blocks: taking a block reads nothing of
+// it, so a million blocks freed in any order by other threads cost no wait on memory when they are
+// taken again. The paths taken for nearly every block are here, inline; the rest is in
+// heap_small.cpp.
 namespace hostheap {
 
 constexpr size_t kSmallLimit = 512;
