@@ -32,8 +32,13 @@ export WINESERVER=$wineserver
 # with the exception's code.
 aedebug='HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug'
 no_debugger() {
-    "$wine" reg add "$aedebug" /v Debugger /d '' /f >/dev/null 2>&1 &&
-        "$wine" reg add "$aedebug" /v Auto /d 1 /f >/dev/null 2>&1
+    if "$wine" reg add "$aedebug" /v Debugger /d '' /f >/dev/null 2>&1 &&
+        "$wine" reg add "$aedebug" /v Auto /d 1 /f >/dev/null 2>&1; then
+        touch "$WINEPREFIX/.tavrin-no-debugger"
+    else
+        echo "wine-run.sh: could not turn wine's debugger off in $WINEPREFIX:" \
+            "a crash may wait for it" >&2
+    fi
 }
 
 mkdir -p "$WINEPREFIX"
@@ -47,10 +52,10 @@ if [ ! -f "$WINEPREFIX/.tavrin-ready" ] || [ ! -f "$WINEPREFIX/.tavrin-no-debugg
             "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
             no_debugger
             "$wineserver" -w
-            touch "$WINEPREFIX/.tavrin-ready" "$WINEPREFIX/.tavrin-no-debugger"
+            touch "$WINEPREFIX/.tavrin-ready"
         elif [ ! -f "$WINEPREFIX/.tavrin-no-debugger" ]; then
             # The server writes the registry out later; the running server already has it.
-            no_debugger && touch "$WINEPREFIX/.tavrin-no-debugger"
+            no_debugger
         fi
     ) 9>"$WINEPREFIX.lock"
 fi
