@@ -57,7 +57,27 @@ void FreeElsewhere(benchmark::State& state, Alloc alloc, Free release) {
     state.SetItemsProcessed(int64_t(state.iterations()) * n);
 }
 
+// Reading the heap's counts, as a test or the UVW fuzz target does around every step, with a
+// million small blocks live beside the same read on a heap that holds none of them: the read
+// must cost the same whatever the heap holds.
+void BM_HostHeap_LiveCounts(benchmark::State& state) {
+    std::vector<void*> live(static_cast<size_t>(state.range(0)));
+    for (void*& p : live) p = HostMalloc(4 * sizeof(int));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(HostHeapLiveBlocks());
+        benchmark::DoNotOptimize(HostHeapLiveBytes());
+    }
+    for (void* p : live) HostFree(p);
+}
+
 }  // namespace
 
-BENCHMARK(BM_CRuntime_MillionBlocks)->Unit(benchmark::kMillisecond)->UseRealTime()->ThreadRange(1, 8);
-BENCHMARK(BM_HostHeap_MillionBlocks)->Unit(benchmark::kMillisecond)->UseRealTime()->ThreadRange(1, 8);
+BENCHMARK(BM_HostHeap_LiveCounts)->Arg(0)->Arg(kBlocks);
+BENCHMARK(BM_CRuntime_MillionBlocks)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ThreadRange(1, 8);
+BENCHMARK(BM_HostHeap_MillionBlocks)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->ThreadRange(1, 8);

@@ -7,11 +7,18 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 total=${FUZZ_SECONDS:-60}
-# target:seed folder:leak check. The host heap keeps its slabs for the life of the process and
-# chains free blocks inside them, which the leak checker takes for leaks; the UVW target, which
-# uses that heap, checks the heap's own counts instead.
-targets=(uvw_read_fuzz:fuzz/corpus:0 scene_read_fuzz:fuzz/scene_corpus:1)
+# target:seed folder:leak check:usual pace. The host heap keeps its slabs for the life of the
+# process and chains free blocks inside them, which the leak checker takes for leaks; the UVW
+# target, which uses that heap, checks the heap's own counts instead. The usual pace is the
+# inputs a second each target makes on its seed corpus here; a run at less than half of it
+# is named, since a target that slows down finds less in the same time.
+targets=(uvw_read_fuzz:fuzz/corpus:0:24000 scene_read_fuzz:fuzz/scene_corpus:1:11000)
+# Allocation stacks of 8 frames and a smaller quarantine: an input allocates a few KiB, and
+# deeper stacks and a 256 MiB quarantine cost a sixth of the pace of the scene target. A
+# finding is kept and can be run again with the defaults.
+sanitizer_options=malloc_context_size=8:quarantine_size_mb=16
 seconds=$((total / ${#targets[@]}))
+[ "$seconds" -gt 0 ] || seconds=1
 cmake --preset native >/dev/null
 cmake --build --preset native --target uvw_read_fuzz scene_read_fuzz >/dev/null
 
@@ -22,15 +29,21 @@ mkdir -p "$findings"
 
 status=0
 for entry in "${targets[@]}"; do
-    IFS=: read -r target seeds leaks <<<"$entry"
+    IFS=: read -r target seeds leaks usual <<<"$entry"
     mkdir -p "$work/$target"
     cp "$seeds"/* "$work/$target/"
-    if ASAN_OPTIONS=detect_leaks=$leaks "build/native/fuzz/$target" -detect_leaks="$leaks" \
+    if ASAN_OPTIONS=detect_leaks=$leaks:$sanitizer_options "build/native/fuzz/$target" \
+        -detect_leaks="$leaks" \
         -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
         -artifact_prefix="$findings/$target-" "$work/$target" >"$work/$target.log" 2>&1; then
-        grep -E '^stat::number_of_executed_units' "$work/$target.log" |
-            sed "s/^stat::/$target: /" || true
+        runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/$target.log")
+        runs=${runs:-0}
+        rate=$((runs / seconds))
+        echo "$target: number_of_executed_units: $runs in ${seconds}s, $rate a second"
         echo "$target: no finding in ${seconds}s"
+        if [ $((rate * 2)) -lt "$usual" ]; then
+            echo "fuzz/run.sh: $target ran $rate inputs a second, far below its usual $usual" >&2
+        fi
     else
         tail -n 40 "$work/$target.log" >&2
         echo "$target: finding kept in $findings" >&2

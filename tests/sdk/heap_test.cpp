@@ -22,6 +22,65 @@ TEST(HostHeap, CountsLiveBlocksAndBytesOfEverySize) {
     EXPECT_EQ(HostHeapLiveBytes(), bytes);
 }
 
+// A block resized keeps one count and its bytes follow the size last asked, whether it stays
+// in its class, moves to another, or goes to or from the large blocks.
+class HostHeapResize : public testing::TestWithParam<std::vector<size_t>> {};
+
+TEST_P(HostHeapResize, CountsFollowTheSizeLastAsked) {
+    const size_t blocks = HostHeapLiveBlocks(), bytes = HostHeapLiveBytes();
+    const std::vector<size_t>& sizes = GetParam();
+    void* p = HostMalloc(sizes[0]);
+    for (size_t size : sizes) {
+        p = HostRealloc(p, size);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(HostHeapLiveBlocks(), blocks + 1) << size;
+        EXPECT_EQ(HostHeapLiveBytes(), bytes + size) << size;
+    }
+    HostFree(p);
+    EXPECT_EQ(HostHeapLiveBlocks(), blocks);
+    EXPECT_EQ(HostHeapLiveBytes(), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, HostHeapResize,
+                         testing::Values(std::vector<size_t>{20, 30, 17, 32},
+                                         std::vector<size_t>{1, 100, 500, 3, 0},
+                                         std::vector<size_t>{40, 4000, 3000, 40},
+                                         std::vector<size_t>{600, 512, 513}));
+
+// Blocks still live when the thread that made them ended stay counted, also once another
+// thread has taken back the ended thread's cache, until they are freed elsewhere.
+TEST(HostHeap, CountsKeepWhatEndedThreadsMadeAndFreed) {
+    const size_t blocks = HostHeapLiveBlocks(), bytes = HostHeapLiveBytes();
+    constexpr int kThreads = 4, kPerThread = 3000;
+    std::vector<std::vector<void*>> made(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&made, t] {
+            for (int i = 0; i < kPerThread; ++i) made[t].push_back(HostMalloc(1 + i % 300));
+        });
+    for (std::thread& thread : threads) thread.join();
+    const size_t madeBytes = kThreads * size_t(kPerThread / 300) * (300 * 301 / 2);
+    EXPECT_EQ(HostHeapLiveBlocks(), blocks + kThreads * kPerThread);
+    EXPECT_EQ(HostHeapLiveBytes(), bytes + madeBytes);
+
+    // Enough blocks of every class here that the heap takes back the ended threads' caches.
+    std::vector<void*> here;
+    for (int i = 0; i < 4 * 1024 * 32; ++i) here.push_back(HostMalloc(16 * (1 + i % 32)));
+    for (void* p : here) HostFree(p);
+    EXPECT_EQ(HostHeapLiveBlocks(), blocks + kThreads * kPerThread);
+    EXPECT_EQ(HostHeapLiveBytes(), bytes + madeBytes);
+
+    // Freed half here and half on a thread that then ends.
+    std::thread([&made] {
+        for (int t = 0; t < kThreads; t += 2)
+            for (void* p : made[t]) HostFree(p);
+    }).join();
+    for (int t = 1; t < kThreads; t += 2)
+        for (void* p : made[t]) HostFree(p);
+    EXPECT_EQ(HostHeapLiveBlocks(), blocks);
+    EXPECT_EQ(HostHeapLiveBytes(), bytes);
+}
+
 TEST(HostHeap, BlocksAreAlignedForAnyRecord) {
     for (size_t size : {1u, 12u, 48u, 600u}) {
         void* p = HostMalloc(size);

@@ -92,7 +92,8 @@ void HostFree(void* block) {
 void* HostRealloc(void* block, size_t size) {
     if (!block) return HostMalloc(size);
     const size_t old = RequestedOf(block);
-    if (IsSmall(block) ? SmallResizeInPlace(block, size) : LargeResizeInPlace(block, size))
+    if (IsSmall(block) ? SmallResizeInPlace(CurrentCache(), block, size)
+                       : LargeResizeInPlace(block, size))
         return block;
     // Growth by half again at least, so that a block grown step by step is copied rarely.
     const size_t roomy = old + old / 2;

@@ -20,6 +20,8 @@ namespace hostheap {
 std::atomic<char*> regionBase{nullptr};
 std::atomic<char*> regionEnd{nullptr};
 std::atomic<size_t> pagesInUse{0};
+std::atomic<size_t> sharedLiveBlocks{0};
+std::atomic<size_t> sharedLiveBytes{0};
 
 namespace {
 
@@ -195,6 +197,10 @@ void TakeEndedCaches(Depot& d) {
                     }
                 }
             }
+            sharedLiveBlocks.fetch_add(cache->liveBlocks.load(std::memory_order_relaxed),
+                                       std::memory_order_relaxed);
+            sharedLiveBytes.fetch_add(cache->liveBytes.load(std::memory_order_relaxed),
+                                      std::memory_order_relaxed);
             (cache->prev ? cache->prev->next : d.caches) = next;
             if (next) next->prev = cache->prev;
             delete cache;
@@ -320,33 +326,31 @@ void FreeSlow(ThreadCache* cache, void* p, int sizeClass) {
 
 size_t SmallRequested(const void* p) {
     int sizeClass;
-    const uint8_t slack =
-        LiveStateAt(p, sizeClass, "a freed block resized").load(std::memory_order_relaxed);
-    return ClassBytes(sizeClass) - slack;
+    size_t requested;
+    LiveStateAt(p, sizeClass, requested, "a freed block resized");
+    return requested;
 }
 
-bool SmallResizeInPlace(void* p, size_t size) {
+bool SmallResizeInPlace(ThreadCache* cache, void* p, size_t size) {
     int sizeClass;
-    std::atomic<uint8_t>& state = LiveStateAt(p, sizeClass, "a freed block resized");
+    size_t requested;
+    std::atomic<uint8_t>& state = LiveStateAt(p, sizeClass, requested, "a freed block resized");
     if (size > kSmallLimit || ClassOf(size) != sizeClass) return false;
     state.store(static_cast<uint8_t>(ClassBytes(sizeClass) - size), std::memory_order_relaxed);
+    CountLive(cache, 0, size - requested);
     return true;
 }
 
 void LiveSmallBlocks(size_t& blocks, size_t& bytes) {
-    blocks = bytes = 0;
     Depot& d = TheDepot();
+    // The lock keeps the list of caches, and an ended thread's cache folded into the shared
+    // counts is counted once.
     std::lock_guard<HeapLock> hold(d.lock);
-    const size_t pages = pagesInUse.load(std::memory_order_acquire);
-    for (size_t i = 0; i < pages; ++i) {
-        const char* page = d.base + i * kPageSize;
-        const int sizeClass = ClassOfPage(reinterpret_cast<uintptr_t>(page));
-        for (size_t g = kFirstBlock / kGranule; g < kStateBytes; ++g) {
-            const uint8_t state = StateOf(page + g * kGranule).load(std::memory_order_relaxed);
-            if (state > kMaxSlack) continue;
-            ++blocks;
-            bytes += ClassBytes(sizeClass) - state;
-        }
+    blocks = sharedLiveBlocks.load(std::memory_order_relaxed);
+    bytes = sharedLiveBytes.load(std::memory_order_relaxed);
+    for (const ThreadCache* cache = d.caches; cache; cache = cache->next) {
+        blocks += cache->liveBlocks.load(std::memory_order_relaxed);
+        bytes += cache->liveBytes.load(std::memory_order_relaxed);
     }
 }
 

@@ -15,12 +15,13 @@
 // Small blocks of the host heap: up to kSmallLimit bytes, in size classes 16 bytes apart, carved
 // out of 64 KiB pages that one reserved region holds. A block has no header: its page says its
 // class and keeps a state byte for it (free, or how far its request falls short of the class),
-// so a pointer is checked exactly, a block freed twice is caught, and what is live can be
-// counted. Each thread allocates from and frees into magazines of its own, arrays of free blocks
-// by class; full and empty magazines are traded with a shared depot. A magazine holds pointers,
-// not a list linked through the blocks: taking a block reads nothing of it, so a million blocks
-// freed in any order by other threads cost no wait on memory when they are taken again. The
-// paths taken for nearly every block are here, inline; the rest is in heap_small.cpp.
+// so a pointer is checked exactly, a block freed twice is caught, and a freed block's request
+// leaves the counts of what is live. Each thread allocates from and frees into magazines of its
+// own, arrays of free blocks by class; full and empty magazines are traded with a shared depot. A
+// magazine holds pointers, not a list linked through the blocks: taking a block reads nothing of
+// it, so a million blocks freed in any order by other threads cost no wait on memory when they are
+// taken again. The paths taken for nearly every block are here, inline; the rest is in
+// heap_small.cpp.
 namespace hostheap {
 
 constexpr size_t kSmallLimit = 512;
@@ -83,6 +84,12 @@ struct Magazine {
 // into, and a spare, full or empty, swapped in when the loaded one runs out or fills.
 class ThreadCache {
 public:
+    // The blocks this thread made live less those it freed, and the bytes asked for them; the
+    // heap's counts are the sums over every cache. Only the owner writes them, so a count is a
+    // plain load and store; a block freed on another thread counts there, so one cache's count
+    // may fall below zero and wraps, which the sum undoes.
+    std::atomic<size_t> liveBlocks{0};
+    std::atomic<size_t> liveBytes{0};
     struct Bin {
         Magazine* loaded = nullptr;
         Magazine* spare = nullptr;
@@ -99,6 +106,27 @@ public:
 extern std::atomic<char*> regionBase;
 extern std::atomic<char*> regionEnd;
 extern std::atomic<size_t> pagesInUse;
+
+// What the caches of ended threads had counted, and what was freed or resized with no cache.
+extern std::atomic<size_t> sharedLiveBlocks;
+extern std::atomic<size_t> sharedLiveBytes;
+
+// Adds to a count of the calling thread's cache (modulo 2^64: delta may be a negative one).
+inline void AddToOwnCount(std::atomic<size_t>& count, size_t delta) {
+    count.store(count.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
+}
+
+// Counts a block made live, or freed (blocks -1), in the cache's counts, or in the shared ones
+// when there is no cache.
+inline void CountLive(ThreadCache* cache, size_t blocks, size_t bytes) {
+    if (cache) {
+        AddToOwnCount(cache->liveBlocks, blocks);
+        AddToOwnCount(cache->liveBytes, bytes);
+    } else {
+        sharedLiveBlocks.fetch_add(blocks, std::memory_order_relaxed);
+        sharedLiveBytes.fetch_add(bytes, std::memory_order_relaxed);
+    }
+}
 
 // The calling thread's cache, or null before its first use.
 #ifdef _WIN32
@@ -157,14 +185,16 @@ inline bool InPageInUse(const void* p) {
 }
 
 // The state byte of a live block at p, a pointer into a page in use, which must be where a
-// block begins; gives its class.
-inline std::atomic<uint8_t>& LiveStateAt(const void* p, int& sizeClass, const char* misuse) {
+// block begins; gives its class and the size last asked for it.
+inline std::atomic<uint8_t>& LiveStateAt(const void* p, int& sizeClass, size_t& requested,
+                                         const char* misuse) {
     const uintptr_t address = reinterpret_cast<uintptr_t>(p);
     if (address % kGranule != 0) Corrupt("not a block of the host heap", p);
     std::atomic<uint8_t>& state = StateOf(p);
     const uint8_t value = state.load(std::memory_order_relaxed);
     if (value > kMaxSlack) Corrupt(value == kFree ? misuse : "not a block of the host heap", p);
     sizeClass = ClassOfPage(address & ~(kPageSize - 1));
+    requested = ClassBytes(sizeClass) - value;
     return state;
 }
 
@@ -202,6 +232,7 @@ inline void* SmallAllocFast(ThreadCache* cache, size_t size) {
         return nullptr;
     }
     MarkLive(p, sizeClass, size);
+    CountLive(cache, 1, size);
     return p;
 }
 
@@ -212,14 +243,17 @@ inline void* SmallAlloc(ThreadCache* cache, size_t size) {
     void* p = TakeSlow(cache->bins[sizeClass], sizeClass);
     if (!p) return nullptr;
     MarkLive(p, sizeClass, size);
+    CountLive(cache, 1, size);
     return p;
 }
 
 // Frees a live block of a page in use; cache may be null.
 inline void SmallFree(ThreadCache* cache, void* p) {
     int sizeClass;
-    std::atomic<uint8_t>& state = LiveStateAt(p, sizeClass, "a block freed twice");
+    size_t requested;
+    std::atomic<uint8_t>& state = LiveStateAt(p, sizeClass, requested, "a block freed twice");
     state.store(kFree, std::memory_order_relaxed);
+    CountLive(cache, size_t(0) - 1, size_t(0) - requested);
     if (cache)
         if (Magazine* m = cache->bins[sizeClass].loaded; m && m->count < kMagazineBlocks) {
             m->blocks[m->count++] = p;
@@ -230,11 +264,12 @@ inline void SmallFree(ThreadCache* cache, void* p) {
 
 // The size last asked for a live block of a page in use.
 size_t SmallRequested(const void* p);
-// Gives a live block of a page in use the new size when its class holds it.
-bool SmallResizeInPlace(void* p, size_t size);
+// Gives a live block of a page in use the new size when its class holds it, counting the change
+// in the cache's counts (cache may be null).
+bool SmallResizeInPlace(ThreadCache* cache, void* p, size_t size);
 
-// The small blocks live across all threads and the bytes asked for them, read from the state
-// bytes of every page in use: a count kept per block would cost every block.
+// The small blocks live across all threads and the bytes asked for them: the sums of the counts
+// every cache keeps, which cost a look at each thread's cache whatever the heap holds.
 void LiveSmallBlocks(size_t& blocks, size_t& bytes);
 
 }  // namespace hostheap
