@@ -22,15 +22,16 @@ ChunkReader::Next ChunkReader::Open() {
     if (failed) return Next::Fault;
     const ChunkSpan& top = Top();
     if (pos == top.end) return Next::End;
-    const std::string where = Where();
+    // Only a refusal says where it is: building that text for every chunk read cost a tenth of
+    // the reader's time.
     if (!top.container) {
-        Fail(where + " holds data, not chunks");
+        Fail(Where() + " holds data, not chunks");
         return Next::Fault;
     }
     const size_t left = top.end - pos;
     if (left < kChunkHeaderSize) {
         Fail("a chunk header needs 6 bytes but only " + std::to_string(left) + " remain in " +
-             where);
+             Where());
         return Next::Fault;
     }
     ChunkSpan chunk;
@@ -42,7 +43,7 @@ ChunkReader::Next ChunkReader::Open() {
     chunk.begin = pos + kChunkHeaderSize;
     if (length > left - kChunkHeaderSize) {
         FailAt(pos, "the chunk is " + std::to_string(length) + " bytes long but only " +
-                        std::to_string(left - kChunkHeaderSize) + " remain in " + where);
+                        std::to_string(left - kChunkHeaderSize) + " remain in " + Where());
         error.inChunk = true;
         error.chunk = chunk.id;
         return Next::Fault;
