@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "hostsdk/worker_threads.h"
+#include "tests/support/case_name.h"
 #include "tests/support/mesh_builders.h"
 
 namespace {
@@ -273,35 +274,45 @@ int FacesNotAsMade(MNMesh& mm, int nf) {
     return wrong;
 }
 
+struct ThreadsCase {
+    const char* name;
+    int threads;  // 0: the machine's
+};
+
+const ThreadsCase kThreads[] = {{"one thread", 1}, {"the machine's threads", 0}};
+
+class LargeMesh : public testing::TestWithParam<ThreadsCase> {
+protected:
+    void SetUp() override { HostSetWorkerThreads(GetParam().threads); }
+    void TearDown() override { HostSetWorkerThreads(0); }
+};
+
 }  // namespace
 
 // Copying, growing and releasing a large mesh gives the same faces on one thread as on many,
 // a face of more than four corners gets a block of its own in each copy, and releasing the
 // meshes frees every block.
-TEST(MNMesh, LargeMeshesCopyGrowAndReleaseAlikeOnOneThreadAndOnMany) {
+TEST_P(LargeMesh, CopiesGrowsAndReleasesAlikeOnOneThreadAndOnMany) {
     constexpr int kFaces = 200000;
-    for (int threads : {1, 0}) {
-        SCOPED_TRACE(threads == 1 ? "one thread" : "the machine's threads");
-        HostSetWorkerThreads(threads);
-        const size_t blocks = HostHeapLiveBlocks();
-        {
-            MNMesh mm;
-            FillLargeMesh(mm, kFaces);
-            MNMesh copy(mm);
-            EXPECT_EQ(FacesNotAsMade(copy, kFaces), 0);
-            EXPECT_NE(copy.F(1000)->vtx, mm.F(1000)->vtx);
-            MNMesh assigned;
-            assigned = copy;
-            EXPECT_EQ(FacesNotAsMade(assigned, kFaces), 0);
-            // Growing moves every face into new storage.
-            ASSERT_TRUE(mm.setNumFaces(kFaces + 10));
-            ASSERT_TRUE(mm.M(1)->setNumFaces(kFaces + 10));
-            EXPECT_EQ(FacesNotAsMade(mm, kFaces), 0);
-            EXPECT_EQ(mm.F(kFaces + 5)->deg, 0);
-            EXPECT_FALSE(MNFace::NoneOwnsMemory());
-            EXPECT_FALSE(MNMapFace::NoneOwnsMemory());
-        }
-        EXPECT_EQ(HostHeapLiveBlocks(), blocks) << "a face's block was not freed";
+    const size_t blocks = HostHeapLiveBlocks();
+    {
+        MNMesh mm;
+        FillLargeMesh(mm, kFaces);
+        MNMesh copy(mm);
+        EXPECT_EQ(FacesNotAsMade(copy, kFaces), 0);
+        EXPECT_NE(copy.F(1000)->vtx, mm.F(1000)->vtx);
+        MNMesh assigned;
+        assigned = copy;
+        EXPECT_EQ(FacesNotAsMade(assigned, kFaces), 0);
+        // Growing moves every face into new storage.
+        ASSERT_TRUE(mm.setNumFaces(kFaces + 10));
+        ASSERT_TRUE(mm.M(1)->setNumFaces(kFaces + 10));
+        EXPECT_EQ(FacesNotAsMade(mm, kFaces), 0);
+        EXPECT_EQ(mm.F(kFaces + 5)->deg, 0);
+        EXPECT_FALSE(MNFace::NoneOwnsMemory());
+        EXPECT_FALSE(MNMapFace::NoneOwnsMemory());
     }
-    HostSetWorkerThreads(0);
+    EXPECT_EQ(HostHeapLiveBlocks(), blocks) << "a face's block was not freed";
 }
+
+INSTANTIATE_TEST_SUITE_P(Threads, LargeMesh, testing::ValuesIn(kThreads), ByCaseName());

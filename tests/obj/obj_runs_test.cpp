@@ -11,6 +11,7 @@
 #include "host/app/obj_import.h"
 #include "host/app/obj_reader.h"
 #include "obj_files.h"
+#include "tests/support/case_name.h"
 #include "tests/support/scene_fixture.h"
 
 namespace {
@@ -120,20 +121,29 @@ void ExpectMeshIs(MNMesh& mm, const Expected& e) {
     }
 }
 
-TEST_F(ObjRuns, AFileOfManyRunsReadsAsOneOnAnyNumberOfThreads) {
+struct ThreadsCase {
+    const char* name;
+    int threads;  // 0: the machine's
+};
+
+const ThreadsCase kThreads[] = {
+    {"one thread", 1}, {"three threads", 3}, {"the machine's threads", 0}};
+
+class ObjRunsOnThreads : public ObjRuns, public testing::WithParamInterface<ThreadsCase> {};
+
+TEST_P(ObjRunsOnThreads, AFileOfManyRunsReadsAsOne) {
     const Expected& e = ManyRuns();
     ASSERT_GT(e.text.size(), size_t(20) << 20);
     const std::string path = WriteObj("many_runs", e.text);
-    for (int threads : {1, 3, 0}) {
-        ObjImportOptions options;
-        options.threads = threads;
-        const ObjImportResult r = ImportObj(path, options);
-        ASSERT_NE(r.node, nullptr) << r.error;
-        EXPECT_EQ(size_t(r.faces), e.faces.size());
-        ExpectMeshIs(static_cast<PolyObject*>(r.node->GetObjectRef())->mm, e);
-        GetCOREInterface()->DeleteNode(r.node);
-    }
+    ObjImportOptions options;
+    options.threads = GetParam().threads;
+    const ObjImportResult r = ImportObj(path, options);
+    ASSERT_NE(r.node, nullptr) << r.error;
+    EXPECT_EQ(size_t(r.faces), e.faces.size());
+    ExpectMeshIs(static_cast<PolyObject*>(r.node->GetObjectRef())->mm, e);
 }
+
+INSTANTIATE_TEST_SUITE_P(Threads, ObjRunsOnThreads, testing::ValuesIn(kThreads), ByCaseName());
 
 TEST_F(ObjRuns, AnErrorIsToldAtItsLineInTheWholeFile) {
     const Expected& e = ManyRuns();
