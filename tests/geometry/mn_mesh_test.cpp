@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "hostsdk/worker_threads.h"
 #include "tests/support/case_name.h"
 #include "tests/support/mesh_builders.h"
@@ -108,25 +110,46 @@ TEST(MNMesh, FillInMeshFindsEachEdgeOnceWithTheFacesOnEitherSide) {
     obj->DeleteThis();
 }
 
+struct EdgeCopyCase {
+    const char* name;
+    bool beforeTheEdgesAreRead;
+};
+
+const EdgeCopyCase kEdgeCopies[] = {{"copied before the edges are read", true},
+                                    {"copied after the edges are read", false}};
+
+class CopyOfAFilledInMesh : public testing::TestWithParam<EdgeCopyCase> {};
+
 // The list is derived when first read: a copy made before that, and one made after, find the
-// same edges as the mesh itself; faces changed and the cache invalidated give new ones.
-TEST(MNMesh, CopiesOfAFilledInMeshFindTheSameEdges) {
+// same edges as the mesh itself.
+TEST_P(CopyOfAFilledInMesh, FindsTheSameEdges) {
     PolyObject* obj = NewTwoQuads();
     MNMesh& mm = obj->mm;
     mm.FillInMesh();
-    MNMesh before(mm);
+    std::unique_ptr<MNMesh> copy;
+    if (GetParam().beforeTheEdgesAreRead) copy = std::make_unique<MNMesh>(mm);
+    EXPECT_EQ(mm.ENum(), 7);
+    if (!copy) copy = std::make_unique<MNMesh>(mm);
+    EXPECT_TRUE(copy->GetFlag(MN_MESH_FILLED_IN));
+    ASSERT_EQ(copy->ENum(), 7);
     ASSERT_EQ(mm.ENum(), 7);
-    MNMesh after(mm);
-    for (MNMesh* copy : {&before, &after}) {
-        EXPECT_TRUE(copy->GetFlag(MN_MESH_FILLED_IN));
-        ASSERT_EQ(copy->ENum(), 7);
-        for (int i = 0; i < 7; ++i) {
-            EXPECT_EQ(copy->E(i)->v1, mm.E(i)->v1) << i;
-            EXPECT_EQ(copy->E(i)->v2, mm.E(i)->v2) << i;
-            EXPECT_EQ(copy->E(i)->f1, mm.E(i)->f1) << i;
-            EXPECT_EQ(copy->E(i)->f2, mm.E(i)->f2) << i;
-        }
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(copy->E(i)->v1, mm.E(i)->v1) << i;
+        EXPECT_EQ(copy->E(i)->v2, mm.E(i)->v2) << i;
+        EXPECT_EQ(copy->E(i)->f1, mm.E(i)->f1) << i;
+        EXPECT_EQ(copy->E(i)->f2, mm.E(i)->f2) << i;
     }
+    obj->DeleteThis();
+}
+
+INSTANTIATE_TEST_SUITE_P(Copies, CopyOfAFilledInMesh, testing::ValuesIn(kEdgeCopies), ByCaseName());
+
+// Faces changed and the cache invalidated give new edges.
+TEST(MNMesh, AFilledInMeshFindsNewEdgesOnceItsCacheIsInvalidated) {
+    PolyObject* obj = NewTwoQuads();
+    MNMesh& mm = obj->mm;
+    mm.FillInMesh();
+    ASSERT_EQ(mm.ENum(), 7);
     mm.F(1)->SetFlag(MN_DEAD);
     mm.InvalidateTopoCache(false);
     mm.FillInMesh();
