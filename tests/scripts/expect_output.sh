@@ -48,7 +48,10 @@ if [ "${TAVRIN_UPDATE_EXPECTED:-}" = 1 ]; then
 fi
 
 failed=0
-if ! diff -u --label "expected: $expected" --label "got: $script" "$expected" "$scratch/got"; then
+if [ ! -f "$expected" ]; then
+    echo "expect_output.sh: no expected output $expected: write it with TAVRIN_UPDATE_EXPECTED=1 and read it" >&2
+    failed=1
+elif ! diff -u --label "expected: $expected" --label "got: $script" "$expected" "$scratch/got"; then
     echo "expect_output.sh: the output of $script differs from $expected" >&2
     failed=1
 fi
