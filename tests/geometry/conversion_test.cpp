@@ -4,6 +4,7 @@
 
 #include "hostsdk/plane_object.h"
 #include "hostsdk/shape_object.h"
+#include "tests/support/case_name.h"
 #include "tests/support/mesh_builders.h"
 
 namespace {
@@ -22,38 +23,42 @@ struct KindCase {
     bool deformable;        // CanConvertToType(defObjectClassID)
 };
 
-TEST(Conversion, EachKindAnswersItsClassTestsAndConvertsAsItSays) {
-    const KindCase cases[] = {
-        {"tri", [] { return static_cast<Object*>(CreateNewTriObject()); }, true, false, false, true,
-         true, true},
-        {"poly", [] { return static_cast<Object*>(CreateEditablePolyObject()); }, false, true,
-         false, true, false, true},
-        {"patch", [] { return static_cast<Object*>(new PatchObject); }, false, false, true, true,
-         false, true},
-        {"plane", [] { return static_cast<Object*>(new PlaneObject); }, false, false, false, true,
-         false, false},
-        {"shape", [] { return static_cast<Object*>(new SplineShape); }, false, false, false, false,
-         false, false},
-    };
-    for (const KindCase& c : cases) {
-        ObjectPtr obj(c.make());
-        EXPECT_EQ(!!obj->IsSubClassOf(triObjectClassID), c.tri) << c.name;
-        EXPECT_EQ(!!obj->IsSubClassOf(polyObjectClassID), c.poly) << c.name;
-        EXPECT_EQ(!!obj->IsSubClassOf(patchObjectClassID), c.patch) << c.name;
-        EXPECT_EQ(!!obj->CanConvertToType(triObjectClassID), c.toTri) << c.name;
-        EXPECT_EQ(!!obj->CanConvertToType(defObjectClassID), c.deformable) << c.name;
-        EXPECT_EQ(obj->Eval(0).obj, obj.get()) << c.name;
-        Object* converted = obj->ConvertToType(0, triObjectClassID);
-        if (!c.toTri) {
-            EXPECT_EQ(converted, nullptr) << c.name;
-            continue;
-        }
-        ASSERT_NE(converted, nullptr) << c.name;
-        EXPECT_TRUE(converted->IsSubClassOf(triObjectClassID)) << c.name;
-        EXPECT_EQ(converted == obj.get(), c.toTriIsSelf) << c.name;
-        if (converted != obj.get()) converted->DeleteThis();
+const KindCase kKinds[] = {
+    {"tri", [] { return static_cast<Object*>(CreateNewTriObject()); }, true, false, false, true,
+     true, true},
+    {"poly", [] { return static_cast<Object*>(CreateEditablePolyObject()); }, false, true, false,
+     true, false, true},
+    {"patch", [] { return static_cast<Object*>(new PatchObject); }, false, false, true, true, false,
+     true},
+    {"plane", [] { return static_cast<Object*>(new PlaneObject); }, false, false, false, true,
+     false, false},
+    {"shape", [] { return static_cast<Object*>(new SplineShape); }, false, false, false, false,
+     false, false},
+};
+
+class ConversionOfEachKind : public testing::TestWithParam<KindCase> {};
+
+TEST_P(ConversionOfEachKind, AnswersItsClassTestsAndConvertsAsItSays) {
+    const KindCase& c = GetParam();
+    ObjectPtr obj(c.make());
+    EXPECT_EQ(!!obj->IsSubClassOf(triObjectClassID), c.tri);
+    EXPECT_EQ(!!obj->IsSubClassOf(polyObjectClassID), c.poly);
+    EXPECT_EQ(!!obj->IsSubClassOf(patchObjectClassID), c.patch);
+    EXPECT_EQ(!!obj->CanConvertToType(triObjectClassID), c.toTri);
+    EXPECT_EQ(!!obj->CanConvertToType(defObjectClassID), c.deformable);
+    EXPECT_EQ(obj->Eval(0).obj, obj.get());
+    Object* converted = obj->ConvertToType(0, triObjectClassID);
+    if (!c.toTri) {
+        EXPECT_EQ(converted, nullptr);
+        return;
     }
+    ASSERT_NE(converted, nullptr);
+    EXPECT_TRUE(converted->IsSubClassOf(triObjectClassID));
+    EXPECT_EQ(converted == obj.get(), c.toTriIsSelf);
+    if (converted != obj.get()) converted->DeleteThis();
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ConversionOfEachKind, testing::ValuesIn(kKinds), ByCaseName());
 
 // A quadrilateral, a pentagon and a triangle, each with a material of its own.
 TEST(Conversion, PolygonsFanFromTheirFirstCornerInFaceOrder) {
@@ -162,8 +167,7 @@ TEST(Conversion, ChangingThePlaneTellsItsDependents) {
         int NumRefs() override { return 1; }
         RefTargetHandle GetReference(int) override { return target; }
         void SetReference(int, RefTargetHandle t) override { target = t; }
-        RefResult NotifyRefChanged(Interval, RefTargetHandle, PartID& part,
-                                   RefMessage m) override {
+        RefResult NotifyRefChanged(Interval, RefTargetHandle, PartID& part, RefMessage m) override {
             changes += m == REFMSG_CHANGE && (part & PART_GEOM) && (part & PART_TOPO);
             return REF_SUCCEED;
         }

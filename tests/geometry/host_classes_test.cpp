@@ -1,27 +1,39 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/case_name.h"
 #include "tests/support/scene_fixture.h"
 
 namespace {
 
-TEST(HostClasses, EveryObjectKindCanBeMadeThroughTheClassDirectory) {
-    struct Case {
-        SClass_ID sclass;
-        Class_ID id;
-    };
-    const Case cases[] = {
-        {GEOMOBJECT_CLASS_ID, triObjectClassID},   {GEOMOBJECT_CLASS_ID, polyObjectClassID},
-        {GEOMOBJECT_CLASS_ID, patchObjectClassID}, {SHAPE_CLASS_ID, splineShapeClassID},
-        {GEOMOBJECT_CLASS_ID, planeObjectClassID},
-    };
-    for (const Case& c : cases) {
-        Object* obj = static_cast<Object*>(CreateInstance(c.sclass, c.id));
-        ASSERT_NE(obj, nullptr) << c.id.PartA();
-        EXPECT_EQ(obj->ClassID(), c.id);
-        EXPECT_EQ(obj->SuperClassID(), c.sclass);
-        EXPECT_EQ(obj->Eval(0).obj, obj);
-        obj->DeleteThis();
-    }
+struct ClassCase {
+    const char* name;
+    SClass_ID sclass;
+    Class_ID id;
+};
+
+const ClassCase kClasses[] = {
+    {"tri", GEOMOBJECT_CLASS_ID, triObjectClassID},
+    {"poly", GEOMOBJECT_CLASS_ID, polyObjectClassID},
+    {"patch", GEOMOBJECT_CLASS_ID, patchObjectClassID},
+    {"spline shape", SHAPE_CLASS_ID, splineShapeClassID},
+    {"plane", GEOMOBJECT_CLASS_ID, planeObjectClassID},
+};
+
+class HostClassInTheDirectory : public testing::TestWithParam<ClassCase> {};
+
+TEST_P(HostClassInTheDirectory, IsMadeOfItsClassAndSuperclass) {
+    Object* obj = static_cast<Object*>(CreateInstance(GetParam().sclass, GetParam().id));
+    ASSERT_NE(obj, nullptr);
+    EXPECT_EQ(obj->ClassID(), GetParam().id);
+    EXPECT_EQ(obj->SuperClassID(), GetParam().sclass);
+    EXPECT_EQ(obj->Eval(0).obj, obj);
+    obj->DeleteThis();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryObjectKind, HostClassInTheDirectory, testing::ValuesIn(kClasses),
+                         ByCaseName());
+
+TEST(HostClasses, AClassIsNotFoundUnderAnotherSuperclass) {
     EXPECT_EQ(CreateInstance(SHAPE_CLASS_ID, triObjectClassID), nullptr);
 }
 

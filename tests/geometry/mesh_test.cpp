@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/case_name.h"
 #include "tests/support/mesh_builders.h"
 
 namespace {
@@ -25,19 +26,34 @@ TEST(Mesh, SetCountsKeepOldEntriesOnlyWhenAsked) {
     EXPECT_EQ(mesh.faces[1].v[0], 0u);
 }
 
-TEST(Mesh, FaceKeepsTheMaterialIdInTheHighBitsBesideTheEdgeBits) {
-    struct Case {
-        int matID;
-        int stored;
-    };
-    for (const Case c :
-         {Case{0, 0}, Case{5, 5}, Case{65535, 65535}, Case{65536, 0}, Case{65536 + 7, 7}}) {
-        Face face;
-        face.setEdgeVisFlags(1, 1, 1);
-        face.setMatID(c.matID);
-        EXPECT_EQ(face.getMatID(), c.stored) << c.matID;
-        EXPECT_EQ(face.flags, 7u + 65536u * static_cast<unsigned>(c.stored)) << c.matID;
-    }
+struct MaterialCase {
+    const char* name;
+    int matID;
+    int stored;
+    DWORD flags;  // with all three edges visible
+};
+
+const MaterialCase kMaterials[] = {
+    {"0", 0, 0, 0x00000007u},
+    {"5", 5, 5, 0x00050007u},
+    {"the highest", 65535, 65535, 0xffff0007u},
+    {"one past the highest", 65536, 0, 0x00000007u},
+    {"7 past the highest", 65536 + 7, 7, 0x00070007u},
+};
+
+class FaceMaterial : public testing::TestWithParam<MaterialCase> {};
+
+TEST_P(FaceMaterial, IsKeptInTheHighBitsBesideTheEdgeBits) {
+    Face face;
+    face.setEdgeVisFlags(1, 1, 1);
+    face.setMatID(GetParam().matID);
+    EXPECT_EQ(face.getMatID(), GetParam().stored);
+    EXPECT_EQ(face.flags, GetParam().flags);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ids, FaceMaterial, testing::ValuesIn(kMaterials), ByCaseName());
+
+TEST(Mesh, FaceEdgeBitsSetAfterTheMaterialLeaveIt) {
     Face face;
     face.setMatID(9);
     face.setEdgeVisFlags(1, 0, 1);

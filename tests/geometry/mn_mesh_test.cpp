@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "hostsdk/worker_threads.h"
+#include "tests/support/case_name.h"
 #include "tests/support/mesh_builders.h"
 
 namespace {
@@ -107,25 +110,46 @@ TEST(MNMesh, FillInMeshFindsEachEdgeOnceWithTheFacesOnEitherSide) {
     obj->DeleteThis();
 }
 
+struct EdgeCopyCase {
+    const char* name;
+    bool beforeTheEdgesAreRead;
+};
+
+const EdgeCopyCase kEdgeCopies[] = {{"copied before the edges are read", true},
+                                    {"copied after the edges are read", false}};
+
+class CopyOfAFilledInMesh : public testing::TestWithParam<EdgeCopyCase> {};
+
 // The list is derived when first read: a copy made before that, and one made after, find the
-// same edges as the mesh itself; faces changed and the cache invalidated give new ones.
-TEST(MNMesh, CopiesOfAFilledInMeshFindTheSameEdges) {
+// same edges as the mesh itself.
+TEST_P(CopyOfAFilledInMesh, FindsTheSameEdges) {
     PolyObject* obj = NewTwoQuads();
     MNMesh& mm = obj->mm;
     mm.FillInMesh();
-    MNMesh before(mm);
+    std::unique_ptr<MNMesh> copy;
+    if (GetParam().beforeTheEdgesAreRead) copy = std::make_unique<MNMesh>(mm);
+    EXPECT_EQ(mm.ENum(), 7);
+    if (!copy) copy = std::make_unique<MNMesh>(mm);
+    EXPECT_TRUE(copy->GetFlag(MN_MESH_FILLED_IN));
+    ASSERT_EQ(copy->ENum(), 7);
     ASSERT_EQ(mm.ENum(), 7);
-    MNMesh after(mm);
-    for (MNMesh* copy : {&before, &after}) {
-        EXPECT_TRUE(copy->GetFlag(MN_MESH_FILLED_IN));
-        ASSERT_EQ(copy->ENum(), 7);
-        for (int i = 0; i < 7; ++i) {
-            EXPECT_EQ(copy->E(i)->v1, mm.E(i)->v1) << i;
-            EXPECT_EQ(copy->E(i)->v2, mm.E(i)->v2) << i;
-            EXPECT_EQ(copy->E(i)->f1, mm.E(i)->f1) << i;
-            EXPECT_EQ(copy->E(i)->f2, mm.E(i)->f2) << i;
-        }
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(copy->E(i)->v1, mm.E(i)->v1) << i;
+        EXPECT_EQ(copy->E(i)->v2, mm.E(i)->v2) << i;
+        EXPECT_EQ(copy->E(i)->f1, mm.E(i)->f1) << i;
+        EXPECT_EQ(copy->E(i)->f2, mm.E(i)->f2) << i;
     }
+    obj->DeleteThis();
+}
+
+INSTANTIATE_TEST_SUITE_P(Copies, CopyOfAFilledInMesh, testing::ValuesIn(kEdgeCopies), ByCaseName());
+
+// Faces changed and the cache invalidated give new edges.
+TEST(MNMesh, AFilledInMeshFindsNewEdgesOnceItsCacheIsInvalidated) {
+    PolyObject* obj = NewTwoQuads();
+    MNMesh& mm = obj->mm;
+    mm.FillInMesh();
+    ASSERT_EQ(mm.ENum(), 7);
     mm.F(1)->SetFlag(MN_DEAD);
     mm.InvalidateTopoCache(false);
     mm.FillInMesh();
@@ -273,35 +297,45 @@ int FacesNotAsMade(MNMesh& mm, int nf) {
     return wrong;
 }
 
+struct ThreadsCase {
+    const char* name;
+    int threads;  // 0: the machine's
+};
+
+const ThreadsCase kThreads[] = {{"one thread", 1}, {"the machine's threads", 0}};
+
+class LargeMesh : public testing::TestWithParam<ThreadsCase> {
+protected:
+    void SetUp() override { HostSetWorkerThreads(GetParam().threads); }
+    void TearDown() override { HostSetWorkerThreads(0); }
+};
+
 }  // namespace
 
 // Copying, growing and releasing a large mesh gives the same faces on one thread as on many,
 // a face of more than four corners gets a block of its own in each copy, and releasing the
 // meshes frees every block.
-TEST(MNMesh, LargeMeshesCopyGrowAndReleaseAlikeOnOneThreadAndOnMany) {
+TEST_P(LargeMesh, CopiesGrowsAndReleasesAlikeOnOneThreadAndOnMany) {
     constexpr int kFaces = 200000;
-    for (int threads : {1, 0}) {
-        SCOPED_TRACE(threads == 1 ? "one thread" : "the machine's threads");
-        HostSetWorkerThreads(threads);
-        const size_t blocks = HostHeapLiveBlocks();
-        {
-            MNMesh mm;
-            FillLargeMesh(mm, kFaces);
-            MNMesh copy(mm);
-            EXPECT_EQ(FacesNotAsMade(copy, kFaces), 0);
-            EXPECT_NE(copy.F(1000)->vtx, mm.F(1000)->vtx);
-            MNMesh assigned;
-            assigned = copy;
-            EXPECT_EQ(FacesNotAsMade(assigned, kFaces), 0);
-            // Growing moves every face into new storage.
-            ASSERT_TRUE(mm.setNumFaces(kFaces + 10));
-            ASSERT_TRUE(mm.M(1)->setNumFaces(kFaces + 10));
-            EXPECT_EQ(FacesNotAsMade(mm, kFaces), 0);
-            EXPECT_EQ(mm.F(kFaces + 5)->deg, 0);
-            EXPECT_FALSE(MNFace::NoneOwnsMemory());
-            EXPECT_FALSE(MNMapFace::NoneOwnsMemory());
-        }
-        EXPECT_EQ(HostHeapLiveBlocks(), blocks) << "a face's block was not freed";
+    const size_t blocks = HostHeapLiveBlocks();
+    {
+        MNMesh mm;
+        FillLargeMesh(mm, kFaces);
+        MNMesh copy(mm);
+        EXPECT_EQ(FacesNotAsMade(copy, kFaces), 0);
+        EXPECT_NE(copy.F(1000)->vtx, mm.F(1000)->vtx);
+        MNMesh assigned;
+        assigned = copy;
+        EXPECT_EQ(FacesNotAsMade(assigned, kFaces), 0);
+        // Growing moves every face into new storage.
+        ASSERT_TRUE(mm.setNumFaces(kFaces + 10));
+        ASSERT_TRUE(mm.M(1)->setNumFaces(kFaces + 10));
+        EXPECT_EQ(FacesNotAsMade(mm, kFaces), 0);
+        EXPECT_EQ(mm.F(kFaces + 5)->deg, 0);
+        EXPECT_FALSE(MNFace::NoneOwnsMemory());
+        EXPECT_FALSE(MNMapFace::NoneOwnsMemory());
     }
-    HostSetWorkerThreads(0);
+    EXPECT_EQ(HostHeapLiveBlocks(), blocks) << "a face's block was not freed";
 }
+
+INSTANTIATE_TEST_SUITE_P(Threads, LargeMesh, testing::ValuesIn(kThreads), ByCaseName());

@@ -17,7 +17,7 @@ TEST(PatchMesh, ATriangularPatchLeavesItsFourthSlotsAsTheyWere) {
     EXPECT_EQ(patch.interior[3], 11);
 
     patch.setMatID(70000);
-    EXPECT_EQ(patch.getMatID(), 70000 - 65536);
+    EXPECT_EQ(patch.getMatID(), 4464) << "only the low 16 bits are kept";
 }
 
 TEST(PatchMesh, MapSupportStartsFromTheGeometryItself) {
@@ -34,8 +34,9 @@ TEST(PatchMesh, MapSupportStartsFromTheGeometryItself) {
     const TVPatch& tri = pm.mapPatches(3)[1];
     const int corners[4] = {1, 4, 2, 3};
     for (int c = 0; c < 4; ++c) EXPECT_EQ(tri.tv[c], corners[c]) << c;
-    EXPECT_EQ(tri.handles[0], 5 + 12);
-    EXPECT_EQ(tri.interiors[0], 5 + 18);
+    // Vectors 12 and 18 of the geometry, after its 5 corners.
+    EXPECT_EQ(tri.handles[0], 17);
+    EXPECT_EQ(tri.interiors[0], 23);
 
     pm.mapVerts(3)[0].p = UVVert(0.5f, 0.5f, 0);
     pm.mapVerts(3)[0].aux1 = 7;

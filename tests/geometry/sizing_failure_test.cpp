@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tests/modifier/channel_dump.h"
+#include "tests/support/case_name.h"
 #include "tests/support/failing_heap.h"
 #include "tests/support/mesh_builders.h"
 
@@ -41,9 +42,9 @@ TriObject* Triangles() {
 }
 
 PolyObject* Polygons() {
-    PolyObject* obj = NewPolyObject({Point3(0, 0, 0), Point3(1, 0, 0), Point3(1, 1, 0),
-                                     Point3(0, 1, 0)},
-                                    {{0, 1, 2, 3}, {0, 2, 3}});
+    PolyObject* obj =
+        NewPolyObject({Point3(0, 0, 0), Point3(1, 0, 0), Point3(1, 1, 0), Point3(0, 1, 0)},
+                      {{0, 1, 2, 3}, {0, 2, 3}});
     MNMesh& mm = obj->mm;
     mm.SetMapNum(2);
     MNMap& map = *mm.M(1);
@@ -138,64 +139,83 @@ const SizingCase kCases[] = {
      [](Object* o) { return PatchesOf(o).setNumPatches(10, TRUE) != FALSE; }},
 };
 
-TEST(SizingFailure, ACallTheHeapCannotServeSaysSoAndChangesNothing) {
-    for (const SizingCase& c : kCases) {
-        SCOPED_TRACE(c.name);
-        int refused = 0;
-        // The heap grants ever more requests until the call gets all it needs.
-        for (long granted = 0;; ++granted) {
-            Object* obj = c.make();
-            const std::string before = Geometry(obj);
-            const size_t blocks = HostHeapLiveBlocks();
-            bool got;
-            {
-                HeapRunsOutAfter runsOut(granted);
-                got = c.call(obj);
-            }
-            if (!got) {
-                ++refused;
-                EXPECT_EQ(Geometry(obj), before) << "after " << granted << " requests";
-                EXPECT_EQ(HostHeapLiveBlocks(), blocks) << "after " << granted << " requests";
-            }
-            obj->DeleteThis();
-            if (got) break;
-            ASSERT_LT(granted, 20) << "the call never got what it asked";
+class SizingCall : public testing::TestWithParam<SizingCase> {};
+
+TEST_P(SizingCall, TheHeapCannotServeSaysSoAndChangesNothing) {
+    const SizingCase& c = GetParam();
+    int refused = 0;
+    // The heap grants ever more requests until the call gets all it needs.
+    for (long granted = 0;; ++granted) {
+        Object* obj = c.make();
+        const std::string before = Geometry(obj);
+        const size_t blocks = HostHeapLiveBlocks();
+        bool got;
+        {
+            HeapRunsOutAfter runsOut(granted);
+            got = c.call(obj);
         }
-        EXPECT_GT(refused, 0) << "the call needs memory, so a heap without any refuses it";
+        if (!got) {
+            ++refused;
+            EXPECT_EQ(Geometry(obj), before) << "after " << granted << " requests";
+            EXPECT_EQ(HostHeapLiveBlocks(), blocks) << "after " << granted << " requests";
+        }
+        obj->DeleteThis();
+        if (got) break;
+        ASSERT_LT(granted, 20) << "the call never got what it asked";
     }
+    EXPECT_GT(refused, 0) << "the call needs memory, so a heap without any refuses it";
 }
 
-TEST(SizingFailure, AChannelNoMeshHasIsRefused) {
-    for (int channel : {-1, MAX_MESHMAPS, MAX_MESHMAPS + 1, 1000000}) {
-        SCOPED_TRACE(channel);
-        TriObject* tri = Triangles();
-        const std::string triBefore = Geometry(tri);
-        tri->mesh.setMapSupport(channel);
-        EXPECT_FALSE(tri->mesh.mapSupport(channel));
-        EXPECT_FALSE(tri->mesh.setNumMapVerts(channel, 4));
-        EXPECT_EQ(tri->mesh.mapVerts(channel), nullptr);
-        EXPECT_EQ(Geometry(tri), triBefore);
-        tri->DeleteThis();
+INSTANTIATE_TEST_SUITE_P(Calls, SizingCall, testing::ValuesIn(kCases), ByCaseName());
 
-        // A polygon mesh raises its map count to take a channel; below 0 there is none to raise.
-        if (channel >= 0) {
-            PolyObject* poly = Polygons();
-            const std::string polyBefore = Geometry(poly);
-            poly->mm.SetMapNum(channel + 1);
-            EXPECT_EQ(poly->mm.M(channel), nullptr);
-            EXPECT_EQ(Geometry(poly), polyBefore);
-            poly->DeleteThis();
-        }
+struct ChannelCase {
+    const char* name;
+    int channel;
+};
 
-        PatchObject* patch = Patches();
-        const std::string patchBefore = Geometry(patch);
-        patch->patch.setMapSupport(channel);
-        EXPECT_FALSE(patch->patch.getMapSupport(channel));
-        EXPECT_EQ(patch->patch.mapVerts(channel), nullptr);
-        EXPECT_EQ(Geometry(patch), patchBefore);
-        patch->DeleteThis();
+const ChannelCase kChannelsNoMeshHas[] = {
+    {"below 0", -1},
+    {"the first past the last", MAX_MESHMAPS},
+    {"the second past the last", MAX_MESHMAPS + 1},
+    {"a million", 1000000},
+};
+
+class ChannelNoMeshHas : public testing::TestWithParam<ChannelCase> {};
+
+TEST_P(ChannelNoMeshHas, IsRefusedAndChangesNothing) {
+    const int channel = GetParam().channel;
+    TriObject* tri = Triangles();
+    const std::string triBefore = Geometry(tri);
+    tri->mesh.setMapSupport(channel);
+    EXPECT_FALSE(tri->mesh.mapSupport(channel));
+    EXPECT_FALSE(tri->mesh.setNumMapVerts(channel, 4));
+    EXPECT_EQ(tri->mesh.mapVerts(channel), nullptr);
+    EXPECT_EQ(Geometry(tri), triBefore);
+    tri->DeleteThis();
+
+    // A polygon mesh raises its map count to take a channel; below 0 there is none to raise.
+    if (channel >= 0) {
+        PolyObject* poly = Polygons();
+        const std::string polyBefore = Geometry(poly);
+        poly->mm.SetMapNum(channel + 1);
+        EXPECT_EQ(poly->mm.M(channel), nullptr);
+        EXPECT_EQ(Geometry(poly), polyBefore);
+        poly->DeleteThis();
     }
-    // The last channel there is works.
+
+    PatchObject* patch = Patches();
+    const std::string patchBefore = Geometry(patch);
+    patch->patch.setMapSupport(channel);
+    EXPECT_FALSE(patch->patch.getMapSupport(channel));
+    EXPECT_EQ(patch->patch.mapVerts(channel), nullptr);
+    EXPECT_EQ(Geometry(patch), patchBefore);
+    patch->DeleteThis();
+}
+
+INSTANTIATE_TEST_SUITE_P(Channels, ChannelNoMeshHas, testing::ValuesIn(kChannelsNoMeshHas),
+                         ByCaseName());
+
+TEST(SizingFailure, TheLastChannelThereIsWorks) {
     TriObject* tri = Triangles();
     tri->mesh.setMapSupport(MAX_MESHMAPS - 1);
     EXPECT_TRUE(tri->mesh.mapSupport(MAX_MESHMAPS - 1));

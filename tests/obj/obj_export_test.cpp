@@ -9,6 +9,7 @@
 
 #include "host/app/obj_import.h"
 #include "obj_files.h"
+#include "tests/support/case_name.h"
 #include "tests/support/mesh_builders.h"
 #include "tests/support/scene_fixture.h"
 
@@ -106,28 +107,40 @@ TEST_F(ObjExport, APatchObjectGoesOutAsTheTrianglesOfItsCorners) {
     EXPECT_NE(text.find("f 1 2 3\nf 1 3 4\nf 2 5 3\n"), std::string::npos) << text;
 }
 
-TEST_F(ObjExport, FailuresNameTheFile) {
-    INode* tri = core()->CreateObjectNode(NewTriObject({Point3(0, 0, 0)}, {}));
-    INode* empty = core()->CreateObjectNode(nullptr);
-    struct Case {
-        INode* node;
-        std::string path;
-        int channel;
-        const char* says;
-    };
-    const Case cases[] = {
-        {tri, ObjPath("no_channel"), 2, "has no map channel 2"},
-        {empty, ObjPath("no_object"), -1, "holds no object"},
-        {tri, testkit::ExecutableDir() + "\\no-such-folder\\x.obj", -1, "cannot be written"},
-        {nullptr, ObjPath("no_node"), -1, "no node"},
-    };
-    for (const Case& c : cases) {
-        const ObjExportResult r = ExportObj(c.node, 0, c.path, c.channel);
-        EXPECT_FALSE(r.ok) << c.says;
-        EXPECT_EQ(r.error.rfind(c.path + ": ", 0), 0u) << r.error;
-        EXPECT_NE(r.error.find(c.says), std::string::npos) << r.error;
-    }
+enum class ExportedNode { mesh, empty, none };
+
+struct ExportFailure {
+    const char* name;
+    ExportedNode node;
+    std::string path;
+    int channel;
+    const char* says;
+};
+
+const ExportFailure kExportFailures[] = {
+    {"no such channel", ExportedNode::mesh, ObjPath("no_channel"), 2, "has no map channel 2"},
+    {"no object", ExportedNode::empty, ObjPath("no_object"), -1, "holds no object"},
+    {"no such folder", ExportedNode::mesh, testkit::ExecutableDir() + "\\no-such-folder\\x.obj", -1,
+     "cannot be written"},
+    {"no node", ExportedNode::none, ObjPath("no_node"), -1, "no node"},
+};
+
+class ObjExportFailure : public ObjExport, public testing::WithParamInterface<ExportFailure> {};
+
+TEST_P(ObjExportFailure, NamesTheFile) {
+    const ExportFailure& c = GetParam();
+    INode* node = nullptr;
+    if (c.node == ExportedNode::mesh)
+        node = core()->CreateObjectNode(NewTriObject({Point3(0, 0, 0)}, {}));
+    if (c.node == ExportedNode::empty) node = core()->CreateObjectNode(nullptr);
+    const ObjExportResult r = ExportObj(node, 0, c.path, c.channel);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error.rfind(c.path + ": ", 0), 0u) << r.error;
+    EXPECT_NE(r.error.find(c.says), std::string::npos) << r.error;
 }
+
+INSTANTIATE_TEST_SUITE_P(Exports, ObjExportFailure, testing::ValuesIn(kExportFailures),
+                         ByCaseName());
 
 bool SameBits(float a, float b) {
     return std::memcmp(&a, &b, sizeof a) == 0;

@@ -6,6 +6,7 @@
 
 #include "obj_files.h"
 #include "tests/commands/uvw_file_maker.h"
+#include "tests/support/case_name.h"
 #include "tests/support/scene_fixture.h"
 
 namespace {
@@ -119,63 +120,65 @@ TEST_F(ObjImport, APolygonMeshCanBeAskedForEvenForTriangles) {
     EXPECT_EQ(mm.M(1)->F(1)->tv[2], 3);
 }
 
-TEST_F(ObjImport, AFileThatCannotBeReadOrIsMalformedCreatesNothing) {
-    struct Case {
-        const char* name;
-        const char* text;  // null: no such file
-        const char* says;
-    };
-    const Case cases[] = {
-        {"missing", nullptr, "cannot be read: there is no such file"},
-        {"zero_index", "v 0 0 0\nv 1 0 0\nv 0 1 0\n# a comment\nf 0 1 2\n", "line 5"},
-        {"vertex_out_of_range", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nf 1 2 9\n",
-         "face 2 refers to a vertex that does not exist"},
-        {"texcoord_out_of_range", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nf 1/1 2/1 3/2\n",
-         "texture coordinate that does not exist"},
-        {"two_corners", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nf 1 2\n", "fewer than three"},
-        {"mixed_texcoords", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nf 1/1 2/1 3\n",
-         "some face corners have texture coordinates"},
-        {"empty_face", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nf\nf 1 2 3\n",
-         "line 5: a face has no corners"},
-        {"blank_face", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf   # nothing\n",
-         "line 4: a face has no corners"},
-        {"nan", "v 0 0 0\nv 1 nan 0\nv 0 1 0\nf 1 2 3\n", "line 2: \"nan\" is not finite"},
-        {"inf", "v 0 0 0\nv 1 0 0\nv 0 1 -inf\nf 1 2 3\n", "line 3: \"-inf\" is not finite"},
-        {"infinity", "v 0 0 0\nvt infinity 0\n", "line 2: \"infinity\" is not finite"},
-        {"overflow", "v 0 0 0\nv 1e39 0 0\n", "line 2: \"1e39\" is out of the range of a float"},
-        {"overflow_texcoord", "vt 0 -3.5e38\n", "line 1: \"-3.5e38\" is out of the range"},
-        {"two_points", "v 0 0 0\nv 1.5.3 0 0\n", "line 2: \"1.5.3\" is not a number"},
-        {"letters", "v 0 0 0\nv 1 0 zero\n", "line 2: \"zero\" is not a number"},
-        {"hex", "v 0x1p3 0 0\n", "line 1: \"0x1p3\" is not a number"},
-        {"short_vertex", "v 0 0 0\nv 1 2\n", "line 2: a vertex needs 3 numbers"},
-        {"empty_texcoord", "vt\n", "line 1: a texture coordinate needs 1 number"},
-        {"bad_corner", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 x\n",
-         "line 4: \"x\" is not a vertex index"},
-        {"corner_tail", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3z\n",
-         "line 4: \"3z\" is not a face corner"},
-        {"bad_normal", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1//a 2 3\n",
-         "line 4: \"a\" is not a normal index"},
-        {"back_too_far", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf -1 -2 -4\n",
-         "line 4: a face counts back past the first vertex"},
-        {"texcoord_back_too_far", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nf 1/-1 2/-1 3/-2\n",
-         "line 5: a face counts back past the first texture coordinate"},
-        {"index_too_large", "v 0 0 0\nf 1 2 99999999999\n",
-         "line 2: \"99999999999\" is not a vertex index"},
-        {"bad_smoothing", "s on\n", "line 1: \"on\" is not a smoothing group"},
-        {"later_vertex_missing", "v 0 0 0\nv 1 0 0\n\nf 1 2 3\nv 0 1 0\nf 1 2 4\n",
-         "line 6: face 2 refers to a vertex that does not exist"},
-    };
-    for (const Case& c : cases) {
-        const std::string path = c.text ? WriteObj(c.name, c.text) : ObjPath(c.name);
-        if (!c.text) std::remove(path.c_str());
-        const int nodes = core()->NumSceneNodes();
-        const ObjImportResult r = ImportObj(path);
-        EXPECT_EQ(r.node, nullptr) << c.name;
-        EXPECT_EQ(core()->NumSceneNodes(), nodes) << c.name;
-        EXPECT_EQ(r.error.rfind(path + ": ", 0), 0u) << c.name << ": " << r.error;
-        EXPECT_NE(r.error.find(c.says), std::string::npos) << c.name << ": " << r.error;
-    }
+struct RefusedFile {
+    const char* name;
+    const char* text;  // null: no such file
+    const char* says;
+};
+
+const RefusedFile kRefusedFiles[] = {
+    {"missing", nullptr, "cannot be read: there is no such file"},
+    {"zero_index", "v 0 0 0\nv 1 0 0\nv 0 1 0\n# a comment\nf 0 1 2\n", "line 5"},
+    {"vertex_out_of_range", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nf 1 2 9\n",
+     "face 2 refers to a vertex that does not exist"},
+    {"texcoord_out_of_range", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nf 1/1 2/1 3/2\n",
+     "texture coordinate that does not exist"},
+    {"two_corners", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nf 1 2\n", "fewer than three"},
+    {"mixed_texcoords", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nf 1/1 2/1 3\n",
+     "some face corners have texture coordinates"},
+    {"empty_face", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\nf\nf 1 2 3\n",
+     "line 5: a face has no corners"},
+    {"blank_face", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf   # nothing\n", "line 4: a face has no corners"},
+    {"nan", "v 0 0 0\nv 1 nan 0\nv 0 1 0\nf 1 2 3\n", "line 2: \"nan\" is not finite"},
+    {"inf", "v 0 0 0\nv 1 0 0\nv 0 1 -inf\nf 1 2 3\n", "line 3: \"-inf\" is not finite"},
+    {"infinity", "v 0 0 0\nvt infinity 0\n", "line 2: \"infinity\" is not finite"},
+    {"overflow", "v 0 0 0\nv 1e39 0 0\n", "line 2: \"1e39\" is out of the range of a float"},
+    {"overflow_texcoord", "vt 0 -3.5e38\n", "line 1: \"-3.5e38\" is out of the range"},
+    {"two_points", "v 0 0 0\nv 1.5.3 0 0\n", "line 2: \"1.5.3\" is not a number"},
+    {"letters", "v 0 0 0\nv 1 0 zero\n", "line 2: \"zero\" is not a number"},
+    {"hex", "v 0x1p3 0 0\n", "line 1: \"0x1p3\" is not a number"},
+    {"short_vertex", "v 0 0 0\nv 1 2\n", "line 2: a vertex needs 3 numbers"},
+    {"empty_texcoord", "vt\n", "line 1: a texture coordinate needs 1 number"},
+    {"bad_corner", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 x\n", "line 4: \"x\" is not a vertex index"},
+    {"corner_tail", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3z\n", "line 4: \"3z\" is not a face corner"},
+    {"bad_normal", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1//a 2 3\n",
+     "line 4: \"a\" is not a normal index"},
+    {"back_too_far", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf -1 -2 -4\n",
+     "line 4: a face counts back past the first vertex"},
+    {"texcoord_back_too_far", "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nf 1/-1 2/-1 3/-2\n",
+     "line 5: a face counts back past the first texture coordinate"},
+    {"index_too_large", "v 0 0 0\nf 1 2 99999999999\n",
+     "line 2: \"99999999999\" is not a vertex index"},
+    {"bad_smoothing", "s on\n", "line 1: \"on\" is not a smoothing group"},
+    {"later_vertex_missing", "v 0 0 0\nv 1 0 0\n\nf 1 2 3\nv 0 1 0\nf 1 2 4\n",
+     "line 6: face 2 refers to a vertex that does not exist"},
+};
+
+class ObjImportRefused : public ObjImport, public testing::WithParamInterface<RefusedFile> {};
+
+TEST_P(ObjImportRefused, AFileThatCannotBeReadOrIsMalformedCreatesNothing) {
+    const RefusedFile& c = GetParam();
+    const std::string path = c.text ? WriteObj(c.name, c.text) : ObjPath(c.name);
+    if (!c.text) std::remove(path.c_str());
+    const int nodes = core()->NumSceneNodes();
+    const ObjImportResult r = ImportObj(path);
+    EXPECT_EQ(r.node, nullptr);
+    EXPECT_EQ(core()->NumSceneNodes(), nodes);
+    EXPECT_EQ(r.error.rfind(path + ": ", 0), 0u) << r.error;
+    EXPECT_NE(r.error.find(c.says), std::string::npos) << r.error;
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, ObjImportRefused, testing::ValuesIn(kRefusedFiles), ByCaseName());
 
 // A polygon of n corners around vertices 1..n with texture coordinates n..1, then a triangle.
 std::string PolygonThenTriangle(int n) {
@@ -188,28 +191,38 @@ std::string PolygonThenTriangle(int n) {
     return text;
 }
 
-TEST_F(ObjImport, APolygonKeepsEveryCornerAndTheFacesAfterItTheirOwn) {
-    for (int n : {255, 256, 300, 1000}) {
-        const ObjImportResult r =
-            ImportObj(WriteObj("polygon_" + std::to_string(n), PolygonThenTriangle(n)));
-        ASSERT_NE(r.node, nullptr) << r.error;
-        EXPECT_EQ(r.faces, 2);
-        MNMesh& mm = static_cast<PolyObject*>(r.node->GetObjectRef())->mm;
-        ASSERT_EQ(mm.numf, 2) << n;
-        ASSERT_EQ(mm.F(0)->deg, n);
-        MNMap* map = mm.M(1);
-        ASSERT_NE(map, nullptr);
-        for (int c = 0; c < n; ++c) {
-            ASSERT_EQ(mm.F(0)->vtx[c], c) << n << " corners, corner " << c;
-            ASSERT_EQ(map->F(0)->tv[c], n - 1 - c) << n << " corners, corner " << c;
-        }
-        ASSERT_EQ(mm.F(1)->deg, 3) << n;
-        EXPECT_EQ(std::vector<int>(mm.F(1)->vtx, mm.F(1)->vtx + 3), (std::vector<int>{1, 2, 0}));
-        EXPECT_EQ(std::vector<int>(map->F(1)->tv, map->F(1)->tv + 3), (std::vector<int>{0, 1, 2}));
-        EXPECT_EQ(mm.P(n - 1), Point3(float(n - 1), 0, 0));
-        GetCOREInterface()->DeleteNode(r.node);
+struct PolygonCase {
+    const char* name;
+    int n;
+};
+
+const PolygonCase kPolygons[] = {
+    {"255 corners", 255}, {"256 corners", 256}, {"300 corners", 300}, {"1000 corners", 1000}};
+
+class ObjImportPolygon : public ObjImport, public testing::WithParamInterface<PolygonCase> {};
+
+TEST_P(ObjImportPolygon, KeepsEveryCornerAndTheFacesAfterItTheirOwn) {
+    const int n = GetParam().n;
+    const ObjImportResult r =
+        ImportObj(WriteObj("polygon_" + std::to_string(n), PolygonThenTriangle(n)));
+    ASSERT_NE(r.node, nullptr) << r.error;
+    EXPECT_EQ(r.faces, 2);
+    MNMesh& mm = static_cast<PolyObject*>(r.node->GetObjectRef())->mm;
+    ASSERT_EQ(mm.numf, 2);
+    ASSERT_EQ(mm.F(0)->deg, n);
+    MNMap* map = mm.M(1);
+    ASSERT_NE(map, nullptr);
+    for (int c = 0; c < n; ++c) {
+        ASSERT_EQ(mm.F(0)->vtx[c], c) << "corner " << c;
+        ASSERT_EQ(map->F(0)->tv[c], n - 1 - c) << "corner " << c;
     }
+    ASSERT_EQ(mm.F(1)->deg, 3);
+    EXPECT_EQ(std::vector<int>(mm.F(1)->vtx, mm.F(1)->vtx + 3), (std::vector<int>{1, 2, 0}));
+    EXPECT_EQ(std::vector<int>(map->F(1)->tv, map->F(1)->tv + 3), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(mm.P(n - 1), Point3(float(n - 1), 0, 0));
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ObjImportPolygon, testing::ValuesIn(kPolygons), ByCaseName());
 
 TEST_F(ObjImport, EveryCornerFormAndTheLinesItPassesOverAreRead) {
     // Normals, groups, objects, libraries, points and lines are passed over; a fourth vertex
@@ -267,44 +280,75 @@ TEST_F(ObjImport, EveryCornerFormAndTheLinesItPassesOverAreRead) {
     EXPECT_TRUE(mm.M(1) == nullptr || mm.M(1)->GetFlag(MN_DEAD));
 }
 
+struct NoFacesCase {
+    const char* name;
+    const char* text;
+};
+
+const NoFacesCase kNoFaces[] = {
+    {"empty", ""},
+    {"comments", "# nothing but a comment\n\n"},
+    {"points_and_lines", "v 0 0 0\nv 1 0 0\nv 0 1 0\np 1 2 3\nl 1 2\nl 2 3 1\n"},
+};
+
+class ObjImportOfNoFaces : public ObjImport, public testing::WithParamInterface<NoFacesCase> {};
+
 // The caller refuses such a model; the reader says how many faces it found.
-TEST_F(ObjImport, AFileOfNoFacesMakesANodeOfNoneAndSaysSo) {
-    struct Case {
-        const char* name;
-        const char* text;
-    };
-    const Case cases[] = {
-        {"empty", ""},
-        {"comments", "# nothing but a comment\n\n"},
-        {"points_and_lines", "v 0 0 0\nv 1 0 0\nv 0 1 0\np 1 2 3\nl 1 2\nl 2 3 1\n"},
-    };
-    for (const Case& c : cases) {
-        const ObjImportResult r = ImportObj(WriteObj(c.name, c.text));
-        ASSERT_NE(r.node, nullptr) << c.name << ": " << r.error;
-        EXPECT_EQ(r.faces, 0) << c.name;
-        EXPECT_EQ(static_cast<TriObject*>(r.node->GetObjectRef())->mesh.numFaces, 0) << c.name;
-    }
+TEST_P(ObjImportOfNoFaces, MakesANodeOfNoneAndSaysSo) {
+    const ObjImportResult r = ImportObj(WriteObj(GetParam().name, GetParam().text));
+    ASSERT_NE(r.node, nullptr) << r.error;
+    EXPECT_EQ(r.faces, 0);
+    EXPECT_EQ(static_cast<TriObject*>(r.node->GetObjectRef())->mesh.numFaces, 0);
 }
 
-TEST_F(ObjImport, AFileThatIsNoTextIsRefusedAsSuch) {
-    std::mt19937 random(7);
-    std::string noise(4096, '\0');
-    for (char& b : noise) b = char(random());
+INSTANTIATE_TEST_SUITE_P(Files, ObjImportOfNoFaces, testing::ValuesIn(kNoFaces), ByCaseName());
+
+// Each makes its file and gives its path.
+struct NoTextCase {
+    const char* name;
+    std::string (*make)();
+};
+
+const NoTextCase kNoText[] = {
+    {"noise",
+     [] {
+         std::mt19937 random(7);
+         std::string noise(4096, '\0');
+         for (char& b : noise) b = char(random());
+         return WriteObj("noise", noise);
+     }},
     // Text at first, then a stray zero byte in the second run of lines.
-    std::string zeroLater;
-    for (int i = 0; i < 600000; ++i) zeroLater += "v 0 0 0\n";
-    zeroLater += std::string("v 1\0 0 0\n", 10);
-    const std::string uvw = ObjPath("a_uvw_file");
-    WriteUVWFileAt(uvw, {Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0)}, {{{0, 1, 2}, 0}});
-    const std::string control = "v 0 0 0\nv 1 0 0\x01\nv 0 1 0\nf 1 2 3\n";
-    for (const std::string& path : {WriteObj("noise", noise), WriteObj("zero_later", zeroLater),
-                                    uvw, WriteObj("control", control)}) {
-        const int nodes = core()->NumSceneNodes();
-        const ObjImportResult r = ImportObj(path);
-        EXPECT_EQ(r.node, nullptr) << path;
-        EXPECT_EQ(core()->NumSceneNodes(), nodes);
-        EXPECT_EQ(r.error, path + ": is not a text OBJ file");
-    }
+    {"a zero byte later",
+     [] {
+         std::string zeroLater;
+         for (int i = 0; i < 600000; ++i) zeroLater += "v 0 0 0\n";
+         zeroLater += std::string("v 1\0 0 0\n", 10);
+         return WriteObj("zero_later", zeroLater);
+     }},
+    {"a UVW file",
+     [] {
+         const std::string uvw = ObjPath("a_uvw_file");
+         WriteUVWFileAt(uvw, {Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0)}, {{{0, 1, 2}, 0}});
+         return uvw;
+     }},
+    {"a control character",
+     [] { return WriteObj("control", "v 0 0 0\nv 1 0 0\x01\nv 0 1 0\nf 1 2 3\n"); }},
+};
+
+class ObjImportOfNoText : public ObjImport, public testing::WithParamInterface<NoTextCase> {};
+
+TEST_P(ObjImportOfNoText, IsRefusedAsSuch) {
+    const std::string path = GetParam().make();
+    const int nodes = core()->NumSceneNodes();
+    const ObjImportResult r = ImportObj(path);
+    EXPECT_EQ(r.node, nullptr);
+    EXPECT_EQ(core()->NumSceneNodes(), nodes);
+    EXPECT_EQ(r.error, path + ": is not a text OBJ file");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ObjImportOfNoText, testing::ValuesIn(kNoText), ByCaseName());
+
+TEST_F(ObjImport, ADeviceIsRefusedAsSuch) {
     EXPECT_EQ(ImportObj("NUL").error, "NUL: cannot be read: it is a device, not a file");
 }
 

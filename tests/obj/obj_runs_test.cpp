@@ -3,7 +3,6 @@
 // next one's, and the whole reads as if parsed in one go.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "host/app/obj_import.h"
 #include "host/app/obj_reader.h"
 #include "obj_files.h"
+#include "tests/support/case_name.h"
 #include "tests/support/scene_fixture.h"
 
 namespace {
@@ -120,35 +120,46 @@ void ExpectMeshIs(MNMesh& mm, const Expected& e) {
     }
 }
 
-TEST_F(ObjRuns, AFileOfManyRunsReadsAsOneOnAnyNumberOfThreads) {
+struct ThreadsCase {
+    const char* name;
+    int threads;  // 0: the machine's
+};
+
+const ThreadsCase kThreads[] = {
+    {"one thread", 1}, {"three threads", 3}, {"the machine's threads", 0}};
+
+class ObjRunsOnThreads : public ObjRuns, public testing::WithParamInterface<ThreadsCase> {};
+
+TEST_P(ObjRunsOnThreads, AFileOfManyRunsReadsAsOne) {
     const Expected& e = ManyRuns();
     ASSERT_GT(e.text.size(), size_t(20) << 20);
     const std::string path = WriteObj("many_runs", e.text);
-    for (int threads : {1, 3, 0}) {
-        ObjImportOptions options;
-        options.threads = threads;
-        const ObjImportResult r = ImportObj(path, options);
-        ASSERT_NE(r.node, nullptr) << r.error;
-        EXPECT_EQ(size_t(r.faces), e.faces.size());
-        ExpectMeshIs(static_cast<PolyObject*>(r.node->GetObjectRef())->mm, e);
-        GetCOREInterface()->DeleteNode(r.node);
-    }
+    ObjImportOptions options;
+    options.threads = GetParam().threads;
+    const ObjImportResult r = ImportObj(path, options);
+    ASSERT_NE(r.node, nullptr) << r.error;
+    EXPECT_EQ(size_t(r.faces), e.faces.size());
+    ExpectMeshIs(static_cast<PolyObject*>(r.node->GetObjectRef())->mm, e);
 }
+
+INSTANTIATE_TEST_SUITE_P(Threads, ObjRunsOnThreads, testing::ValuesIn(kThreads), ByCaseName());
 
 TEST_F(ObjRuns, AnErrorIsToldAtItsLineInTheWholeFile) {
     const Expected& e = ManyRuns();
-    const std::string last = std::to_string(e.lines + 1);
+    // The lines below are told by number: the file is the one ManyRuns has always made.
+    ASSERT_EQ(e.lines, 502310);
+    ASSERT_EQ(e.positions.size(), 200005u);
+    ASSERT_EQ(e.faces.size(), 100002u);
     std::string error;
     ObjData data;
 
     const std::string atTheEnd = WriteObj("error_at_end", e.text + "v 1 2 nan\n");
     EXPECT_FALSE(ReadObjFile(atTheEnd, data, error));
-    EXPECT_EQ(error, atTheEnd + ": line " + last + ": \"nan\" is not finite");
+    EXPECT_EQ(error, atTheEnd + ": line 502311: \"nan\" is not finite");
 
     // Of two errors in different runs, the first is told.
     std::string twice = e.text;
     const size_t middle = twice.find("\nv ", twice.size() / 3) + 1;
-    const long middleLine = 1 + long(std::count(twice.begin(), twice.begin() + middle, '\n'));
     twice.insert(middle, "v 1 2\n");
     twice += "f 1 2\n";
     const std::string path = WriteObj("two_errors", twice);
@@ -156,29 +167,27 @@ TEST_F(ObjRuns, AnErrorIsToldAtItsLineInTheWholeFile) {
         ObjReadOptions options;
         options.threads = threads;
         EXPECT_FALSE(ReadObjFile(path, data, error, options));
-        EXPECT_EQ(error,
-                  path + ": line " + std::to_string(middleLine) + ": a vertex needs 3 numbers");
+        EXPECT_EQ(error, path + ": line 251157: a vertex needs 3 numbers");
     }
 
     // Counting back past the first vertex is only known once the runs before are counted.
     const std::string back = WriteObj("back_too_far", e.text + "f -1/1 -2/1 -999999999/1\n");
     EXPECT_FALSE(ReadObjFile(back, data, error));
-    EXPECT_EQ(error, back + ": line " + last + ": a face counts back past the first vertex");
+    EXPECT_EQ(error, back + ": line 502311: a face counts back past the first vertex");
 
     // A run whose first face lacks the texture coordinates that the runs before have.
     std::string padding;
     for (int i = 0; i < 500000; ++i) padding += "# padding\n";
     const std::string mixed = WriteObj("mixed_runs", e.text + padding + "f 1 2 3\n");
     EXPECT_FALSE(ReadObjFile(mixed, data, error));
-    EXPECT_EQ(error, mixed + ": line " + std::to_string(e.lines + 500001) +
-                         ": some face corners have texture coordinates and others do not");
+    EXPECT_EQ(error, mixed +
+                         ": line 1002311: some face corners have texture coordinates and "
+                         "others do not");
 
     // A face that names a vertex past the end is told by its number and line.
-    const std::string past = WriteObj(
-        "past_the_end", e.text + "f 1/1 2/1 " + std::to_string(e.positions.size() + 1) + "/1\n");
+    const std::string past = WriteObj("past_the_end", e.text + "f 1/1 2/1 200006/1\n");
     EXPECT_FALSE(ReadObjFile(past, data, error));
-    EXPECT_EQ(error, past + ": line " + last + ": face " + std::to_string(e.faces.size() + 1) +
-                         " refers to a vertex that does not exist");
+    EXPECT_EQ(error, past + ": line 502311: face 100003 refers to a vertex that does not exist");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "obj_files.h"
+#include "tests/support/case_name.h"
 #include "tests/support/scratch_folder.h"
 
 namespace {
@@ -60,31 +61,49 @@ TEST_F(OutputFileTest, AFileNotCommittedLeavesTheOldOneAndNothingElse) {
     EXPECT_EQ(folder.Files(), std::vector<std::string>{"kept.obj"});
 }
 
-TEST_F(OutputFileTest, ADestinationThatCannotBeWrittenIsRefusedWithItsReason) {
-    const std::string readOnly = folder.File("read_only.obj");
-    Put(readOnly, "old");
-    SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
-    CreateDirectoryA(folder.File("a_folder").c_str(), nullptr);
-    struct Case {
-        std::string path;
-        std::string says;
-    };
-    const Case cases[] = {
-        {folder.File("no_such_folder") + "\\x.obj", "cannot be written: its folder does not exist"},
-        {folder.File("a_folder"), "is a folder"},
-        {readOnly, "is read-only"},
-    };
-    for (const Case& c : cases) {
-        std::string error;
-        OutputFile file(c.path);
-        EXPECT_FALSE(file.Open(error)) << c.path;
-        EXPECT_EQ(error, c.path + ": " + c.says);
+struct UnwritableCase {
+    const char* name;
+    const char* file;  // in the scratch folder
+    const char* says;
+};
+
+const UnwritableCase kUnwritable[] = {
+    {"a folder that does not exist", "no_such_folder\\x.obj",
+     "cannot be written: its folder does not exist"},
+    {"a folder", "a_folder", "is a folder"},
+    {"a read-only file", "read_only.obj", "is read-only"},
+};
+
+// Beside the destination: a read-only file and a folder.
+class UnwritableDestination : public OutputFileTest,
+                              public testing::WithParamInterface<UnwritableCase> {
+protected:
+    void SetUp() override {
+        Put(readOnly, "old");
+        SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
+        CreateDirectoryA(folder.File("a_folder").c_str(), nullptr);
     }
+    void TearDown() override {
+        SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
+        RemoveDirectoryA(folder.File("a_folder").c_str());
+    }
+    const std::string readOnly = folder.File("read_only.obj");
+};
+
+TEST_P(UnwritableDestination, IsRefusedWithItsReasonAndLeavesNothing) {
+    const std::string path = folder.File(GetParam().file);
+    std::string error;
+    {
+        OutputFile file(path);
+        EXPECT_FALSE(file.Open(error));
+    }
+    EXPECT_EQ(error, path + ": " + GetParam().says);
     EXPECT_EQ(ReadText(readOnly), "old");
-    SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
-    RemoveDirectoryA(folder.File("a_folder").c_str());
     EXPECT_EQ(folder.Files(), std::vector<std::string>{"read_only.obj"});
 }
+
+INSTANTIATE_TEST_SUITE_P(Destinations, UnwritableDestination, testing::ValuesIn(kUnwritable),
+                         ByCaseName());
 
 // Written in place, the two writers' blocks would land in one file, the longer one's showing
 // past the shorter one's end.

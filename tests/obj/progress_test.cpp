@@ -31,16 +31,22 @@ void Through(Progress& progress, int upTo) {
 }
 
 TEST(Progress, ElsewhereThanOnAConsoleItIsAPlainLineAtEachTenth) {
-    std::string expected;
-    for (int tenth = 10; tenth <= 90; tenth += 10)
-        expected += "reading m.obj:  " + std::to_string(tenth) + "%\n";
     EXPECT_EQ(Shown(Progress::Style::Lines,
                     [](Progress& p) {
                         Through(p, 1000);
                         p.Update(1000);
                         p.Finish();
                     }),
-              expected + "reading m.obj: done\n");
+              "reading m.obj:  10%\n"
+              "reading m.obj:  20%\n"
+              "reading m.obj:  30%\n"
+              "reading m.obj:  40%\n"
+              "reading m.obj:  50%\n"
+              "reading m.obj:  60%\n"
+              "reading m.obj:  70%\n"
+              "reading m.obj:  80%\n"
+              "reading m.obj:  90%\n"
+              "reading m.obj: done\n");
     // Work that fails on the way just stops.
     EXPECT_EQ(Shown(Progress::Style::Lines, [](Progress& p) { Through(p, 250); }),
               "reading m.obj:  10%\nreading m.obj:  20%\n");

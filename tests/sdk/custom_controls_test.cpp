@@ -147,7 +147,8 @@ TEST_F(SpinnerPair, DraggingUpRaisesTheValueAStepAPixel) {
     SendMessageA(spinWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 2));
     SendMessageA(spinWindow, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(3, -4));
     SendMessageA(spinWindow, WM_LBUTTONUP, 0, MAKELPARAM(3, -4));
-    EXPECT_FLOAT_EQ(spinner->GetFVal(), 2.0f + 0.5f + 6 * 0.5f);
+    // From 2: a step for the press on the upper arrow, then six for the six pixels.
+    EXPECT_FLOAT_EQ(spinner->GetFVal(), 5.5f);
 }
 
 TEST_F(SpinnerPair, TypedTextIsTakenOnEnterAndClamped) {

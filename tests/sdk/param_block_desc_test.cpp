@@ -5,6 +5,7 @@
 #include <string>
 
 #include "test_class.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -111,7 +112,9 @@ TEST_P(MalformedDefinition, IsRefusedWhenItsClassIsRegisteredWithAMessageNamingB
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MalformedDefinition, testing::ValuesIn(kMalformed),
-                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+                         [](const testing::TestParamInfo<MalformedCase>& info) {
+                             return CaseName(info.param.what);
+                         });
 
 TEST(ParamBlockDescTest, ASoundDefinitionIsReadInFull) {
     TestClassDesc cd("Sound", 2);

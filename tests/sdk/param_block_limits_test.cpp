@@ -6,6 +6,7 @@
 
 #include "hostsdk/core_interface.h"
 #include "test_class.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -70,26 +71,49 @@ protected:
     IParamBlock2* block = nullptr;
 };
 
-TEST_F(ParamBlockLimits, FloatValuesAreClampedToTheRange) {
-    const float inf = std::numeric_limits<float>::infinity();
-    struct Case {
-        float set, stored;
-    };
-    const Case cases[] = {{12.5f, 12.5f},  {-1.0f, 0.0f}, {70000.0f, 65535.0f},
-                          {inf, 65535.0f}, {-inf, 0.0f},  {65535.0f, 65535.0f}};
-    for (const Case& c : cases) {
-        EXPECT_TRUE(block->SetValue(p_length, 0, c.set)) << c.set;
-        EXPECT_EQ(block->GetFloat(p_length), c.stored) << c.set;
-    }
+const float kInf = std::numeric_limits<float>::infinity();
+
+struct FloatCase {
+    const char* name;
+    float set, stored;
+};
+
+const FloatCase kFloats[] = {
+    {"within", 12.5f, 12.5f},     {"below", -1.0f, 0.0f},          {"above", 70000.0f, 65535.0f},
+    {"infinity", kInf, 65535.0f}, {"minus infinity", -kInf, 0.0f}, {"the top", 65535.0f, 65535.0f},
+};
+
+class FloatValueInARange : public ParamBlockLimits,
+                           public testing::WithParamInterface<FloatCase> {};
+
+TEST_P(FloatValueInARange, IsClampedToTheRange) {
+    EXPECT_TRUE(block->SetValue(p_length, 0, GetParam().set));
+    EXPECT_EQ(block->GetFloat(p_length), GetParam().stored);
 }
 
-TEST_F(ParamBlockLimits, IntValuesAreClampedToTheRange) {
-    const int cases[][2] = {{5, 5}, {0, 1}, {-40, 1}, {100, 99}, {2147483647, 99}};
-    for (const auto& c : cases) {
-        EXPECT_TRUE(block->SetValue(p_channel, 0, c[0])) << c[0];
-        EXPECT_EQ(block->GetInt(p_channel), c[1]) << c[0];
-    }
+INSTANTIATE_TEST_SUITE_P(Values, FloatValueInARange, testing::ValuesIn(kFloats), ByCaseName());
+
+struct IntCase {
+    const char* name;
+    int set, stored;
+};
+
+const IntCase kInts[] = {
+    {"within", 5, 5},
+    {"0", 0, 1},
+    {"below 0", -40, 1},
+    {"above", 100, 99},
+    {"the largest int", 2147483647, 99},
+};
+
+class IntValueInARange : public ParamBlockLimits, public testing::WithParamInterface<IntCase> {};
+
+TEST_P(IntValueInARange, IsClampedToTheRange) {
+    EXPECT_TRUE(block->SetValue(p_channel, 0, GetParam().set));
+    EXPECT_EQ(block->GetInt(p_channel), GetParam().stored);
 }
+
+INSTANTIATE_TEST_SUITE_P(Values, IntValueInARange, testing::ValuesIn(kInts), ByCaseName());
 
 TEST_F(ParamBlockLimits, AKeyIsClampedLikeAPlainValue) {
     GetCOREInterface()->SetAnimateMode(TRUE);

@@ -4,6 +4,7 @@
 
 #include "hostsdk/core_interface.h"
 #include "test_class.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -113,32 +114,49 @@ TEST_F(ParamBlockTest, DeletingANodeEmptiesTheParametersThatHeldIt) {
     EXPECT_EQ(block->GetINode(p_owned_node), nullptr);
 }
 
-TEST_F(ParamBlockTest, AnimateModeSetsKeysAndNarrowsValidity) {
-    GetCOREInterface()->SetAnimateMode(TRUE);
-    block->SetValue(p_size, 100, 11.5f);
-    GetCOREInterface()->SetAnimateMode(FALSE);
-    ASSERT_EQ(block->GetKeyCount(p_size), 2) << "a key at 100 and the old value kept at 0";
-
-    struct Sample {
-        TimeValue t;
-        float value;
-        Interval valid;
-    };
-    const Sample samples[] = {
-        {-50, 1.5f, Interval(TIME_NegInfinity, 0)},
-        {0, 1.5f, Interval(TIME_NegInfinity, 0)},
-        {50, 6.5f, Interval(50, 50)},
-        {100, 11.5f, Interval(100, TIME_PosInfinity)},
-        {400, 11.5f, Interval(100, TIME_PosInfinity)},
-    };
-    for (const Sample& s : samples) {
-        float v = 0;
-        Interval valid = FOREVER;
-        block->GetValue(p_size, s.t, v, valid);
-        EXPECT_EQ(v, s.value) << s.t;
-        EXPECT_EQ(valid, s.valid) << s.t;
+// The size, 1.5 until a key of 11.5 is set at 100 in animate mode.
+class AnimatedParameter : public ParamBlockTest {
+protected:
+    void SetUp() override {
+        ParamBlockTest::SetUp();
+        GetCOREInterface()->SetAnimateMode(TRUE);
+        block->SetValue(p_size, 100, 11.5f);
+        GetCOREInterface()->SetAnimateMode(FALSE);
     }
+};
+
+TEST_F(AnimatedParameter, AnimateModeSetsAKeyAndKeepsTheOldValueAtTime0) {
+    EXPECT_EQ(block->GetKeyCount(p_size), 2) << "a key at 100 and the old value kept at 0";
 }
+
+struct SampleCase {
+    const char* name;
+    TimeValue t;
+    float value;
+    Interval valid;
+};
+
+const SampleCase kSamples[] = {
+    {"before the first key", -50, 1.5f, Interval(TIME_NegInfinity, 0)},
+    {"at the first key", 0, 1.5f, Interval(TIME_NegInfinity, 0)},
+    {"between the keys", 50, 6.5f, Interval(50, 50)},
+    {"at the last key", 100, 11.5f, Interval(100, TIME_PosInfinity)},
+    {"after the last key", 400, 11.5f, Interval(100, TIME_PosInfinity)},
+};
+
+class AnimatedParameterSample : public AnimatedParameter,
+                                public testing::WithParamInterface<SampleCase> {};
+
+TEST_P(AnimatedParameterSample, HasTheValueOfItsTimeAndNarrowsValidity) {
+    ASSERT_EQ(block->GetKeyCount(p_size), 2);
+    float v = 0;
+    Interval valid = FOREVER;
+    block->GetValue(p_size, GetParam().t, v, valid);
+    EXPECT_EQ(v, GetParam().value);
+    EXPECT_EQ(valid, GetParam().valid);
+}
+
+INSTANTIATE_TEST_SUITE_P(Times, AnimatedParameterSample, testing::ValuesIn(kSamples), ByCaseName());
 
 TEST_F(ParamBlockTest, SettingAnAnimatedValueOutsideAnimateModeMovesTheWholeCurve) {
     GetCOREInterface()->SetAnimateMode(TRUE);

@@ -3,6 +3,7 @@
 #include "control_host.h"
 #include "host/testkit/window_picture.h"
 #include "rollout_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -82,25 +83,35 @@ TEST_F(ParamMapTest, TextTypedWithoutEnterIsTakenWhenTheFieldOrTheRolloutIsLeft)
     EXPECT_FLOAT_EQ(block->GetFloat(fx_size), 8.5f) << "the rollout closed";
 }
 
-TEST_F(ParamMapTest, ValuesOutsideTheRangeAreClampedByTheSpinnerNeverStored) {
-    struct Case {
-        int edit;
-        const char* typed;
-        const char* shown;
-    };
-    const Case cases[] = {
-        {IDC_SIZE_EDIT, "1000", "100.0"},
-        {IDC_SIZE_EDIT, "-5", "0.0"},
-        {IDC_COUNT_EDIT, "0", "1"},
-        {IDC_COUNT_EDIT, "250", "99"},
-    };
-    for (const Case& c : cases) {
-        Type(c.edit, c.typed);
-        EXPECT_EQ(Text(rollout, c.edit), c.shown) << c.typed;
-    }
-    EXPECT_FLOAT_EQ(block->GetFloat(fx_size), 0.0f);
-    EXPECT_EQ(block->GetInt(fx_count), 99);
+struct ClampCase {
+    const char* name;
+    int edit;
+    const char* typed;
+    const char* shown;
+    float stored;
+};
+
+const ClampCase kOutsideTheRange[] = {
+    {"a size above", IDC_SIZE_EDIT, "1000", "100.0", 100.0f},
+    {"a size below", IDC_SIZE_EDIT, "-5", "0.0", 0.0f},
+    {"a count below", IDC_COUNT_EDIT, "0", "1", 1.0f},
+    {"a count above", IDC_COUNT_EDIT, "250", "99", 99.0f},
+};
+
+class TypedValueOutsideTheRange : public ParamMapTest,
+                                  public testing::WithParamInterface<ClampCase> {};
+
+TEST_P(TypedValueOutsideTheRange, IsClampedBeforeItIsStored) {
+    Type(GetParam().edit, GetParam().typed);
+    EXPECT_EQ(Text(rollout, GetParam().edit), GetParam().shown);
+    const float stored = GetParam().edit == IDC_SIZE_EDIT
+                             ? block->GetFloat(fx_size)
+                             : static_cast<float>(block->GetInt(fx_count));
+    EXPECT_EQ(stored, GetParam().stored);
 }
+
+INSTANTIATE_TEST_SUITE_P(Values, TypedValueOutsideTheRange, testing::ValuesIn(kOutsideTheRange),
+                         ByCaseName());
 
 TEST_F(ParamMapTest, SpinnerClicksMoveTheParameterByItsStep) {
     Spin(IDC_SIZE_SPIN, true);

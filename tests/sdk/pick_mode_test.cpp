@@ -9,6 +9,7 @@
 #include "hostsdk/plane_object.h"
 #include "hostsdk/shape_object.h"
 #include "rollout_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -101,35 +102,39 @@ TEST_F(PickModeTest, AnOwnerThatCannotReferenceThePickedNodeKeepsItsValueAndLabe
     EXPECT_NE(GetCurPickMode(), nullptr);
 }
 
-TEST_F(PickModeTest, EscapeOrARightClickLeavesPickModeAndChangesNothing) {
-    struct Way {
-        const char* name;
-        std::function<void(HWND rollout, HWND button)> act;
-    };
-    const Way ways[] = {
-        {"Escape on the button", [](HWND, HWND b) { PressKey(b, VK_ESCAPE); }},
-        {"Escape through the dialog manager",
-         [](HWND r, HWND b) {
-             MSG m = {b, WM_KEYDOWN, VK_ESCAPE, 1, 0, {}};
-             IsDialogMessageA(r, &m);
-         }},
-        {"a right click on the button",
-         [](HWND, HWND b) { ClickAt(b, 3, 3, WM_RBUTTONDOWN, WM_RBUTTONUP); }},
-        {"a right click on the rollout",
-         [](HWND r, HWND) { ClickAt(r, 2, 2, WM_RBUTTONDOWN, WM_RBUTTONUP); }},
-        {"the button pressed again", [](HWND, HWND b) { SendMessageA(b, BM_CLICK, 0, 0); }},
-    };
+struct WayOut {
+    const char* name;
+    std::function<void(HWND rollout, HWND button)> act;
+};
+
+const WayOut kWaysOut[] = {
+    {"Escape on the button", [](HWND, HWND b) { PressKey(b, VK_ESCAPE); }},
+    {"Escape through the dialog manager",
+     [](HWND r, HWND b) {
+         MSG m = {b, WM_KEYDOWN, VK_ESCAPE, 1, 0, {}};
+         IsDialogMessageA(r, &m);
+     }},
+    {"a right click on the button",
+     [](HWND, HWND b) { ClickAt(b, 3, 3, WM_RBUTTONDOWN, WM_RBUTTONUP); }},
+    {"a right click on the rollout",
+     [](HWND r, HWND) { ClickAt(r, 2, 2, WM_RBUTTONDOWN, WM_RBUTTONUP); }},
+    {"the button pressed again", [](HWND, HWND b) { SendMessageA(b, BM_CLICK, 0, 0); }},
+};
+
+class PickModeLeft : public PickModeTest, public testing::WithParamInterface<WayOut> {};
+
+TEST_P(PickModeLeft, EscapeOrARightClickLeavesPickModeAndChangesNothing) {
     block->SetValue(fx_geom, 0, plane);
-    for (const Way& way : ways) {
-        Press(IDC_GEOM_PICK);
-        ASSERT_NE(GetCurPickMode(), nullptr) << way.name;
-        way.act(rollout, GetDlgItem(rollout, IDC_GEOM_PICK));
-        EXPECT_EQ(GetCurPickMode(), nullptr) << way.name;
-        EXPECT_FALSE(Checked(IDC_GEOM_PICK)) << way.name;
-        EXPECT_EQ(block->GetINode(fx_geom), plane) << way.name;
-        EXPECT_EQ(Text(rollout, IDC_GEOM_PICK), "plane") << way.name;
-    }
+    Press(IDC_GEOM_PICK);
+    ASSERT_NE(GetCurPickMode(), nullptr);
+    GetParam().act(rollout, GetDlgItem(rollout, IDC_GEOM_PICK));
+    EXPECT_EQ(GetCurPickMode(), nullptr);
+    EXPECT_FALSE(Checked(IDC_GEOM_PICK));
+    EXPECT_EQ(block->GetINode(fx_geom), plane);
+    EXPECT_EQ(Text(rollout, IDC_GEOM_PICK), "plane");
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, PickModeLeft, testing::ValuesIn(kWaysOut), ByCaseName());
 
 TEST_F(PickModeTest, ClosingTheRolloutLeavesPickMode) {
     Press(IDC_GEOM_PICK);

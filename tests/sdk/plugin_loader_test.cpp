@@ -7,6 +7,7 @@
 
 #include "host/testkit/plugins.h"
 #include "hostsdk/class_directory.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -19,32 +20,39 @@ std::map<std::string, PluginLibrary*> ScanFixtures(PluginFolder& folder) {
     return byName;
 }
 
-TEST(PluginLoader, RefusesEachBadLibraryWithItsReasonAndGoesOn) {
+struct RefusedCase {
+    const char* name;
+    const char* file;
+    const char* refusal;
+};
+
+const RefusedCase kRefused[] = {
+    {"no exports", "no_exports.dlo",
+     "does not export LibDescription LibNumberClasses LibClassDesc LibVersion"},
+    {"an unknown interface", "unknown_interface.dlo",
+     "declares host interface number 17 (LibVersion 0x2EE01100), which this host does not know"},
+    {"a malformed block", "malformed_block.dlo",
+     "class \"Fixture\": parameter block \"FixtureParams\" (id 0), parameter \"fx_node\" (id 1): "
+     "has P_OWNERS_REF but no p_refno"},
+};
+
+class BadLibrary : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(BadLibrary, IsRefusedWithItsReasonAndNoClasses) {
+    PluginFolder folder;
+    auto libs = ScanFixtures(folder);
+    ASSERT_TRUE(libs.count(GetParam().file));
+    EXPECT_FALSE(libs[GetParam().file]->loaded);
+    EXPECT_STREQ(libs[GetParam().file]->refusal.data(), GetParam().refusal);
+    EXPECT_EQ(libs[GetParam().file]->classes.Count(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, BadLibrary, testing::ValuesIn(kRefused), ByCaseName());
+
+TEST(PluginLoader, AfterTheBadLibrariesTheSoundOneIsLoaded) {
     PluginFolder folder;
     auto libs = ScanFixtures(folder);
     ASSERT_EQ(libs.size(), 4u);
-
-    struct Expected {
-        const char* file;
-        const char* refusal;
-    };
-    const Expected refused[] = {
-        {"no_exports.dlo",
-         "does not export LibDescription LibNumberClasses LibClassDesc LibVersion"},
-        {"unknown_interface.dlo",
-         "declares host interface number 17 (LibVersion 0x2EE01100), which this host does not "
-         "know"},
-        {"malformed_block.dlo",
-         "class \"Fixture\": parameter block \"FixtureParams\" (id 0), parameter \"fx_node\" (id "
-         "1): "
-         "has P_OWNERS_REF but no p_refno"},
-    };
-    for (const Expected& e : refused) {
-        ASSERT_TRUE(libs.count(e.file)) << e.file;
-        EXPECT_FALSE(libs[e.file]->loaded) << e.file;
-        EXPECT_STREQ(libs[e.file]->refusal.data(), e.refusal) << e.file;
-        EXPECT_EQ(libs[e.file]->classes.Count(), 0) << e.file;
-    }
     // The malformed library's class never reached the directory.
     EXPECT_EQ(ClassDirectory::Get().FindClass(HELPER_CLASS_ID, Class_ID(0x51ce0004, 0x7e57)),
               nullptr);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "hostsdk/core_interface.h"
@@ -98,19 +99,32 @@ TEST(References, NotificationsPropagateWhileHandlersSucceed) {
     top.ReplaceReference(0, nullptr, FALSE);
 }
 
-TEST(References, PropagationStopsAtAHandlerThatDoesNotSucceed) {
-    for (RefResult stop : {REF_STOP, REF_DONTCARE, REF_FAIL}) {
-        Recorder source, middle, top;
-        middle.ReplaceReference(0, &source);
-        top.ReplaceReference(0, &middle);
-        middle.answer = stop;
-        source.NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
-        EXPECT_EQ(middle.got.size(), 1u) << stop;
-        EXPECT_TRUE(top.got.empty()) << stop;
-        middle.ReplaceReference(0, nullptr, FALSE);
-        top.ReplaceReference(0, nullptr, FALSE);
-    }
+struct StopCase {
+    const char* name;
+    RefResult answer;
+};
+
+const StopCase kStops[] = {
+    {"REF_STOP", REF_STOP}, {"REF_DONTCARE", REF_DONTCARE}, {"REF_FAIL", REF_FAIL}};
+
+class PropagationStops : public testing::TestWithParam<StopCase> {};
+
+TEST_P(PropagationStops, AtAHandlerThatDoesNotSucceed) {
+    Recorder source, middle, top;
+    middle.ReplaceReference(0, &source);
+    top.ReplaceReference(0, &middle);
+    middle.answer = GetParam().answer;
+    source.NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+    EXPECT_EQ(middle.got.size(), 1u);
+    EXPECT_TRUE(top.got.empty());
+    middle.ReplaceReference(0, nullptr, FALSE);
+    top.ReplaceReference(0, nullptr, FALSE);
 }
+
+INSTANTIATE_TEST_SUITE_P(Answers, PropagationStops, testing::ValuesIn(kStops),
+                         [](const testing::TestParamInfo<StopCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(References, NoPropagationWhenNotAsked) {
     Recorder source, middle, top;
