@@ -2,8 +2,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "host/app/obj_export.h"
-#include "host/app/obj_import.h"
+#include "host/app/model_file.h"
 #include "host/app/scene_print.h"
 #include "host/app/script_runner.h"
 #include "hostsdk/class_directory.h"
@@ -99,7 +98,7 @@ bool Usage(ScriptCall& call, const char* usage) {
 void AddSceneVerbs(VerbTable& verbs) {
     verbs.Add("import", "import FILE.obj [NAME]", [](ScriptCall& call) {
         if (call.args.empty() || call.args.size() > 2) return Usage(call, "import FILE.obj [NAME]");
-        ObjImportResult r = ImportObj(call.args[0]);
+        ObjImportResult r = ImportModel(call.args[0]);
         if (!r.node) {
             call.error = r.error;
             return false;
@@ -199,7 +198,7 @@ void AddSceneVerbs(VerbTable& verbs) {
             (call.args[2] != "--channel" || !script::ToInt(call.args[3], channel, call.error)))
             return Usage(call, usage);
         const ObjExportResult r =
-            ExportObj(node, GetCOREInterface()->GetTime(), call.args[1], channel);
+            ExportModel(node, GetCOREInterface()->GetTime(), call.args[1], channel);
         if (!r.ok) {
             call.error = r.error;
             return false;
