@@ -9,6 +9,7 @@
 #include "gltffile/gltf_document.h"
 #include "host/app/windows_error.h"
 #include "hostsdk/core_interface.h"
+#include "hostsdk/reference_maker.h"
 #include "hostsdk/tri_object.h"
 
 namespace {
@@ -29,9 +30,32 @@ std::string NodeNameOf(const std::string& path) {
     return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
+// Hears when an imported node is deleted, so that a node made later at its address is never
+// taken for it.
+class NodeWatch : public ReferenceMaker {
+public:
+    int NumRefs() override { return 1; }
+    RefTargetHandle GetReference(int i) override { return i == 0 ? node : nullptr; }
+    void SetReference(int i, RefTargetHandle target) override {
+        if (i == 0) node = static_cast<INode*>(target);
+    }
+    RefResult NotifyRefChanged(Interval, RefTargetHandle target, PartID&,
+                               RefMessage message) override {
+        if (message == REFMSG_TARGET_DELETED && target == node) deleted = true;
+        return REF_SUCCEED;
+    }
+    INode* node = nullptr;
+    bool deleted = false;
+};
+
+struct WatchDeleter {
+    void operator()(NodeWatch* watch) const { watch->DeleteMe(); }
+};
+
 // Nodes imported from glTF, with what each looked like then: a node whose object was replaced
 // or reshaped since is written as a new document.
 struct Imported {
+    std::unique_ptr<NodeWatch, WatchDeleter> watch;
     Object* object = nullptr;
     int faces = 0;
     int vertices = 0;
@@ -39,6 +63,12 @@ struct Imported {
 };
 std::mutex importedLock;
 std::map<INode*, Imported> imported;
+
+// Forgets the nodes deleted since; never called while a node is being deleted.
+void DropDeleted() {
+    for (auto it = imported.begin(); it != imported.end();)
+        it = it->second.watch->deleted ? imported.erase(it) : std::next(it);
+}
 
 TriObject* BuildTriObject(const GltfTriangles& t) {
     TriObject* obj = CreateNewTriObject();
@@ -124,6 +154,7 @@ bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& bytes, s
 
 bool GltfSourceOf(INode* node, int faces, int vertices, GltfSource& source) {
     std::lock_guard<std::mutex> hold(importedLock);
+    DropDeleted();
     const auto it = imported.find(node);
     if (it == imported.end() || it->second.object != node->GetObjectRef() ||
         it->second.faces != faces || it->second.vertices != vertices)
@@ -173,7 +204,10 @@ ObjImportResult ImportGltf(const std::string& path, const ObjImportOptions&) {
         entry.faces = result.faces;
         entry.vertices = obj->mesh.numVerts;
         entry.source = {document, layout, folder};
+        entry.watch.reset(new NodeWatch);
+        entry.watch->ReplaceReference(0, result.node, FALSE);
         std::lock_guard<std::mutex> hold(importedLock);
+        DropDeleted();
         imported[result.node] = std::move(entry);
     } catch (const std::bad_alloc&) {
         result.node = nullptr;
