@@ -10,10 +10,10 @@ total=${FUZZ_SECONDS:-60}
 # target:seed folder:leak check. The host heap keeps its slabs for the life of the process and
 # chains free blocks inside them, which the leak checker takes for leaks; the UVW target, which
 # uses that heap, checks the heap's own counts instead.
-targets=(uvw_read_fuzz:fuzz/corpus:0 scene_read_fuzz:fuzz/scene_corpus:1)
+targets=(uvw_read_fuzz:fuzz/corpus:0 scene_read_fuzz:fuzz/scene_corpus:1 gltf_read_fuzz:fuzz/gltf_corpus:1)
 seconds=$((total / ${#targets[@]}))
 cmake --preset native >/dev/null
-cmake --build --preset native --target uvw_read_fuzz scene_read_fuzz >/dev/null
+cmake --build --preset native --target uvw_read_fuzz scene_read_fuzz gltf_read_fuzz >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

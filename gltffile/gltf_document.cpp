@@ -8,6 +8,7 @@
 #include <new>
 #include <nlohmann/json.hpp>
 
+#include "gltffile/gltf_json.h"
 #include "gltffile/tiny_gltf_config.h"
 
 using nlohmann::json;
@@ -311,8 +312,7 @@ bool GltfDocument::Parse(const unsigned char* bytes, size_t size, const GltfFile
         } else {
             text.assign(reinterpret_cast<const char*>(bytes), size);
         }
-        impl->document = json::parse(text, nullptr, false);
-        if (impl->document.is_discarded() || !impl->document.is_object()) {
+        if (!ParseJson(text, impl->document) || !impl->document.is_object()) {
             why = "is no glTF document: its JSON cannot be parsed";
             return false;
         }
@@ -784,6 +784,12 @@ bool GltfDocument::Triangles(GltfTriangles& out, std::string& why) const {
                     return false;
                 }
                 const size_t count = pa.count;
+                const uint64_t claimed =
+                    prim.indices >= 0 ? model.accessors[prim.indices].count : count;
+                if (count > limit - totalVertices || claimed > limit - totalFaces) {
+                    why = "holds more triangles or vertices than the host can hold";
+                    return false;
+                }
                 for (const auto& [attribute, accessor] : prim.attributes)
                     if (model.accessors[accessor].count != count) {
                         why = name + " has " + std::to_string(model.accessors[accessor].count) +
@@ -797,10 +803,6 @@ bool GltfDocument::Triangles(GltfTriangles& out, std::string& why) const {
                 TrianglesOf(prim.mode, listed, triangles);
                 totalVertices += count;
                 totalFaces += triangles.size() / 3;
-                if (totalVertices > 0x3FFFFFFF || totalFaces > 0x3FFFFFFF) {
-                    why = "holds more triangles or vertices than the host can hold";
-                    return false;
-                }
                 if (!impl->Floats(position->second, 3, positions, why)) {
                     why = name + ": " + why;
                     return false;
@@ -978,7 +980,7 @@ void Serialize(json& doc, const std::vector<unsigned char>& bin, bool binary,
         if (!binary) buffer["uri"] = "data:application/octet-stream;base64," + Base64(bin);
         doc["buffers"] = json::array({std::move(buffer)});
     }
-    std::string text = doc.dump(-1, ' ', false, json::error_handler_t::replace);
+    std::string text = DumpJson(doc);
     out.clear();
     if (!binary) {
         out.assign(text.begin(), text.end());

@@ -55,6 +55,9 @@ public:
     // The triangles of the default scene (scene 0 when none is named). False, with the reason,
     // when a value cannot be used; a scene of no triangles is not an error here.
     bool Triangles(GltfTriangles& out, std::string& why) const;
+    // The most vertices, and the most faces, Triangles takes from a file before it refuses it
+    // as more than the host can hold.
+    void LimitElements(uint64_t most) { limit = most; }
     // The document again with one channel (values of each face corner of `layout`'s faces,
     // three floats each) added or replaced on every primitive that was drawn, every buffer and
     // image file it names carried inside. Binary is a .glb, else .gltf text with its buffer
@@ -66,6 +69,7 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> impl;
+    uint64_t limit = 0x3FFFFFFF;
 };
 
 // A mesh to be written as a new document: the host's own vertices, faces and channels.
