@@ -290,7 +290,7 @@ struct GltfDocument::Impl {
     // Every element of an accessor, components packed, sparse values applied.
     std::vector<unsigned char> Dense(const tinygltf::Accessor& a) const;
     // Floats of an accessor's elements, `want` components each (missing ones 0).
-    bool Floats(int accessor, size_t want, std::vector<double>& out, std::string& what) const;
+    bool Floats(int accessor, size_t want, std::vector<float>& out, std::string& what) const;
     bool Indices(const tinygltf::Primitive& p, size_t vertices, std::vector<uint32_t>& out,
                  std::string& why) const;
 };
@@ -668,23 +668,38 @@ std::vector<unsigned char> GltfDocument::Impl::Dense(const tinygltf::Accessor& a
     return out;
 }
 
-bool GltfDocument::Impl::Floats(int index, size_t want, std::vector<double>& out,
+bool GltfDocument::Impl::Floats(int index, size_t want, std::vector<float>& out,
                                 std::string& what) const {
     const tinygltf::Accessor& a = model.accessors[index];
     ElementLayout layout;
     Layout(a, layout);
-    const std::vector<unsigned char> bytes = Dense(a);
-    out.assign(a.count * want, 0.0);
+    out.assign(a.count * want, 0.0f);
     const size_t n = std::min(want, layout.components);
+    auto notFinite = [&] {
+        what = "accessor " + std::to_string(index) + " holds a number that is not finite";
+        return false;
+    };
+    if (a.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT && !a.sparse.isSparse &&
+        a.bufferView >= 0) {
+        // Floats as they are, straight from the buffer.
+        const tinygltf::BufferView& v = model.bufferViews[a.bufferView];
+        const size_t stride = v.byteStride ? v.byteStride : layout.Size();
+        const unsigned char* p = model.buffers[v.buffer].data.data() + v.byteOffset + a.byteOffset;
+        bool finite = true;
+        for (size_t i = 0; i < a.count; ++i) {
+            float* to = &out[i * want];
+            std::memcpy(to, p + i * stride, n * sizeof(float));
+            for (size_t c = 0; c < n; ++c) finite &= std::isfinite(to[c]);
+        }
+        return finite || notFinite();
+    }
+    const std::vector<unsigned char> bytes = Dense(a);
     for (size_t i = 0; i < a.count; ++i)
         for (size_t c = 0; c < n; ++c) {
             const double v = Component(&bytes[i * layout.Size() + c * layout.componentSize],
                                        a.componentType, a.normalized);
-            if (!std::isfinite(v)) {
-                what = "accessor " + std::to_string(index) + " holds a number that is not finite";
-                return false;
-            }
-            out[i * want + c] = v;
+            if (!std::isfinite(v)) return notFinite();
+            out[i * want + c] = float(v);
         }
     return true;
 }
@@ -705,10 +720,22 @@ bool GltfDocument::Impl::Indices(const tinygltf::Primitive& p, size_t vertices,
         why = "index accessor " + std::to_string(p.indices) + " holds no unsigned integers";
         return false;
     }
-    const std::vector<unsigned char> bytes = Dense(a);
     ElementLayout layout;
     Layout(a, layout);
     out.resize(a.count);
+    if (!a.sparse.isSparse && a.bufferView >= 0 &&
+        a.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT) {
+        const tinygltf::BufferView& v = model.bufferViews[a.bufferView];
+        const size_t stride = v.byteStride ? v.byteStride : 4;
+        const unsigned char* p = model.buffers[v.buffer].data.data() + v.byteOffset + a.byteOffset;
+        uint32_t most = 0;
+        for (size_t i = 0; i < a.count; ++i) {
+            std::memcpy(&out[i], p + i * stride, 4);
+            most = std::max(most, out[i]);
+        }
+        if (a.count == 0 || most < vertices) return true;
+    }
+    const std::vector<unsigned char> bytes = Dense(a);
     for (size_t i = 0; i < a.count; ++i) {
         const double v = Component(&bytes[i * layout.Size()], a.componentType, false);
         if (v >= double(vertices)) {
@@ -754,7 +781,7 @@ bool GltfDocument::Triangles(GltfTriangles& out, std::string& why) const {
         const auto& roots = model.scenes[scene].nodes;
         for (auto it = roots.rbegin(); it != roots.rend(); ++it)
             stack.push_back({*it, Transform()});
-        std::vector<double> positions, values;
+        std::vector<float> positions, values;
         std::vector<uint32_t> listed, triangles;
         uint64_t totalVertices = 0, totalFaces = 0;
         while (!stack.empty()) {
@@ -800,7 +827,12 @@ bool GltfDocument::Triangles(GltfTriangles& out, std::string& why) const {
                     why = name + ": " + why;
                     return false;
                 }
-                TrianglesOf(prim.mode, listed, triangles);
+                if (prim.mode == 5 || prim.mode == 6) {
+                    TrianglesOf(prim.mode, listed, triangles);
+                } else {
+                    listed.resize(listed.size() / 3 * 3);
+                    triangles.swap(listed);
+                }
                 totalVertices += count;
                 totalFaces += triangles.size() / 3;
                 if (!impl->Floats(position->second, 3, positions, why)) {
@@ -817,23 +849,34 @@ bool GltfDocument::Triangles(GltfTriangles& out, std::string& why) const {
                 piece.faces = triangles.size() / 3;
                 piece.mirrored = mirrored;
                 const double* m = world.m;
-                for (size_t i = 0; i < count; ++i) {
-                    const double* q = &positions[3 * i];
+                out.positions.resize(out.positions.size() + 3 * count);
+                float* host = &out.positions[3 * piece.firstVertex];
+                bool finite = true;
+                for (size_t i = 0; i < count; ++i, host += 3) {
+                    const double q[3] = {positions[3 * i], positions[3 * i + 1],
+                                         positions[3 * i + 2]};
                     double w[3];
                     for (int r = 0; r < 3; ++r)
                         w[r] = m[r] * q[0] + m[4 + r] * q[1] + m[8 + r] * q[2] + m[12 + r];
-                    const float host[3] = {float(w[0]), float(-w[2]), float(w[1])};
-                    for (float f : host)
-                        if (!std::isfinite(f)) {
-                            why = name + ": a vertex placed by node " + std::to_string(item.node) +
-                                  " is not finite";
-                            return false;
-                        }
-                    out.positions.insert(out.positions.end(), host, host + 3);
+                    host[0] = float(w[0]);
+                    host[1] = float(-w[2]);
+                    host[2] = float(w[1]);
+                    finite &=
+                        std::isfinite(host[0]) && std::isfinite(host[1]) && std::isfinite(host[2]);
+                }
+                if (!finite) {
+                    why = name + ": a vertex placed by node " + std::to_string(item.node) +
+                          " is not finite";
+                    return false;
                 }
                 for (int ch = 0; ch < kGltfChannels; ++ch) {
                     auto& values3 = out.channels[ch];
-                    const auto at = prim.attributes.find(AttributeOf(ch));
+                    static const std::vector<std::string> kNames = [] {
+                        std::vector<std::string> names;
+                        for (int c = 0; c < kGltfChannels; ++c) names.push_back(AttributeOf(c));
+                        return names;
+                    }();
+                    const auto at = prim.attributes.find(kNames[ch]);
                     if (at == prim.attributes.end()) {
                         if (!values3.empty()) values3.resize(out.positions.size(), 0.0f);
                         continue;
@@ -856,24 +899,27 @@ bool GltfDocument::Triangles(GltfTriangles& out, std::string& why) const {
                         why = name + ": " + why;
                         return false;
                     }
-                    values3.resize(piece.firstVertex * 3, 0.0f);
-                    for (size_t i = 0; i < count; ++i) {
-                        const double* v = &values[3 * i];
+                    values3.resize((piece.firstVertex + count) * 3, 0.0f);
+                    float* to = &values3[piece.firstVertex * 3];
+                    for (size_t i = 0; i < count; ++i, to += 3) {
+                        const float* v = &values[3 * i];
                         // glTF puts the texture's origin top left; the host bottom left.
-                        values3.push_back(float(v[0]));
-                        values3.push_back(ch == 0 ? float(v[1]) : float(1.0 - v[1]));
-                        values3.push_back(ch == 0 ? float(v[2]) : 0.0f);
+                        to[0] = v[0];
+                        to[1] = ch == 0 ? v[1] : float(1.0 - double(v[1]));
+                        to[2] = ch == 0 ? v[2] : 0.0f;
                     }
                 }
-                for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
-                    const uint32_t base = static_cast<uint32_t>(piece.firstVertex);
-                    const uint32_t a = triangles[t], b = triangles[t + 1], c = triangles[t + 2];
-                    if (mirrored)
-                        out.corners.insert(out.corners.end(), {base + a, base + c, base + b});
-                    else
-                        out.corners.insert(out.corners.end(), {base + a, base + b, base + c});
-                    out.materials.push_back(prim.material < 0 ? 0 : prim.material);
+                const uint32_t base = static_cast<uint32_t>(piece.firstVertex);
+                const size_t first = out.corners.size();
+                out.corners.resize(first + triangles.size() / 3 * 3);
+                uint32_t* corner = out.corners.data() + first;
+                for (size_t t = 0; t + 2 < triangles.size(); t += 3, corner += 3) {
+                    corner[0] = base + triangles[t];
+                    corner[1] = base + triangles[t + (mirrored ? 2 : 1)];
+                    corner[2] = base + triangles[t + (mirrored ? 1 : 2)];
                 }
+                out.materials.resize(out.materials.size() + piece.faces,
+                                     prim.material < 0 ? 0 : prim.material);
                 out.pieces.push_back(piece);
             }
         }

@@ -1,5 +1,6 @@
 #include "host/app/gltf_import.h"
 
+#include <algorithm>
 #include <exception>
 #include <map>
 #include <mutex>
@@ -131,7 +132,20 @@ bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& bytes, s
             why = "is larger than 2 GB, more than a glTF file can be read as";
             return false;
         }
-        bytes.reserve(size_t(size.QuadPart));
+        // A file of known size is read straight into place.
+        bytes.resize(size_t(size.QuadPart));
+        size_t at = 0;
+        while (at < bytes.size()) {
+            DWORD got = 0;
+            const DWORD chunk = DWORD(std::min<size_t>(bytes.size() - at, size_t(1) << 30));
+            if (!ReadFile(file.get(), bytes.data() + at, chunk, &got, nullptr)) {
+                why = "cannot be read: " + WindowsErrorText(GetLastError());
+                return false;
+            }
+            if (got == 0) break;
+            at += got;
+        }
+        bytes.resize(at);
     }
     unsigned char block[1 << 16];
     for (;;) {
