@@ -1233,19 +1233,19 @@ bool WriteGltfMesh(const GltfMeshOut& mesh, bool binary, std::vector<unsigned ch
                 highest = std::max(highest, ch);
             }
         const size_t width = 1 + present.size();
-        std::vector<int> ids(mesh.materials);
-        std::sort(ids.begin(), ids.end());
-        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-
+        int most = -1;
+        for (int id : mesh.materials) most = std::max(most, id);
         json doc = {{"asset", {{"version", "2.0"}, {"generator", "Tavrin host"}}},
                     {"scene", 0},
                     {"scenes", json::array({{{"nodes", {0}}}})},
                     {"nodes", json::array({{{"mesh", 0}, {"name", mesh.name}}})}};
         json materials = json::array();
-        for (int id = 0; id <= (ids.empty() ? -1 : ids.back()); ++id)
+        for (int id = 0; id <= most; ++id)
             materials.push_back({{"name", "material " + std::to_string(id)}});
         if (!materials.empty()) doc["materials"] = std::move(materials);
         std::vector<unsigned char> bin;
+        // Room for the vertices (positions and texture sets) and indices most meshes make.
+        bin.reserve(mesh.corners.size() * 4 + vertices * (12 + 8 * present.size()) + 1024);
         BinaryBuilder builder(doc, bin);
         json primitives = json::array();
         std::vector<int64_t> firstOut(vertices, -1);
@@ -1256,6 +1256,9 @@ bool WriteGltfMesh(const GltfMeshOut& mesh, bool binary, std::vector<unsigned ch
             std::vector<uint32_t> keys, indices;  // width words per output vertex
             std::vector<int64_t> nextOut;
             std::vector<uint32_t> touched;
+            indices.reserve((end - start) * 3);
+            keys.reserve(std::min(vertices, (end - start) * 3) * width);
+            nextOut.reserve(std::min(vertices, (end - start) * 3));
             for (size_t f = start; f < end; ++f) {
                 for (int k = 0; k < 3; ++k) {
                     const size_t corner = 3 * f + k;
@@ -1264,8 +1267,13 @@ bool WriteGltfMesh(const GltfMeshOut& mesh, bool binary, std::vector<unsigned ch
                     for (size_t c = 0; c < present.size(); ++c)
                         key[1 + c] = mesh.channels[present[c]].corners[corner];
                     int64_t o = firstOut[key[0]];
-                    while (o >= 0 && std::memcmp(&keys[size_t(o) * width], key, width * 4) != 0)
-                        o = nextOut[o];
+                    auto same = [&](int64_t at) {
+                        const uint32_t* k = &keys[size_t(at) * width];
+                        for (size_t w = 0; w < width; ++w)
+                            if (k[w] != key[w]) return false;
+                        return true;
+                    };
+                    while (o >= 0 && !same(o)) o = nextOut[o];
                     if (o < 0) {
                         o = static_cast<int64_t>(nextOut.size());
                         if (firstOut[key[0]] < 0) touched.push_back(key[0]);
