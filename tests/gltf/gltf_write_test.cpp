@@ -150,58 +150,64 @@ TEST_F(GltfWrite, TextOutputEmbedsItsBuffer) {
     }
 }
 
-// Corner values of the host's faces, for a layout of one quad: vertex 2 takes `second` in the
-// quad's second triangle.
-std::vector<float> QuadCorners(float second) {
-    std::vector<float> v(18, 0.0f);
-    const float uv[6][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {second, 1}, {0, 1}};
-    for (int c = 0; c < 6; ++c) {
-        v[3 * c] = uv[c][0];
-        v[3 * c + 1] = uv[c][1];
+// Corner values of the host's faces of one quad: each vertex its own, but vertex 2 takes
+// `second` in the quad's second triangle.
+std::vector<float> QuadCorners(const GltfTriangles& layout, float second) {
+    const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    std::vector<float> v(layout.corners.size() * 3, 0.0f);
+    for (size_t c = 0; c < layout.corners.size(); ++c) {
+        const uint32_t vertex = layout.corners[c];
+        v[3 * c] = vertex == 2 && c >= 3 ? second : uv[vertex][0];
+        v[3 * c + 1] = uv[vertex][1];
     }
     return v;
 }
 
 TEST_F(GltfWrite, AVertexIsSplitOnlyWhereTheChannelNeedsTwoValues) {
-    GltfBuilder b = QuadDocument();
-    const int normal = b.Floats({0, 1, 0, 0, 1, 0, 0.6f, 0.8f, 0, 0, 1, 0}, "VEC3", 3);
-    b.doc["meshes"][0]["primitives"][0]["attributes"]["NORMAL"] = normal;
-    const std::vector<unsigned char> glb = b.Glb();
-    GltfDocument document;
-    std::string why;
-    ASSERT_TRUE(document.Parse(glb.data(), glb.size(), nullptr, why)) << why;
-    GltfTriangles layout;
-    ASSERT_TRUE(document.Triangles(layout, why)) << why;
-    for (float second : {1.0f, 0.5f}) {
-        std::vector<unsigned char> bytes;
-        ASSERT_TRUE(document.WriteWithChannel(layout, 2, QuadCorners(second).data(), true, nullptr,
-                                              bytes, why))
-            << why;
-        const std::string path = folder.File("split.glb");
-        GltfBuilder::Write(path, bytes.data(), bytes.size());
-        const tinygltf::Model out = ReadBack(path);
-        const tinygltf::Primitive& p = out.meshes[0].primitives[0];
-        const std::vector<uint32_t> indices = IndicesOf(out, p.indices);
-        const std::vector<float> normals = FloatsOf(out, p.attributes.at("NORMAL"), 3);
-        const std::vector<float> first = FloatsOf(out, p.attributes.at("TEXCOORD_0"), 2);
-        const std::vector<float> added = FloatsOf(out, p.attributes.at("TEXCOORD_1"), 2);
-        if (second == 1.0f) {
-            EXPECT_EQ(added.size(), 8u);
-            EXPECT_EQ(indices, (std::vector<uint32_t>{0, 1, 2, 0, 2, 3}));
-            continue;
+    for (const bool mirrored : {false, true})
+        for (float second : {1.0f, 0.5f}) {
+            SCOPED_TRACE(mirrored ? "mirrored" : "as it is");
+            GltfBuilder b = QuadDocument();
+            const int normal = b.Floats({0, 1, 0, 0, 1, 0, 0.6f, 0.8f, 0, 0, 1, 0}, "VEC3", 3);
+            b.doc["meshes"][0]["primitives"][0]["attributes"]["NORMAL"] = normal;
+            if (mirrored) b.doc["nodes"][0]["scale"] = {-1, 1, 1};
+            const std::vector<unsigned char> glb = b.Glb();
+            GltfDocument document;
+            std::string why;
+            ASSERT_TRUE(document.Parse(glb.data(), glb.size(), nullptr, why)) << why;
+            GltfTriangles layout;
+            ASSERT_TRUE(document.Triangles(layout, why)) << why;
+            // The host turned the mirrored faces' winding; the document keeps its own.
+            ASSERT_EQ(layout.corners[1], mirrored ? 2u : 1u);
+            std::vector<unsigned char> bytes;
+            ASSERT_TRUE(document.WriteWithChannel(layout, 2, QuadCorners(layout, second).data(),
+                                                  true, nullptr, bytes, why))
+                << why;
+            const std::string path = folder.File("split.glb");
+            GltfBuilder::Write(path, bytes.data(), bytes.size());
+            const tinygltf::Model out = ReadBack(path);
+            const tinygltf::Primitive& p = out.meshes[0].primitives[0];
+            const std::vector<uint32_t> indices = IndicesOf(out, p.indices);
+            const std::vector<float> normals = FloatsOf(out, p.attributes.at("NORMAL"), 3);
+            const std::vector<float> first = FloatsOf(out, p.attributes.at("TEXCOORD_0"), 2);
+            const std::vector<float> added = FloatsOf(out, p.attributes.at("TEXCOORD_1"), 2);
+            if (second == 1.0f) {
+                EXPECT_EQ(added.size(), 8u);
+                EXPECT_EQ(indices, (std::vector<uint32_t>{0, 1, 2, 0, 2, 3}));
+                continue;
+            }
+            // Vertex 2 has a copy for the second triangle, with all it had.
+            ASSERT_EQ(added.size(), 10u);
+            EXPECT_EQ(indices, (std::vector<uint32_t>{0, 1, 2, 0, 4, 3}));
+            EXPECT_EQ(std::vector<float>(normals.begin() + 12, normals.end()),
+                      std::vector<float>(normals.begin() + 6, normals.begin() + 9));
+            EXPECT_EQ(first[8], first[4]);
+            EXPECT_EQ(first[9], first[5]);
+            EXPECT_EQ(out.accessors[p.attributes.at("POSITION")].count, 5u);
+            EXPECT_FLOAT_EQ(added[4], 1.0f);
+            EXPECT_FLOAT_EQ(added[8], 0.5f);
+            EXPECT_FLOAT_EQ(added[9], 0.0f);  // v = 1 from the top
         }
-        // Vertex 2 has a copy for the second triangle, with all it had.
-        ASSERT_EQ(added.size(), 10u);
-        EXPECT_EQ(indices, (std::vector<uint32_t>{0, 1, 2, 0, 4, 3}));
-        EXPECT_EQ(std::vector<float>(normals.begin() + 12, normals.end()),
-                  std::vector<float>(normals.begin() + 6, normals.begin() + 9));
-        EXPECT_EQ(first[8], first[4]);
-        EXPECT_EQ(first[9], first[5]);
-        EXPECT_EQ(out.accessors[p.attributes.at("POSITION")].count, 5u);
-        EXPECT_FLOAT_EQ(added[4], 1.0f);
-        EXPECT_FLOAT_EQ(added[8], 0.5f);
-        EXPECT_FLOAT_EQ(added[9], 0.0f);  // v = 1 from the top
-    }
 }
 
 // The texture coordinate of each face corner of a model, as the host reads it.
