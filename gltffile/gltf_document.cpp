@@ -823,6 +823,14 @@ bool GltfDocument::Triangles(GltfTriangles& out, std::string& why) const {
                               " " + attribute + " values for " + Str(count) + " vertices";
                         return false;
                     }
+                for (size_t t = 0; t < prim.targets.size(); ++t)
+                    for (const auto& [attribute, accessor] : prim.targets[t])
+                        if (model.accessors[accessor].count != count) {
+                            why = name + " has " + std::to_string(model.accessors[accessor].count) +
+                                  " values of morph target " + Str(t) + " " + attribute + " for " +
+                                  Str(count) + " vertices";
+                            return false;
+                        }
                 if (!impl->Indices(prim, count, listed, why)) {
                     why = name + ": " + why;
                     return false;

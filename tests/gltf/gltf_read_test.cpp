@@ -279,6 +279,11 @@ const BrokenCase kBroken[] = {
          b.doc["accessors"][1]["count"] = 4;
      },
      "has a TEXCOORD_0 that is no floats"},
+    {"morph_target_short_of_the_vertices",
+     [](GltfBuilder& b) {
+         b.doc["meshes"][0]["primitives"][0]["targets"] = json::array({{{"POSITION", 2}}});
+     },
+     "has 6 values of morph target 0 POSITION"},
     {"glb_view_past_its_buffer",
      [](GltfBuilder& b) { b.doc["bufferViews"][1]["byteOffset"] = 4000; },
      "buffer view 1 runs past the end of buffer 0", true},
