@@ -6,8 +6,8 @@
 
 #include "host/app/batch_session.h"
 #include "host/app/mesh_faces.h"
-#include "host/app/number_checks.h"
 #include "host/app/model_file.h"
+#include "host/app/number_checks.h"
 #include "host/app/path_checks.h"
 #include "host/app/plugin_ids.h"
 #include "host/app/staged_output.h"

@@ -4,8 +4,8 @@
 
 #include "host/app/batch_session.h"
 #include "host/app/mesh_faces.h"
-#include "host/app/number_checks.h"
 #include "host/app/model_file.h"
+#include "host/app/number_checks.h"
 #include "host/app/path_checks.h"
 
 namespace {
