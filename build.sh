@@ -10,7 +10,7 @@ packages=(
     gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     wine64
     googletest
-    libfast-float-dev libstb-dev libcli11-dev nlohmann-json3-dev
+    libfast-float-dev libstb-dev libcli11-dev nlohmann-json3-dev libtinygltf-dev
     clang libclang-rt-14-dev
 )
 

@@ -12,7 +12,8 @@ total=${FUZZ_SECONDS:-60}
 # target, which uses that heap, checks the heap's own counts instead. The usual pace is the
 # inputs a second each target makes on its seed corpus here; a run at less than half of it
 # is named, since a target that slows down finds less in the same time.
-targets=(uvw_read_fuzz:fuzz/corpus:0:24000 scene_read_fuzz:fuzz/scene_corpus:1:11000)
+targets=(uvw_read_fuzz:fuzz/corpus:0:24000 scene_read_fuzz:fuzz/scene_corpus:1:11000
+    gltf_read_fuzz:fuzz/gltf_corpus:1:6000)
 # Allocation stacks of 8 frames and a smaller quarantine: an input allocates a few KiB, and
 # deeper stacks and a 256 MiB quarantine cost a sixth of the pace of the scene target. A
 # finding is kept and can be run again with the defaults.
@@ -20,7 +21,7 @@ sanitizer_options=malloc_context_size=8:quarantine_size_mb=16
 seconds=$((total / ${#targets[@]}))
 [ "$seconds" -gt 0 ] || seconds=1
 cmake --preset native >/dev/null
-cmake --build --preset native --target uvw_read_fuzz scene_read_fuzz >/dev/null
+cmake --build --preset native --target uvw_read_fuzz scene_read_fuzz gltf_read_fuzz >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -6,9 +6,8 @@
 
 #include "host/app/batch_session.h"
 #include "host/app/mesh_faces.h"
+#include "host/app/model_file.h"
 #include "host/app/number_checks.h"
-#include "host/app/obj_export.h"
-#include "host/app/obj_import.h"
 #include "host/app/path_checks.h"
 #include "host/app/plugin_ids.h"
 #include "host/app/staged_output.h"
@@ -69,7 +68,7 @@ void Stage(bool progress, const std::string& what) {
 
 // An OBJ file read into a node, refused when it has no faces to map or to map from.
 INode* ImportMesh(const char* option, const std::string& path, const char* noFaces) {
-    ObjImportResult r = ImportObj(path);
+    ObjImportResult r = ImportModel(path);
     if (!r.node) {
         Fail(std::string(option) + " " + r.error);
         return nullptr;
@@ -217,7 +216,7 @@ bool WriteOutputs(BatchSession& session, INode* modelNode, INode* frameNode, con
             return Fail(Named("--save-uvw", savedUVW, error) + "; " + o.out +
                         " not written either");
     }
-    const ObjExportResult exported = ExportObj(modelNode, 0, o.out, channel);
+    const ObjExportResult exported = ExportModel(modelNode, 0, o.out, channel);
     if (!exported.ok)
         return Fail("--out " + exported.error + (uvw ? "; " + savedUVW + " not saved either" : ""));
     if (uvw && !uvw->PutInPlace(error)) {

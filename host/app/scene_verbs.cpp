@@ -2,8 +2,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "host/app/obj_export.h"
-#include "host/app/obj_import.h"
+#include "host/app/model_file.h"
 #include "host/app/path_checks.h"
 #include "host/app/scene_print.h"
 #include "host/app/script_runner.h"
@@ -101,7 +100,7 @@ void AddSceneVerbs(VerbTable& verbs) {
     verbs.Add("import", "import FILE.obj [NAME]", [](ScriptCall& call) {
         if (call.args.empty() || call.args.size() > 2) return Usage(call, "import FILE.obj [NAME]");
         if (!CheckInputPath(call.args[0], call.error)) return false;
-        ObjImportResult r = ImportObj(call.args[0]);
+        ObjImportResult r = ImportModel(call.args[0]);
         if (!r.node) {
             call.error = r.error;
             return false;
@@ -202,7 +201,7 @@ void AddSceneVerbs(VerbTable& verbs) {
             return Usage(call, usage);
         if (!CheckOutputPath(call.args[1], call.error)) return false;
         const ObjExportResult r =
-            ExportObj(node, GetCOREInterface()->GetTime(), call.args[1], channel);
+            ExportModel(node, GetCOREInterface()->GetTime(), call.args[1], channel);
         if (!r.ok) {
             call.error = r.error;
             return false;

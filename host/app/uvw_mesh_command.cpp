@@ -4,8 +4,8 @@
 
 #include "host/app/batch_session.h"
 #include "host/app/mesh_faces.h"
+#include "host/app/model_file.h"
 #include "host/app/number_checks.h"
-#include "host/app/obj_export.h"
 #include "host/app/path_checks.h"
 
 namespace {
@@ -39,7 +39,7 @@ bool RebuildMesh(const std::string& uvwPath, float width, float length, float he
     if (FaceCount(mesh->EvalWorldState(0, TRUE).obj) <= 0)
         return Fail(uvwPath + ": has no faces, so there is no mesh to rebuild");
 
-    const ObjExportResult written = ExportObj(mesh, 0, out);
+    const ObjExportResult written = ExportModel(mesh, 0, out);
     if (!written.ok) return Fail("--out " + written.error);
     std::printf("host uvw mesh: wrote %s\n", out.c_str());
     return true;

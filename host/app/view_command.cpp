@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "host/app/obj_import.h"
+#include "host/app/model_file.h"
 #include "host/app/path_checks.h"
 #include "host/app/uv_layout_copy.h"
 #include "host/app/view_picture.h"
@@ -97,7 +97,7 @@ bool Draw(const ViewOptions& o) {
     if (!modClass) return Fail("the modifier plug-in tavrinmod.dlm is not loaded");
     Interface* ip = GetCOREInterface();
 
-    ObjImportResult model = ImportObj(o.model);
+    ObjImportResult model = ImportModel(o.model);
     if (!model.node) return Fail(model.error);
     Object* modelObject = model.node->GetObjectRef();
     const int faces = FaceCount(modelObject);
@@ -122,7 +122,7 @@ bool Draw(const ViewOptions& o) {
         copyNode = ip->CreateObjectNode(copy);
         copyNode->SetNodeTM(0, frameTM);
     } else {
-        ObjImportResult unwrapped = ImportObj(o.unwrapped);
+        ObjImportResult unwrapped = ImportModel(o.unwrapped);
         if (!unwrapped.node) return Fail(unwrapped.error);
         copyNode = unwrapped.node;
     }

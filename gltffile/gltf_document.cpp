@@ -1,0 +1,1334 @@
+#include "gltffile/gltf_document.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <exception>
+#include <limits>
+#include <new>
+#include <nlohmann/json.hpp>
+
+#include "gltffile/gltf_json.h"
+#include "gltffile/tiny_gltf_config.h"
+
+using nlohmann::json;
+
+namespace {
+
+// Required extensions that change nothing this reader takes from a file: materials, texture
+// transforms, lights and image formats. Any other (compressed or quantized geometry above all)
+// is refused by name.
+bool ExtensionIsHarmless(const std::string& name) {
+    static const char* const kPrefixes[] = {"KHR_materials_", "KHR_texture_transform",
+                                            "KHR_lights_punctual", "KHR_texture_basisu",
+                                            "EXT_texture_webp"};
+    for (const char* prefix : kPrefixes)
+        if (name.compare(0, std::strlen(prefix), prefix) == 0) return true;
+    return false;
+}
+
+std::string Str(size_t n) {
+    return std::to_string(n);
+}
+
+// Elements a document's claims may add up to, so that a small file cannot make the host
+// allocate without bound.
+constexpr uint64_t kMostEmptyElements = uint64_t(1) << 26;
+
+struct ElementLayout {
+    size_t componentSize = 0;
+    size_t components = 0;
+    size_t Size() const { return componentSize * components; }
+};
+
+bool Layout(const tinygltf::Accessor& a, ElementLayout& layout) {
+    switch (a.componentType) {
+        case TINYGLTF_COMPONENT_TYPE_BYTE:
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+            layout.componentSize = 1;
+            break;
+        case TINYGLTF_COMPONENT_TYPE_SHORT:
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT:
+            layout.componentSize = 2;
+            break;
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT:
+        case TINYGLTF_COMPONENT_TYPE_FLOAT:
+            layout.componentSize = 4;
+            break;
+        default:
+            return false;
+    }
+    switch (a.type) {
+        case TINYGLTF_TYPE_SCALAR:
+            layout.components = 1;
+            break;
+        case TINYGLTF_TYPE_VEC2:
+            layout.components = 2;
+            break;
+        case TINYGLTF_TYPE_VEC3:
+            layout.components = 3;
+            break;
+        case TINYGLTF_TYPE_VEC4:
+        case TINYGLTF_TYPE_MAT2:
+            layout.components = 4;
+            break;
+        case TINYGLTF_TYPE_MAT3:
+            layout.components = 9;
+            break;
+        case TINYGLTF_TYPE_MAT4:
+            layout.components = 16;
+            break;
+        default:
+            return false;
+    }
+    return true;
+}
+
+double Component(const unsigned char* p, int type, bool normalized) {
+    switch (type) {
+        case TINYGLTF_COMPONENT_TYPE_FLOAT: {
+            float f;
+            std::memcpy(&f, p, 4);
+            return f;
+        }
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+            return normalized ? p[0] / 255.0 : p[0];
+        case TINYGLTF_COMPONENT_TYPE_BYTE: {
+            const double v = static_cast<signed char>(p[0]);
+            return normalized ? std::max(v / 127.0, -1.0) : v;
+        }
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
+            uint16_t v;
+            std::memcpy(&v, p, 2);
+            return normalized ? v / 65535.0 : v;
+        }
+        case TINYGLTF_COMPONENT_TYPE_SHORT: {
+            int16_t v;
+            std::memcpy(&v, p, 2);
+            return normalized ? std::max(v / 32767.0, -1.0) : v;
+        }
+        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT: {
+            uint32_t v;
+            std::memcpy(&v, p, 4);
+            return v;
+        }
+    }
+    return 0;
+}
+
+// A column-major 4x4 transform.
+struct Transform {
+    double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    Transform Then(const Transform& local) const {  // this * local
+        Transform r;
+        for (int c = 0; c < 4; ++c)
+            for (int row = 0; row < 4; ++row) {
+                double s = 0;
+                for (int k = 0; k < 4; ++k) s += m[k * 4 + row] * local.m[c * 4 + k];
+                r.m[c * 4 + row] = s;
+            }
+        return r;
+    }
+    double Determinant3() const {
+        return m[0] * (m[5] * m[10] - m[9] * m[6]) - m[4] * (m[1] * m[10] - m[9] * m[2]) +
+               m[8] * (m[1] * m[6] - m[5] * m[2]);
+    }
+};
+
+bool AllFinite(const std::vector<double>& values) {
+    for (double v : values)
+        if (!std::isfinite(v)) return false;
+    return true;
+}
+
+Transform LocalTransform(const tinygltf::Node& n) {
+    Transform t;
+    if (n.matrix.size() == 16) {
+        std::copy(n.matrix.begin(), n.matrix.end(), t.m);
+        return t;
+    }
+    double s[3] = {1, 1, 1}, q[4] = {0, 0, 0, 1}, p[3] = {0, 0, 0};
+    if (n.scale.size() == 3) std::copy(n.scale.begin(), n.scale.end(), s);
+    if (n.rotation.size() == 4) std::copy(n.rotation.begin(), n.rotation.end(), q);
+    if (n.translation.size() == 3) std::copy(n.translation.begin(), n.translation.end(), p);
+    const double x = q[0], y = q[1], z = q[2], w = q[3];
+    const double r[9] = {1 - 2 * (y * y + z * z), 2 * (x * y + z * w),     2 * (x * z - y * w),
+                         2 * (x * y - z * w),     1 - 2 * (x * x + z * z), 2 * (y * z + x * w),
+                         2 * (x * z + y * w),     2 * (y * z - x * w),     1 - 2 * (x * x + y * y)};
+    for (int c = 0; c < 3; ++c)
+        for (int row = 0; row < 3; ++row) t.m[c * 4 + row] = r[c * 3 + row] * s[c];
+    t.m[12] = p[0];
+    t.m[13] = p[1];
+    t.m[14] = p[2];
+    return t;
+}
+
+bool IsTriangleMode(int mode) {
+    return mode == 4 || mode == 5 || mode == 6 || mode == -1;
+}
+
+// A URI with its %XX escapes decoded, as the library decodes it before reading the file.
+std::string PercentDecoded(const std::string& uri) {
+    auto hex = [](char c) {
+        return c >= '0' && c <= '9'   ? c - '0'
+               : c >= 'a' && c <= 'f' ? c - 'a' + 10
+               : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                      : -1;
+    };
+    std::string out;
+    for (size_t i = 0; i < uri.size(); ++i) {
+        if (uri[i] == '%' && i + 2 < uri.size() && hex(uri[i + 1]) >= 0 && hex(uri[i + 2]) >= 0) {
+            out += static_cast<char>(hex(uri[i + 1]) * 16 + hex(uri[i + 2]));
+            i += 2;
+        } else {
+            out += uri[i];
+        }
+    }
+    return out;
+}
+
+std::string AttributeOf(int channel) {
+    return channel == 0 ? "COLOR_0" : "TEXCOORD_" + std::to_string(channel - 1);
+}
+
+struct LoadState {
+    const GltfFileReader* reader = nullptr;
+    std::string refused;
+};
+
+bool FileExistsCallback(const std::string& path, void* user) {
+    auto* state = static_cast<LoadState*>(user);
+    if (!GltfRelativeUriIsSafe(path)) {
+        if (state->refused.empty())
+            state->refused = "names \"" + path +
+                             "\", which is no relative file path inside the document's folder";
+        return false;
+    }
+    return true;
+}
+
+std::string ExpandCallback(const std::string& path, void*) {
+    return path;
+}
+
+bool ReadCallback(std::vector<unsigned char>* out, std::string* err, const std::string& path,
+                  void* user) {
+    auto* state = static_cast<LoadState*>(user);
+    if (!GltfRelativeUriIsSafe(path) || !state->reader || !*state->reader) {
+        if (err) *err = "not read";
+        return false;
+    }
+    std::string why;
+    if (!(*state->reader)(path, *out, why)) {
+        if (err) *err = why;
+        return false;
+    }
+    return true;
+}
+
+bool WriteCallback(std::string* err, const std::string&, const std::vector<unsigned char>&, void*) {
+    if (err) *err = "this reader writes no file";
+    return false;
+}
+
+bool KeepImageBytes(tinygltf::Image*, const int, std::string*, std::string*, int, int,
+                    const unsigned char*, int, void*) {
+    return true;
+}
+
+// The JSON chunk of a .glb, or false.
+bool GlbJson(const unsigned char* bytes, size_t size, std::string& text, std::string& why) {
+    auto word = [&](size_t at) {
+        uint32_t v;
+        std::memcpy(&v, bytes + at, 4);
+        return v;
+    };
+    if (size < 20) {
+        why = "is too short for a binary glTF file";
+        return false;
+    }
+    if (word(4) != 2) {
+        why = "is binary glTF version " + std::to_string(word(4)) + ", not 2";
+        return false;
+    }
+    if (word(8) != size) {
+        why = "claims " + std::to_string(word(8)) + " bytes but has " + Str(size);
+        return false;
+    }
+    const uint32_t length = word(12);
+    if (word(16) != 0x4E4F534Au || length > size - 20) {
+        why = "has no whole JSON chunk first";
+        return false;
+    }
+    text.assign(reinterpret_cast<const char*>(bytes + 20), length);
+    return true;
+}
+
+}  // namespace
+
+bool GltfRelativeUriIsSafe(const std::string& path) {
+    if (path.empty() || path.find(':') != std::string::npos || path.find('\0') != std::string::npos)
+        return false;
+    if (path[0] == '/' || path[0] == '\\') return false;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find_first_of("/\\", start);
+        if (end == std::string::npos) end = path.size();
+        if (path.compare(start, end - start, "..") == 0) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+struct GltfDocument::Impl {
+    tinygltf::Model model;
+    json document;  // the file's JSON as it was, for writing it back
+
+    bool Check(std::string& why) const;
+    bool CheckAccessor(size_t index, std::string& why) const;
+    bool CheckNodes(std::string& why) const;
+    // Every element of an accessor, components packed, sparse values applied.
+    std::vector<unsigned char> Dense(const tinygltf::Accessor& a) const;
+    // Floats of an accessor's elements, `want` components each (missing ones 0).
+    bool Floats(int accessor, size_t want, std::vector<float>& out, std::string& what) const;
+    bool Indices(const tinygltf::Primitive& p, size_t vertices, std::vector<uint32_t>& out,
+                 std::string& why) const;
+};
+
+GltfDocument::GltfDocument() : impl(new Impl) {}
+GltfDocument::~GltfDocument() = default;
+
+bool GltfDocument::Parse(const unsigned char* bytes, size_t size, const GltfFileReader& reader,
+                         std::string& why) {
+    try {
+        if (size > 0x7FFFFFFF) {
+            why = "is larger than 2 GB, more than a glTF file can be read as";
+            return false;
+        }
+        const bool binary = size >= 4 && std::memcmp(bytes, "glTF", 4) == 0;
+        std::string text;
+        if (binary) {
+            if (!GlbJson(bytes, size, text, why)) return false;
+        } else {
+            text.assign(reinterpret_cast<const char*>(bytes), size);
+        }
+        if (!ParseJson(text, impl->document) || !impl->document.is_object()) {
+            why = "is no glTF document: its JSON cannot be parsed";
+            return false;
+        }
+        const json& doc = impl->document;
+        const auto asset = doc.find("asset");
+        if (asset == doc.end() || !asset->is_object() || !asset->contains("version") ||
+            !(*asset)["version"].is_string() ||
+            (*asset)["version"].get<std::string>().compare(0, 2, "2.") != 0) {
+            why = "is no glTF 2.0 document (asset.version is not 2.x)";
+            return false;
+        }
+        const auto required = doc.find("extensionsRequired");
+        if (required != doc.end() && required->is_array())
+            for (const json& e : *required)
+                if (e.is_string() && !ExtensionIsHarmless(e.get<std::string>())) {
+                    why = "requires the extension " + e.get<std::string>() +
+                          ", which this reader does not support";
+                    return false;
+                }
+        // Images in buffer views are handed to the library's image callback by a pointer it
+        // takes without a bounds check: check them first.
+        const auto images = doc.find("images");
+        if (images != doc.end() && images->is_array()) {
+            const json* views = doc.contains("bufferViews") ? &doc["bufferViews"] : nullptr;
+            for (size_t i = 0; i < images->size(); ++i) {
+                const json& image = (*images)[i];
+                if (!image.is_object()) continue;
+                if (image.contains("uri") && image["uri"].is_string()) {
+                    const std::string uri = image["uri"].get<std::string>();
+                    if (uri.compare(0, 5, "data:") != 0 &&
+                        !GltfRelativeUriIsSafe(PercentDecoded(uri))) {
+                        why = "image " + Str(i) + " names \"" + uri +
+                              "\", which is no relative file path inside the document's folder";
+                        return false;
+                    }
+                }
+                if (!image.contains("bufferView")) continue;
+                const json& v = image["bufferView"];
+                if (!v.is_number_unsigned() || !views || !views->is_array() ||
+                    v.get<uint64_t>() >= views->size()) {
+                    why = "image " + Str(i) + " names no buffer view of the file";
+                    return false;
+                }
+                const json& view = (*views)[v.get<size_t>()];
+                const json* buffers = doc.contains("buffers") ? &doc["buffers"] : nullptr;
+                if (!view.is_object() || !view.contains("buffer") ||
+                    !view["buffer"].is_number_unsigned() || !buffers || !buffers->is_array() ||
+                    view["buffer"].get<uint64_t>() >= buffers->size()) {
+                    why = "image " + Str(i) + " is in a buffer view of no buffer";
+                    return false;
+                }
+                const json& buffer = (*buffers)[view["buffer"].get<size_t>()];
+                const uint64_t offset =
+                    view.contains("byteOffset") && view["byteOffset"].is_number_unsigned()
+                        ? view["byteOffset"].get<uint64_t>()
+                        : 0;
+                const uint64_t length =
+                    view.contains("byteLength") && view["byteLength"].is_number_unsigned()
+                        ? view["byteLength"].get<uint64_t>()
+                        : 0;
+                const uint64_t bufferLength = buffer.is_object() && buffer.contains("byteLength") &&
+                                                      buffer["byteLength"].is_number_unsigned()
+                                                  ? buffer["byteLength"].get<uint64_t>()
+                                                  : 0;
+                if (offset >= bufferLength || length > bufferLength - offset) {
+                    why = "image " + Str(i) + " lies outside its buffer";
+                    return false;
+                }
+            }
+        }
+
+        tinygltf::TinyGLTF loader;
+        LoadState state;
+        state.reader = &reader;
+        loader.SetFsCallbacks(
+            {&FileExistsCallback, &ExpandCallback, &ReadCallback, &WriteCallback, &state});
+        loader.SetImageLoader(&KeepImageBytes, nullptr);
+        loader.SetPreserveImageChannels(true);
+        std::string err, warn;
+        const bool loaded = binary
+                                ? loader.LoadBinaryFromMemory(&impl->model, &err, &warn, bytes,
+                                                              static_cast<unsigned>(size), "",
+                                                              tinygltf::REQUIRE_VERSION)
+                                : loader.LoadASCIIFromString(&impl->model, &err, &warn, text.data(),
+                                                             static_cast<unsigned>(text.size()), "",
+                                                             tinygltf::REQUIRE_VERSION);
+        if (!state.refused.empty()) {
+            why = state.refused;
+            return false;
+        }
+        if (!loaded) {
+            while (!err.empty() && (err.back() == '\n' || err.back() == ' ')) err.pop_back();
+            const size_t line = err.find('\n');
+            why = "is not a valid glTF file: " +
+                  (err.empty() ? std::string("the library gave no reason") : err.substr(0, line));
+            return false;
+        }
+        return impl->Check(why);
+    } catch (const std::bad_alloc&) {
+        why = "is too large to be held in memory";
+    } catch (const std::exception& e) {
+        why = std::string("is not a valid glTF file: ") + e.what();
+    }
+    return false;
+}
+
+bool GltfDocument::Impl::CheckAccessor(size_t index, std::string& why) const {
+    const tinygltf::Accessor& a = model.accessors[index];
+    const std::string name = "accessor " + Str(index);
+    ElementLayout layout;
+    if (!Layout(a, layout)) {
+        why = name + " has a component type or type glTF does not define";
+        return false;
+    }
+    const uint64_t count = a.count;
+    if (a.bufferView < 0) {
+        if (count > kMostEmptyElements) {
+            why = name + " claims " + Str(count) + " elements without a buffer view";
+            return false;
+        }
+    } else {
+        if (size_t(a.bufferView) >= model.bufferViews.size()) {
+            why = name + " names buffer view " + Str(a.bufferView) + ", which the file lacks";
+            return false;
+        }
+        const tinygltf::BufferView& v = model.bufferViews[a.bufferView];
+        const uint64_t stride = v.byteStride ? v.byteStride : layout.Size();
+        if (stride < layout.Size()) {
+            why = name + " has elements of " + Str(layout.Size()) +
+                  " bytes, more than the stride " + Str(stride) + " of its buffer view";
+            return false;
+        }
+        if (a.byteOffset % layout.componentSize) {
+            why = name + " is not aligned to its components";
+            return false;
+        }
+        if (count > 0 &&
+            (a.byteOffset > v.byteLength || count - 1 > (v.byteLength - a.byteOffset) / stride ||
+             (count - 1) * stride + layout.Size() > v.byteLength - a.byteOffset)) {
+            why = name + " runs past the end of buffer view " + Str(a.bufferView);
+            return false;
+        }
+    }
+    if (a.sparse.isSparse) {
+        const auto& s = a.sparse;
+        const uint64_t n = uint64_t(s.count);
+        if (s.count <= 0 || n > count) {
+            why = name + " has a sparse count that does not fit its " + Str(count) + " elements";
+            return false;
+        }
+        size_t indexSize = 0;
+        switch (s.indices.componentType) {
+            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+                indexSize = 1;
+                break;
+            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT:
+                indexSize = 2;
+                break;
+            case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT:
+                indexSize = 4;
+                break;
+            default:
+                why = name + " has sparse indices that are no unsigned integers";
+                return false;
+        }
+        const struct {
+            int view;
+            uint64_t offset, bytes;
+            const char* what;
+        } parts[] = {
+            {s.indices.bufferView, uint64_t(s.indices.byteOffset), n * indexSize, "sparse indices"},
+            {s.values.bufferView, uint64_t(s.values.byteOffset), n * layout.Size(),
+             "sparse values"}};
+        for (const auto& part : parts) {
+            if (part.view < 0 || size_t(part.view) >= model.bufferViews.size()) {
+                why = name + " has " + part.what + " in no buffer view of the file";
+                return false;
+            }
+            const tinygltf::BufferView& v = model.bufferViews[part.view];
+            if (part.offset > v.byteLength || part.bytes > v.byteLength - part.offset) {
+                why = name + " has " + part.what + " past the end of buffer view " + Str(part.view);
+                return false;
+            }
+        }
+        const tinygltf::BufferView& iv = model.bufferViews[s.indices.bufferView];
+        const unsigned char* p =
+            model.buffers[iv.buffer].data.data() + iv.byteOffset + s.indices.byteOffset;
+        for (uint64_t i = 0; i < n; ++i) {
+            const double at = Component(p + i * indexSize, s.indices.componentType, false);
+            if (at >= double(count)) {
+                why = name + " has a sparse index " + Str(size_t(at)) + " past its " + Str(count) +
+                      " elements";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool GltfDocument::Impl::CheckNodes(std::string& why) const {
+    const size_t n = model.nodes.size();
+    std::vector<int> parent(n, -1);
+    for (size_t i = 0; i < n; ++i) {
+        const tinygltf::Node& node = model.nodes[i];
+        const std::string name = "node " + Str(i);
+        if (node.mesh >= 0 && size_t(node.mesh) >= model.meshes.size()) {
+            why = name + " names mesh " + Str(node.mesh) + ", which the file lacks";
+            return false;
+        }
+        if ((!node.matrix.empty() && node.matrix.size() != 16) ||
+            (!node.scale.empty() && node.scale.size() != 3) ||
+            (!node.rotation.empty() && node.rotation.size() != 4) ||
+            (!node.translation.empty() && node.translation.size() != 3)) {
+            why = name + " has a transform of the wrong number of values";
+            return false;
+        }
+        if (!AllFinite(node.matrix) || !AllFinite(node.scale) || !AllFinite(node.rotation) ||
+            !AllFinite(node.translation)) {
+            why = name + " has a transform that is not finite";
+            return false;
+        }
+        for (int child : node.children) {
+            if (child < 0 || size_t(child) >= n) {
+                why = name + " names child " + std::to_string(child) + ", which the file lacks";
+                return false;
+            }
+            if (parent[child] >= 0) {
+                why = "node " + std::to_string(child) + " is a child twice (of node " +
+                      std::to_string(parent[child]) + " and node " + Str(i) +
+                      "): the node graph is no tree";
+                return false;
+            }
+            parent[child] = static_cast<int>(i);
+        }
+    }
+    // With one parent each, a node whose chain of parents does not end is in a cycle.
+    std::vector<char> state(n, 0);  // 1 on the current walk, 2 known to end at a root
+    for (size_t i = 0; i < n; ++i) {
+        std::vector<size_t> walk;
+        for (size_t at = i; state[at] != 2;) {
+            if (state[at] == 1) {
+                why = "node " + Str(at) + " is its own ancestor: the node graph has a cycle";
+                return false;
+            }
+            state[at] = 1;
+            walk.push_back(at);
+            if (parent[at] < 0) break;
+            at = size_t(parent[at]);
+        }
+        for (size_t w : walk) state[w] = 2;
+    }
+    for (size_t s = 0; s < model.scenes.size(); ++s)
+        for (int root : model.scenes[s].nodes) {
+            if (root < 0 || size_t(root) >= n) {
+                why = "scene " + Str(s) + " names node " + std::to_string(root) +
+                      ", which the file lacks";
+                return false;
+            }
+            if (parent[root] >= 0) {
+                why = "scene " + Str(s) + " names node " + std::to_string(root) +
+                      " as a root, but it is a child of node " + std::to_string(parent[root]);
+                return false;
+            }
+        }
+    if (model.defaultScene >= 0 && size_t(model.defaultScene) >= model.scenes.size()) {
+        why = "names scene " + std::to_string(model.defaultScene) + ", which the file lacks";
+        return false;
+    }
+    return true;
+}
+
+bool GltfDocument::Impl::Check(std::string& why) const {
+    for (size_t i = 0; i < model.bufferViews.size(); ++i) {
+        const tinygltf::BufferView& v = model.bufferViews[i];
+        if (v.buffer < 0 || size_t(v.buffer) >= model.buffers.size()) {
+            why = "buffer view " + Str(i) + " names buffer " + std::to_string(v.buffer) +
+                  ", which the file lacks";
+            return false;
+        }
+        const size_t size = model.buffers[v.buffer].data.size();
+        if (v.byteOffset > size || v.byteLength > size - v.byteOffset) {
+            why = "buffer view " + Str(i) + " runs past the end of buffer " + Str(v.buffer) + " (" +
+                  Str(size) + " bytes)";
+            return false;
+        }
+    }
+    for (size_t i = 0; i < model.accessors.size(); ++i)
+        if (!CheckAccessor(i, why)) return false;
+    for (size_t m = 0; m < model.meshes.size(); ++m) {
+        for (size_t p = 0; p < model.meshes[m].primitives.size(); ++p) {
+            const tinygltf::Primitive& prim = model.meshes[m].primitives[p];
+            const std::string name = "mesh " + Str(m) + " primitive " + Str(p);
+            if (prim.material >= 0 && size_t(prim.material) >= model.materials.size()) {
+                why = name + " names material " + std::to_string(prim.material) +
+                      ", which the file lacks";
+                return false;
+            }
+            if (prim.material > 0xFFFF) {
+                why = name + " names material " + std::to_string(prim.material) +
+                      ", above the host's 65535 material ids";
+                return false;
+            }
+            if (prim.indices >= 0 && size_t(prim.indices) >= model.accessors.size()) {
+                why = name + " names index accessor " + std::to_string(prim.indices) +
+                      ", which the file lacks";
+                return false;
+            }
+            auto checkSet = [&](const std::map<std::string, int>& set) {
+                for (const auto& [attribute, accessor] : set)
+                    if (accessor < 0 || size_t(accessor) >= model.accessors.size()) {
+                        why = name + " names accessor " + std::to_string(accessor) + " for " +
+                              attribute + ", which the file lacks";
+                        return false;
+                    }
+                return true;
+            };
+            if (!checkSet(prim.attributes)) return false;
+            for (const auto& target : prim.targets)
+                if (!checkSet(target)) return false;
+        }
+    }
+    return CheckNodes(why);
+}
+
+std::vector<unsigned char> GltfDocument::Impl::Dense(const tinygltf::Accessor& a) const {
+    ElementLayout layout;
+    Layout(a, layout);
+    const size_t size = layout.Size();
+    std::vector<unsigned char> out(a.count * size);
+    if (a.bufferView >= 0) {
+        const tinygltf::BufferView& v = model.bufferViews[a.bufferView];
+        const size_t stride = v.byteStride ? v.byteStride : size;
+        const unsigned char* p = model.buffers[v.buffer].data.data() + v.byteOffset + a.byteOffset;
+        for (size_t i = 0; i < a.count; ++i) std::memcpy(&out[i * size], p + i * stride, size);
+    }
+    if (a.sparse.isSparse) {
+        const auto& s = a.sparse;
+        const tinygltf::BufferView& iv = model.bufferViews[s.indices.bufferView];
+        const tinygltf::BufferView& vv = model.bufferViews[s.values.bufferView];
+        const unsigned char* ip =
+            model.buffers[iv.buffer].data.data() + iv.byteOffset + s.indices.byteOffset;
+        const unsigned char* vp =
+            model.buffers[vv.buffer].data.data() + vv.byteOffset + s.values.byteOffset;
+        const size_t indexSize =
+            s.indices.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE    ? 1
+            : s.indices.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT ? 2
+                                                                                : 4;
+        for (size_t i = 0; i < size_t(s.count); ++i) {
+            const size_t at = size_t(Component(ip + i * indexSize, s.indices.componentType, false));
+            std::memcpy(&out[at * size], vp + i * size, size);
+        }
+    }
+    return out;
+}
+
+bool GltfDocument::Impl::Floats(int index, size_t want, std::vector<float>& out,
+                                std::string& what) const {
+    const tinygltf::Accessor& a = model.accessors[index];
+    ElementLayout layout;
+    Layout(a, layout);
+    out.assign(a.count * want, 0.0f);
+    const size_t n = std::min(want, layout.components);
+    auto notFinite = [&] {
+        what = "accessor " + std::to_string(index) + " holds a number that is not finite";
+        return false;
+    };
+    if (a.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT && !a.sparse.isSparse &&
+        a.bufferView >= 0) {
+        // Floats as they are, straight from the buffer.
+        const tinygltf::BufferView& v = model.bufferViews[a.bufferView];
+        const size_t stride = v.byteStride ? v.byteStride : layout.Size();
+        const unsigned char* p = model.buffers[v.buffer].data.data() + v.byteOffset + a.byteOffset;
+        bool finite = true;
+        for (size_t i = 0; i < a.count; ++i) {
+            float* to = &out[i * want];
+            std::memcpy(to, p + i * stride, n * sizeof(float));
+            for (size_t c = 0; c < n; ++c) finite &= std::isfinite(to[c]);
+        }
+        return finite || notFinite();
+    }
+    const std::vector<unsigned char> bytes = Dense(a);
+    for (size_t i = 0; i < a.count; ++i)
+        for (size_t c = 0; c < n; ++c) {
+            const double v = Component(&bytes[i * layout.Size() + c * layout.componentSize],
+                                       a.componentType, a.normalized);
+            if (!std::isfinite(v)) return notFinite();
+            out[i * want + c] = float(v);
+        }
+    return true;
+}
+
+bool GltfDocument::Impl::Indices(const tinygltf::Primitive& p, size_t vertices,
+                                 std::vector<uint32_t>& out, std::string& why) const {
+    out.clear();
+    if (p.indices < 0) {
+        out.resize(vertices);
+        for (size_t i = 0; i < vertices; ++i) out[i] = static_cast<uint32_t>(i);
+        return true;
+    }
+    const tinygltf::Accessor& a = model.accessors[p.indices];
+    if (a.type != TINYGLTF_TYPE_SCALAR ||
+        (a.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE &&
+         a.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT &&
+         a.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT)) {
+        why = "index accessor " + std::to_string(p.indices) + " holds no unsigned integers";
+        return false;
+    }
+    ElementLayout layout;
+    Layout(a, layout);
+    out.resize(a.count);
+    if (!a.sparse.isSparse && a.bufferView >= 0 &&
+        a.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT) {
+        const tinygltf::BufferView& v = model.bufferViews[a.bufferView];
+        const size_t stride = v.byteStride ? v.byteStride : 4;
+        const unsigned char* p = model.buffers[v.buffer].data.data() + v.byteOffset + a.byteOffset;
+        uint32_t most = 0;
+        for (size_t i = 0; i < a.count; ++i) {
+            std::memcpy(&out[i], p + i * stride, 4);
+            most = std::max(most, out[i]);
+        }
+        if (a.count == 0 || most < vertices) return true;
+    }
+    const std::vector<unsigned char> bytes = Dense(a);
+    for (size_t i = 0; i < a.count; ++i) {
+        const double v = Component(&bytes[i * layout.Size()], a.componentType, false);
+        if (v >= double(vertices)) {
+            why = "index accessor " + std::to_string(p.indices) + " names vertex " +
+                  Str(size_t(v)) + " of " + Str(vertices);
+            return false;
+        }
+        out[i] = static_cast<uint32_t>(v);
+    }
+    return true;
+}
+
+namespace {
+
+// The triangles of a list of primitive indices in the given mode.
+void TrianglesOf(int mode, const std::vector<uint32_t>& in, std::vector<uint32_t>& out) {
+    out.clear();
+    if (mode == 5) {
+        for (size_t i = 2; i < in.size(); ++i) {
+            const bool odd = (i % 2) != 0;
+            out.insert(out.end(), {in[i - 2 + odd], in[i - 1 - odd], in[i]});
+        }
+    } else if (mode == 6) {
+        for (size_t i = 2; i < in.size(); ++i) out.insert(out.end(), {in[0], in[i - 1], in[i]});
+    } else {
+        out.assign(in.begin(), in.begin() + (in.size() / 3) * 3);
+    }
+}
+
+}  // namespace
+
+bool GltfDocument::Triangles(GltfTriangles& out, std::string& why) const {
+    const tinygltf::Model& model = impl->model;
+    out = GltfTriangles();
+    if (model.scenes.empty()) return true;
+    const int scene = model.defaultScene >= 0 ? model.defaultScene : 0;
+    try {
+        struct Item {
+            int node;
+            Transform world;
+        };
+        std::vector<Item> stack;
+        const auto& roots = model.scenes[scene].nodes;
+        for (auto it = roots.rbegin(); it != roots.rend(); ++it)
+            stack.push_back({*it, Transform()});
+        std::vector<float> positions, values;
+        std::vector<uint32_t> listed, triangles;
+        uint64_t totalVertices = 0, totalFaces = 0;
+        while (!stack.empty()) {
+            const Item item = stack.back();
+            stack.pop_back();
+            const tinygltf::Node& node = model.nodes[item.node];
+            const Transform world = item.world.Then(LocalTransform(node));
+            for (auto it = node.children.rbegin(); it != node.children.rend(); ++it)
+                stack.push_back({*it, world});
+            if (node.mesh < 0) continue;
+            const bool mirrored = world.Determinant3() < 0;
+            const tinygltf::Mesh& mesh = model.meshes[node.mesh];
+            for (size_t p = 0; p < mesh.primitives.size(); ++p) {
+                const tinygltf::Primitive& prim = mesh.primitives[p];
+                if (!IsTriangleMode(prim.mode)) continue;
+                const std::string name =
+                    "mesh " + std::to_string(node.mesh) + " primitive " + std::to_string(p);
+                const auto position = prim.attributes.find("POSITION");
+                if (position == prim.attributes.end()) {
+                    why = name + " has no POSITION";
+                    return false;
+                }
+                const tinygltf::Accessor& pa = model.accessors[position->second];
+                if (pa.type != TINYGLTF_TYPE_VEC3 ||
+                    pa.componentType != TINYGLTF_COMPONENT_TYPE_FLOAT) {
+                    why = name + " has a POSITION that is no three floats";
+                    return false;
+                }
+                const size_t count = pa.count;
+                const uint64_t claimed =
+                    prim.indices >= 0 ? model.accessors[prim.indices].count : count;
+                if (count > limit - totalVertices || claimed > limit - totalFaces) {
+                    why = "holds more triangles or vertices than the host can hold";
+                    return false;
+                }
+                for (const auto& [attribute, accessor] : prim.attributes)
+                    if (model.accessors[accessor].count != count) {
+                        why = name + " has " + std::to_string(model.accessors[accessor].count) +
+                              " " + attribute + " values for " + Str(count) + " vertices";
+                        return false;
+                    }
+                for (size_t t = 0; t < prim.targets.size(); ++t)
+                    for (const auto& [attribute, accessor] : prim.targets[t])
+                        if (model.accessors[accessor].count != count) {
+                            why = name + " has " + std::to_string(model.accessors[accessor].count) +
+                                  " values of morph target " + Str(t) + " " + attribute + " for " +
+                                  Str(count) + " vertices";
+                            return false;
+                        }
+                if (!impl->Indices(prim, count, listed, why)) {
+                    why = name + ": " + why;
+                    return false;
+                }
+                if (prim.mode == 5 || prim.mode == 6) {
+                    TrianglesOf(prim.mode, listed, triangles);
+                } else {
+                    listed.resize(listed.size() / 3 * 3);
+                    triangles.swap(listed);
+                }
+                totalVertices += count;
+                totalFaces += triangles.size() / 3;
+                if (!impl->Floats(position->second, 3, positions, why)) {
+                    why = name + ": " + why;
+                    return false;
+                }
+                GltfPiece piece;
+                piece.node = item.node;
+                piece.mesh = node.mesh;
+                piece.primitive = static_cast<int>(p);
+                piece.firstVertex = out.Vertices();
+                piece.vertices = count;
+                piece.firstFace = out.Faces();
+                piece.faces = triangles.size() / 3;
+                piece.mirrored = mirrored;
+                const double* m = world.m;
+                out.positions.resize(out.positions.size() + 3 * count);
+                float* host = &out.positions[3 * piece.firstVertex];
+                bool finite = true;
+                for (size_t i = 0; i < count; ++i, host += 3) {
+                    const double q[3] = {positions[3 * i], positions[3 * i + 1],
+                                         positions[3 * i + 2]};
+                    double w[3];
+                    for (int r = 0; r < 3; ++r)
+                        w[r] = m[r] * q[0] + m[4 + r] * q[1] + m[8 + r] * q[2] + m[12 + r];
+                    host[0] = float(w[0]);
+                    host[1] = float(-w[2]);
+                    host[2] = float(w[1]);
+                    finite &=
+                        std::isfinite(host[0]) && std::isfinite(host[1]) && std::isfinite(host[2]);
+                }
+                if (!finite) {
+                    why = name + ": a vertex placed by node " + std::to_string(item.node) +
+                          " is not finite";
+                    return false;
+                }
+                for (int ch = 0; ch < kGltfChannels; ++ch) {
+                    auto& values3 = out.channels[ch];
+                    static const std::vector<std::string> kNames = [] {
+                        std::vector<std::string> names;
+                        for (int c = 0; c < kGltfChannels; ++c) names.push_back(AttributeOf(c));
+                        return names;
+                    }();
+                    const auto at = prim.attributes.find(kNames[ch]);
+                    if (at == prim.attributes.end()) {
+                        if (!values3.empty()) values3.resize(out.positions.size(), 0.0f);
+                        continue;
+                    }
+                    const tinygltf::Accessor& ca = model.accessors[at->second];
+                    const bool fits =
+                        ch == 0 ? (ca.type == TINYGLTF_TYPE_VEC3 || ca.type == TINYGLTF_TYPE_VEC4)
+                                : ca.type == TINYGLTF_TYPE_VEC2;
+                    const bool kind =
+                        ca.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT ||
+                        (ca.normalized &&
+                         (ca.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE ||
+                          ca.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT));
+                    if (!fits || !kind) {
+                        why = name + " has a " + at->first +
+                              " that is no floats or normalized unsigned integers of its size";
+                        return false;
+                    }
+                    if (!impl->Floats(at->second, 3, values, why)) {
+                        why = name + ": " + why;
+                        return false;
+                    }
+                    values3.resize((piece.firstVertex + count) * 3, 0.0f);
+                    float* to = &values3[piece.firstVertex * 3];
+                    for (size_t i = 0; i < count; ++i, to += 3) {
+                        const float* v = &values[3 * i];
+                        // glTF puts the texture's origin top left; the host bottom left.
+                        to[0] = v[0];
+                        to[1] = ch == 0 ? v[1] : float(1.0 - double(v[1]));
+                        to[2] = ch == 0 ? v[2] : 0.0f;
+                    }
+                }
+                const uint32_t base = static_cast<uint32_t>(piece.firstVertex);
+                const size_t first = out.corners.size();
+                out.corners.resize(first + triangles.size() / 3 * 3);
+                uint32_t* corner = out.corners.data() + first;
+                for (size_t t = 0; t + 2 < triangles.size(); t += 3, corner += 3) {
+                    corner[0] = base + triangles[t];
+                    corner[1] = base + triangles[t + (mirrored ? 2 : 1)];
+                    corner[2] = base + triangles[t + (mirrored ? 1 : 2)];
+                }
+                out.materials.resize(out.materials.size() + piece.faces,
+                                     prim.material < 0 ? 0 : prim.material);
+                out.pieces.push_back(piece);
+            }
+        }
+        for (auto& values3 : out.channels)
+            if (!values3.empty()) values3.resize(out.positions.size(), 0.0f);
+        return true;
+    } catch (const std::bad_alloc&) {
+        why = "is too large to be held in memory";
+        out = GltfTriangles();
+        return false;
+    }
+}
+
+namespace {
+
+constexpr int kArrayBuffer = 34962;
+constexpr int kElementArrayBuffer = 34963;
+
+std::string Base64(const std::vector<unsigned char>& in) {
+    static const char kDigits[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((in.size() + 2) / 3 * 4);
+    size_t i = 0;
+    for (; i + 2 < in.size(); i += 3) {
+        const uint32_t v = (uint32_t(in[i]) << 16) | (uint32_t(in[i + 1]) << 8) | in[i + 2];
+        out += kDigits[v >> 18];
+        out += kDigits[(v >> 12) & 63];
+        out += kDigits[(v >> 6) & 63];
+        out += kDigits[v & 63];
+    }
+    if (i < in.size()) {
+        const bool two = i + 1 < in.size();
+        const uint32_t v = (uint32_t(in[i]) << 16) | (two ? uint32_t(in[i + 1]) << 8 : 0);
+        out += kDigits[v >> 18];
+        out += kDigits[(v >> 12) & 63];
+        out += two ? kDigits[(v >> 6) & 63] : '=';
+        out += '=';
+    }
+    return out;
+}
+
+// New data for a document's one buffer, and the buffer views and accessors over it.
+class BinaryBuilder {
+public:
+    BinaryBuilder(json& doc, std::vector<unsigned char>& bytes) : doc(doc), bytes(bytes) {
+        for (const char* list : {"bufferViews", "accessors"})
+            if (!doc.contains(list) || !doc[list].is_array()) doc[list] = json::array();
+    }
+
+    size_t View(const void* data, size_t size, size_t stride, int target) {
+        while (bytes.size() % 4) bytes.push_back(0);
+        json v = {{"buffer", 0}, {"byteOffset", bytes.size()}, {"byteLength", size}};
+        if (stride) v["byteStride"] = stride;
+        if (target) v["target"] = target;
+        const auto* p = static_cast<const unsigned char*>(data);
+        bytes.insert(bytes.end(), p, p + size);
+        doc["bufferViews"].push_back(std::move(v));
+        return doc["bufferViews"].size() - 1;
+    }
+    size_t Accessor(json a) {
+        doc["accessors"].push_back(std::move(a));
+        return doc["accessors"].size() - 1;
+    }
+    size_t Floats(const std::vector<float>& values, int components, bool bounds) {
+        static const char* const kTypes[] = {"", "SCALAR", "VEC2", "VEC3", "VEC4"};
+        const size_t count = values.size() / components;
+        json a = {{"bufferView", View(values.data(), values.size() * 4, 0, kArrayBuffer)},
+                  {"componentType", TINYGLTF_COMPONENT_TYPE_FLOAT},
+                  {"count", count},
+                  {"type", kTypes[components]}};
+        if (bounds && count) {
+            std::vector<float> lo(values.begin(), values.begin() + components), hi = lo;
+            for (size_t i = 0; i < count; ++i)
+                for (int c = 0; c < components; ++c) {
+                    lo[c] = std::min(lo[c], values[i * components + c]);
+                    hi[c] = std::max(hi[c], values[i * components + c]);
+                }
+            a["min"] = lo;
+            a["max"] = hi;
+        }
+        return Accessor(std::move(a));
+    }
+    size_t Indices(const std::vector<uint32_t>& indices) {
+        return Accessor(
+            {{"bufferView", View(indices.data(), indices.size() * 4, 0, kElementArrayBuffer)},
+             {"componentType", TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT},
+             {"count", indices.size()},
+             {"type", "SCALAR"}});
+    }
+
+private:
+    json& doc;
+    std::vector<unsigned char>& bytes;
+};
+
+// The document with its one buffer: a .glb, or text with the buffer as a data URI.
+void Serialize(json& doc, const std::vector<unsigned char>& bin, bool binary,
+               std::vector<unsigned char>& out) {
+    if (bin.empty()) {
+        doc.erase("buffers");
+    } else {
+        json buffer = {{"byteLength", bin.size()}};
+        if (!binary) buffer["uri"] = "data:application/octet-stream;base64," + Base64(bin);
+        doc["buffers"] = json::array({std::move(buffer)});
+    }
+    std::string text = DumpJson(doc);
+    out.clear();
+    if (!binary) {
+        out.assign(text.begin(), text.end());
+        return;
+    }
+    while (text.size() % 4) text += ' ';
+    const size_t binPadded = (bin.size() + 3) / 4 * 4;
+    const size_t total = 12 + 8 + text.size() + (bin.empty() ? 0 : 8 + binPadded);
+    out.reserve(total);
+    auto word = [&](uint32_t v) {
+        const unsigned char b[4] = {
+            static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+            static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
+        out.insert(out.end(), b, b + 4);
+    };
+    out.insert(out.end(), {'g', 'l', 'T', 'F'});
+    word(2);
+    word(static_cast<uint32_t>(total));
+    word(static_cast<uint32_t>(text.size()));
+    word(0x4E4F534Au);
+    out.insert(out.end(), text.begin(), text.end());
+    if (bin.empty()) return;
+    word(static_cast<uint32_t>(binPadded));
+    word(0x004E4942u);
+    out.insert(out.end(), bin.begin(), bin.end());
+    out.resize(total, 0);
+}
+
+std::string MimeTypeOf(const std::string& uri) {
+    std::string ext =
+        uri.substr(uri.find_last_of('.') == std::string::npos ? uri.size() : uri.find_last_of('.'));
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == ".png") return "image/png";
+    if (ext == ".jpg" || ext == ".jpeg") return "image/jpeg";
+    if (ext == ".webp") return "image/webp";
+    if (ext == ".ktx2") return "image/ktx2";
+    return "";
+}
+
+// A channel's value at a corner as glTF keeps it.
+void GltfValue(int channel, const float* host, float* out) {
+    out[0] = host[0];
+    if (channel == 0) {
+        out[1] = host[1];
+        out[2] = host[2];
+    } else {
+        out[1] = 1.0f - host[1];
+    }
+}
+
+}  // namespace
+
+bool GltfDocument::WriteWithChannel(const GltfTriangles& layout, int channel,
+                                    const float* cornerValues, bool binary,
+                                    const GltfFileReader& reader, std::vector<unsigned char>& out,
+                                    std::string& why) const {
+    try {
+        const tinygltf::Model& model = impl->model;
+        json doc = impl->document;
+        // Every buffer goes into the one the output has, in order, each where it starts.
+        std::vector<unsigned char> bin;
+        std::vector<size_t> base(model.buffers.size());
+        for (size_t b = 0; b < model.buffers.size(); ++b) {
+            while (bin.size() % 4) bin.push_back(0);
+            base[b] = bin.size();
+            bin.insert(bin.end(), model.buffers[b].data.begin(), model.buffers[b].data.end());
+        }
+        if (doc.contains("bufferViews") && doc["bufferViews"].is_array())
+            for (size_t i = 0; i < doc["bufferViews"].size() && i < model.bufferViews.size(); ++i) {
+                json& v = doc["bufferViews"][i];
+                v["buffer"] = 0;
+                v["byteOffset"] =
+                    base[model.bufferViews[i].buffer] + model.bufferViews[i].byteOffset;
+            }
+        BinaryBuilder builder(doc, bin);
+        // Image files beside the input go inside the output, as they are.
+        if (doc.contains("images") && doc["images"].is_array())
+            for (json& image : doc["images"]) {
+                if (!image.is_object() || !image.contains("uri") || !image["uri"].is_string())
+                    continue;
+                const std::string uri = image["uri"].get<std::string>();
+                const std::string mime = MimeTypeOf(uri);
+                const std::string decoded = PercentDecoded(uri);
+                std::vector<unsigned char> bytes;
+                std::string unread;
+                if (uri.compare(0, 5, "data:") == 0 || mime.empty() ||
+                    !GltfRelativeUriIsSafe(decoded) || !reader || !reader(decoded, bytes, unread))
+                    continue;
+                image.erase("uri");
+                image["bufferView"] = builder.View(bytes.data(), bytes.size(), 0, 0);
+                image["mimeType"] = mime;
+            }
+
+        const int components = channel == 0 ? 3 : 2;
+        const std::string attribute = AttributeOf(channel);
+        std::vector<std::pair<int, int>> done;
+        for (const GltfPiece& piece : layout.pieces) {
+            if (channel < 0) break;
+            const std::pair<int, int> key(piece.mesh, piece.primitive);
+            if (piece.faces == 0 || std::find(done.begin(), done.end(), key) != done.end())
+                continue;
+            done.push_back(key);
+            const size_t n = piece.vertices;
+            std::vector<float> values(n * components, 0.0f);
+            std::vector<char> has(n, 0);
+            std::vector<uint32_t> source;  // the vertex each copy is made of
+            std::vector<int64_t> nextCopy, firstCopy(n, -1);
+            std::vector<uint32_t> indices(piece.faces * 3);
+            for (size_t f = 0; f < piece.faces; ++f)
+                for (int k = 0; k < 3; ++k) {
+                    const size_t corner = 3 * (piece.firstFace + f) + k;
+                    const uint32_t v =
+                        static_cast<uint32_t>(layout.corners[corner] - piece.firstVertex);
+                    float g[3];
+                    GltfValue(channel, cornerValues + 3 * corner, g);
+                    // The host swapped corners 1 and 2 of a mirrored instance.
+                    const int at = piece.mirrored && k ? 3 - k : k;
+                    uint32_t& index = indices[3 * f + at];
+                    auto same = [&](size_t vertex) {
+                        return std::memcmp(&values[vertex * components], g,
+                                           components * sizeof(float)) == 0;
+                    };
+                    if (!has[v]) {
+                        has[v] = 1;
+                        std::memcpy(&values[v * components], g, components * sizeof(float));
+                        index = v;
+                        continue;
+                    }
+                    if (same(v)) {
+                        index = v;
+                        continue;
+                    }
+                    int64_t c = firstCopy[v];
+                    while (c >= 0 && !same(n + size_t(c))) c = nextCopy[c];
+                    if (c < 0) {
+                        c = static_cast<int64_t>(source.size());
+                        source.push_back(v);
+                        nextCopy.push_back(firstCopy[v]);
+                        firstCopy[v] = c;
+                        values.insert(values.end(), g, g + components);
+                    }
+                    index = static_cast<uint32_t>(n + size_t(c));
+                }
+            json& prim = doc["meshes"][piece.mesh]["primitives"][piece.primitive];
+            const tinygltf::Primitive& tp = model.meshes[piece.mesh].primitives[piece.primitive];
+            const size_t total = n + source.size();
+            if (!source.empty()) {
+                // Every attribute of a vertex goes to its copies.
+                auto copied = [&](int accessor) {
+                    const tinygltf::Accessor& a = model.accessors[accessor];
+                    ElementLayout el;
+                    Layout(a, el);
+                    const std::vector<unsigned char> dense = impl->Dense(a);
+                    const size_t size = el.Size(), stride = (size + 3) / 4 * 4;
+                    std::vector<unsigned char> bytes(total * stride, 0);
+                    for (size_t i = 0; i < total; ++i) {
+                        const size_t from = i < n ? i : source[i - n];
+                        std::memcpy(&bytes[i * stride], &dense[from * size], size);
+                    }
+                    json copy = doc["accessors"][accessor];
+                    copy.erase("sparse");
+                    copy.erase("byteOffset");
+                    copy["count"] = total;
+                    copy["bufferView"] = builder.View(bytes.data(), bytes.size(),
+                                                      stride == size ? 0 : stride, kArrayBuffer);
+                    return builder.Accessor(std::move(copy));
+                };
+                for (const auto& [name, accessor] : tp.attributes)
+                    if (name != attribute) prim["attributes"][name] = copied(accessor);
+                for (size_t t = 0; t < tp.targets.size(); ++t)
+                    for (const auto& [name, accessor] : tp.targets[t])
+                        prim["targets"][t][name] = copied(accessor);
+                prim["indices"] = builder.Indices(indices);
+                prim["mode"] = 4;
+            }
+            prim["attributes"][attribute] = builder.Floats(values, components, false);
+            // Texture sets are numbered without a gap.
+            for (int lower = 1; lower < channel; ++lower)
+                if (!prim["attributes"].contains(AttributeOf(lower)))
+                    prim["attributes"][AttributeOf(lower)] =
+                        builder.Floats(std::vector<float>(total * 2, 0.0f), 2, false);
+        }
+        Serialize(doc, bin, binary, out);
+        return true;
+    } catch (const std::bad_alloc&) {
+        why = "cannot be written: the host is out of memory";
+    } catch (const std::exception& e) {
+        why = std::string("cannot be written: ") + e.what();
+    }
+    return false;
+}
+
+bool WriteGltfMesh(const GltfMeshOut& mesh, bool binary, std::vector<unsigned char>& out,
+                   std::string& why) {
+    try {
+        const size_t faces = mesh.materials.size();
+        const size_t vertices = mesh.positions.size() / 3;
+        std::vector<int> present;
+        int highest = 0;
+        for (int ch = 0; ch < kGltfChannels; ++ch)
+            if (!mesh.channels[ch].corners.empty() &&
+                mesh.channels[ch].corners.size() == mesh.corners.size()) {
+                present.push_back(ch);
+                highest = std::max(highest, ch);
+            }
+        const size_t width = 1 + present.size();
+        int most = -1;
+        for (int id : mesh.materials) most = std::max(most, id);
+        json doc = {{"asset", {{"version", "2.0"}, {"generator", "Tavrin host"}}},
+                    {"scene", 0},
+                    {"scenes", json::array({{{"nodes", {0}}}})},
+                    {"nodes", json::array({{{"mesh", 0}, {"name", mesh.name}}})}};
+        json materials = json::array();
+        for (int id = 0; id <= most; ++id)
+            materials.push_back({{"name", "material " + std::to_string(id)}});
+        if (!materials.empty()) doc["materials"] = std::move(materials);
+        std::vector<unsigned char> bin;
+        // Room for the vertices (positions and texture sets) and indices most meshes make.
+        bin.reserve(mesh.corners.size() * 4 + vertices * (12 + 8 * present.size()) + 1024);
+        BinaryBuilder builder(doc, bin);
+        json primitives = json::array();
+        std::vector<int64_t> firstOut(vertices, -1);
+        // A primitive for each run of faces of one material, so that faces keep their order.
+        for (size_t start = 0, end = 0; start < faces; start = end) {
+            const int id = mesh.materials[start];
+            for (end = start; end < faces && mesh.materials[end] == id;) ++end;
+            std::vector<uint32_t> keys, indices;  // width words per output vertex
+            std::vector<int64_t> nextOut;
+            std::vector<uint32_t> touched;
+            indices.reserve((end - start) * 3);
+            keys.reserve(std::min(vertices, (end - start) * 3) * width);
+            nextOut.reserve(std::min(vertices, (end - start) * 3));
+            for (size_t f = start; f < end; ++f) {
+                for (int k = 0; k < 3; ++k) {
+                    const size_t corner = 3 * f + k;
+                    uint32_t key[kGltfChannels + 1];
+                    key[0] = mesh.corners[corner];
+                    for (size_t c = 0; c < present.size(); ++c)
+                        key[1 + c] = mesh.channels[present[c]].corners[corner];
+                    int64_t o = firstOut[key[0]];
+                    auto same = [&](int64_t at) {
+                        const uint32_t* k = &keys[size_t(at) * width];
+                        for (size_t w = 0; w < width; ++w)
+                            if (k[w] != key[w]) return false;
+                        return true;
+                    };
+                    while (o >= 0 && !same(o)) o = nextOut[o];
+                    if (o < 0) {
+                        o = static_cast<int64_t>(nextOut.size());
+                        if (firstOut[key[0]] < 0) touched.push_back(key[0]);
+                        nextOut.push_back(firstOut[key[0]]);
+                        firstOut[key[0]] = o;
+                        keys.insert(keys.end(), key, key + width);
+                    }
+                    indices.push_back(static_cast<uint32_t>(o));
+                }
+            }
+            for (uint32_t v : touched) firstOut[v] = -1;
+            const size_t count = nextOut.size();
+            std::vector<float> values(count * 3);
+            for (size_t i = 0; i < count; ++i) {
+                const float* p = &mesh.positions[3 * size_t(keys[i * width])];
+                // The host's +Z up is glTF's +Y up.
+                values[3 * i] = p[0];
+                values[3 * i + 1] = p[2];
+                values[3 * i + 2] = -p[1];
+            }
+            json attributes = {{"POSITION", builder.Floats(values, 3, true)}};
+            for (int ch = 0; ch <= highest; ++ch) {
+                const auto it = std::find(present.begin(), present.end(), ch);
+                if (it == present.end() && ch == 0) continue;
+                const int components = ch == 0 ? 3 : 2;
+                values.assign(count * components, 0.0f);
+                if (it != present.end()) {
+                    const size_t c = size_t(it - present.begin());
+                    const GltfMeshChannel& channel = mesh.channels[ch];
+                    for (size_t i = 0; i < count; ++i)
+                        GltfValue(ch, &channel.values[3 * size_t(keys[i * width + 1 + c])],
+                                  &values[i * components]);
+                }
+                attributes[AttributeOf(ch)] = builder.Floats(values, components, false);
+            }
+            primitives.push_back({{"attributes", std::move(attributes)},
+                                  {"indices", builder.Indices(indices)},
+                                  {"material", id},
+                                  {"mode", 4}});
+        }
+        doc["meshes"] = json::array({{{"name", mesh.name}, {"primitives", std::move(primitives)}}});
+        Serialize(doc, bin, binary, out);
+        return true;
+    } catch (const std::bad_alloc&) {
+        why = "cannot be written: the host is out of memory";
+    } catch (const std::exception& e) {
+        why = std::string("cannot be written: ") + e.what();
+    }
+    return false;
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Reads a file a document names by a relative path (already checked to stay in the document's
+// folder): false, with the reason, when it cannot.
+using GltfFileReader = std::function<bool(const std::string& relative,
+                                          std::vector<unsigned char>& bytes, std::string& why)>;
+
+// Map channels as the host numbers them: 0 is COLOR_0, n is TEXCOORD_(n-1).
+constexpr int kGltfChannels = 100;
+
+// One triangle primitive as one node of the scene draws it.
+struct GltfPiece {
+    int node = 0;
+    int mesh = 0;
+    int primitive = 0;
+    size_t firstVertex = 0;  // the primitive's vertices, all of them, from here
+    size_t vertices = 0;
+    size_t firstFace = 0;
+    size_t faces = 0;
+    bool mirrored = false;  // the node flips the winding, so each face's corners 1 and 2 swap
+};
+
+// The triangles of a document's scene in the host's space (+Z up, node transforms applied),
+// every instance of a mesh on its own vertices.
+struct GltfTriangles {
+    std::vector<float> positions;   // x y z of each vertex
+    std::vector<uint32_t> corners;  // three vertices per face
+    std::vector<int> materials;     // material index of each face's primitive, 0 for none
+    // Per channel: u v w (or r g b) of each vertex, or empty when no primitive has it.
+    std::vector<std::vector<float>> channels = std::vector<std::vector<float>>(kGltfChannels);
+    std::vector<GltfPiece> pieces;
+    size_t Vertices() const { return positions.size() / 3; }
+    size_t Faces() const { return materials.size(); }
+};
+
+// A parsed and checked glTF 2.0 document (.gltf text or .glb), with everything it refers to.
+class GltfDocument {
+public:
+    GltfDocument();
+    ~GltfDocument();
+    GltfDocument(const GltfDocument&) = delete;
+    GltfDocument& operator=(const GltfDocument&) = delete;
+
+    // Parses the bytes of a file and the buffers it names, and checks everything the document
+    // claims. False, with what is wrong, for anything this reader cannot trust or use.
+    bool Parse(const unsigned char* bytes, size_t size, const GltfFileReader& reader,
+               std::string& why);
+    // The triangles of the default scene (scene 0 when none is named). False, with the reason,
+    // when a value cannot be used; a scene of no triangles is not an error here.
+    bool Triangles(GltfTriangles& out, std::string& why) const;
+    // The most vertices, and the most faces, Triangles takes from a file before it refuses it
+    // as more than the host can hold.
+    void LimitElements(uint64_t most) { limit = most; }
+    // The document again with one channel (values of each face corner of `layout`'s faces,
+    // three floats each) added or replaced on every primitive that was drawn, every buffer and
+    // image file it names carried inside. Binary is a .glb, else .gltf text with its buffer
+    // embedded.
+    bool WriteWithChannel(const GltfTriangles& layout, int channel, const float* cornerValues,
+                          bool binary, const GltfFileReader& reader,
+                          std::vector<unsigned char>& out, std::string& why) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+    uint64_t limit = 0x3FFFFFFF;
+};
+
+// A mesh to be written as a new document: the host's own vertices, faces and channels.
+struct GltfMeshChannel {
+    std::vector<float> values;      // u v w of each map vertex
+    std::vector<uint32_t> corners;  // map vertex of each face corner
+};
+struct GltfMeshOut {
+    std::vector<float> positions;   // x y z, host space
+    std::vector<uint32_t> corners;  // three per face
+    std::vector<int> materials;     // per face
+    std::vector<GltfMeshChannel> channels = std::vector<GltfMeshChannel>(kGltfChannels);
+    std::string name;
+};
+
+// One node and mesh, a primitive per material id (each id its own material), vertices split
+// where a corner's channels differ. False, with the reason, when it cannot be held.
+bool WriteGltfMesh(const GltfMeshOut& mesh, bool binary, std::vector<unsigned char>& out,
+                   std::string& why);
+
+// True for a URI this reader would read as a file beside the document: relative, without a
+// scheme, never above the document's folder.
+bool GltfRelativeUriIsSafe(const std::string& decoded);

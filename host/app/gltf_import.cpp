@@ -1,0 +1,234 @@
+#include "host/app/gltf_import.h"
+
+#include <algorithm>
+#include <exception>
+#include <map>
+#include <mutex>
+#include <new>
+#include <vector>
+
+#include "gltffile/gltf_document.h"
+#include "host/app/windows_error.h"
+#include "hostsdk/core_interface.h"
+#include "hostsdk/reference_maker.h"
+#include "hostsdk/tri_object.h"
+
+namespace {
+
+struct HandleCloser {
+    void operator()(void* h) const { CloseHandle(h); }
+};
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.find_last_of("\\/");
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string NodeNameOf(const std::string& path) {
+    const size_t slash = path.find_last_of("\\/");
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+// Hears when an imported node is deleted, so that a node made later at its address is never
+// taken for it.
+class NodeWatch : public ReferenceMaker {
+public:
+    int NumRefs() override { return 1; }
+    RefTargetHandle GetReference(int i) override { return i == 0 ? node : nullptr; }
+    void SetReference(int i, RefTargetHandle target) override {
+        if (i == 0) node = static_cast<INode*>(target);
+    }
+    RefResult NotifyRefChanged(Interval, RefTargetHandle target, PartID&,
+                               RefMessage message) override {
+        if (message == REFMSG_TARGET_DELETED && target == node) deleted = true;
+        return REF_SUCCEED;
+    }
+    INode* node = nullptr;
+    bool deleted = false;
+};
+
+struct WatchDeleter {
+    void operator()(NodeWatch* watch) const { watch->DeleteMe(); }
+};
+
+// Nodes imported from glTF, with what each looked like then: a node whose object was replaced
+// or reshaped since is written as a new document.
+struct Imported {
+    std::unique_ptr<NodeWatch, WatchDeleter> watch;
+    Object* object = nullptr;
+    int faces = 0;
+    int vertices = 0;
+    GltfSource source;
+};
+std::mutex importedLock;
+std::map<INode*, Imported> imported;
+
+// Forgets the nodes deleted since; never called while a node is being deleted.
+void DropDeleted() {
+    for (auto it = imported.begin(); it != imported.end();)
+        it = it->second.watch->deleted ? imported.erase(it) : std::next(it);
+}
+
+TriObject* BuildTriObject(const GltfTriangles& t) {
+    TriObject* obj = CreateNewTriObject();
+    Mesh& mesh = obj->mesh;
+    const int nv = static_cast<int>(t.Vertices()), nf = static_cast<int>(t.Faces());
+    if (!mesh.setNumVerts(nv) || !mesh.setNumFaces(nf)) {
+        obj->DeleteThis();
+        return nullptr;
+    }
+    for (int i = 0; i < nv; ++i)
+        mesh.verts[i] = Point3(t.positions[3 * i], t.positions[3 * i + 1], t.positions[3 * i + 2]);
+    for (int j = 0; j < nf; ++j) {
+        Face& face = mesh.faces[j];
+        face.setVerts(t.corners[3 * j], t.corners[3 * j + 1], t.corners[3 * j + 2]);
+        face.setEdgeVisFlags(1, 1, 1);
+        face.setSmGroup(1);
+        face.setMatID(t.materials[j]);
+    }
+    for (int ch = 0; ch < kGltfChannels; ++ch) {
+        const std::vector<float>& values = t.channels[ch];
+        if (values.empty()) continue;
+        if (mesh.getNumMaps() <= ch && !mesh.setNumMaps(ch + 1)) {
+            obj->DeleteThis();
+            return nullptr;
+        }
+        mesh.setMapSupport(ch, TRUE);
+        if (!mesh.mapSupport(ch) || !mesh.setNumMapVerts(ch, nv)) {
+            obj->DeleteThis();
+            return nullptr;
+        }
+        UVVert* tv = mesh.mapVerts(ch);
+        for (int i = 0; i < nv; ++i)
+            tv[i] = Point3(values[3 * i], values[3 * i + 1], values[3 * i + 2]);
+        TVFace* tf = mesh.mapFaces(ch);
+        for (int j = 0; j < nf; ++j)
+            tf[j].setTVerts(t.corners[3 * j], t.corners[3 * j + 1], t.corners[3 * j + 2]);
+    }
+    return obj;
+}
+
+}  // namespace
+
+bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& bytes, std::string& why) {
+    std::unique_ptr<void, HandleCloser> file(CreateFileA(path.c_str(), GENERIC_READ,
+                                                         FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                                         FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (file.get() == INVALID_HANDLE_VALUE) {
+        file.release();
+        why = "cannot be opened: " + WindowsErrorText(GetLastError());
+        return false;
+    }
+    if (GetFileType(file.get()) == FILE_TYPE_CHAR) {
+        why = "is a device, not a file";
+        return false;
+    }
+    bytes.clear();
+    LARGE_INTEGER size{};
+    if (GetFileSizeEx(file.get(), &size) && size.QuadPart > 0) {
+        if (uint64_t(size.QuadPart) > 0x7FFFFFFFu) {
+            why = "is larger than 2 GB, more than a glTF file can be read as";
+            return false;
+        }
+        // A file of known size is read straight into place.
+        bytes.resize(size_t(size.QuadPart));
+        size_t at = 0;
+        while (at < bytes.size()) {
+            DWORD got = 0;
+            const DWORD chunk = DWORD(std::min<size_t>(bytes.size() - at, size_t(1) << 30));
+            if (!ReadFile(file.get(), bytes.data() + at, chunk, &got, nullptr)) {
+                why = "cannot be read: " + WindowsErrorText(GetLastError());
+                return false;
+            }
+            if (got == 0) break;
+            at += got;
+        }
+        bytes.resize(at);
+    }
+    unsigned char block[1 << 16];
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(file.get(), block, sizeof block, &got, nullptr)) {
+            const DWORD code = GetLastError();
+            if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) break;
+            why = "cannot be read: " + WindowsErrorText(code);
+            return false;
+        }
+        if (got == 0) break;
+        bytes.insert(bytes.end(), block, block + got);
+        if (bytes.size() > 0x7FFFFFFFu) {
+            why = "is larger than 2 GB, more than a glTF file can be read as";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool GltfSourceOf(INode* node, int faces, int vertices, GltfSource& source) {
+    std::lock_guard<std::mutex> hold(importedLock);
+    DropDeleted();
+    const auto it = imported.find(node);
+    if (it == imported.end() || it->second.object != node->GetObjectRef() ||
+        it->second.faces != faces || it->second.vertices != vertices)
+        return false;
+    source = it->second.source;
+    return true;
+}
+
+ObjImportResult ImportGltf(const std::string& path, const ObjImportOptions&) {
+    ObjImportResult result;
+    try {
+        std::vector<unsigned char> bytes;
+        std::string why;
+        if (!ReadWholeFile(path, bytes, why)) {
+            result.error = path + ": " + why;
+            return result;
+        }
+        const std::string folder = FolderOf(path);
+        GltfFileReader reader = [&folder](const std::string& relative,
+                                          std::vector<unsigned char>& out, std::string& error) {
+            return GltfRelativeUriIsSafe(relative) && ReadWholeFile(folder + relative, out, error);
+        };
+        auto document = std::make_shared<GltfDocument>();
+        if (!document->Parse(bytes.data(), bytes.size(), reader, why)) {
+            result.error = path + ": " + why;
+            return result;
+        }
+        bytes = std::vector<unsigned char>();
+        auto layout = std::make_shared<GltfTriangles>();
+        if (!document->Triangles(*layout, why)) {
+            result.error = path + ": " + why;
+            return result;
+        }
+        TriObject* obj = BuildTriObject(*layout);
+        if (!obj) {
+            result.error = path + ": the host heap cannot hold its mesh";
+            return result;
+        }
+        result.node = GetCOREInterface()->CreateObjectNode(obj);
+        result.node->SetName(NodeNameOf(path).c_str());
+        result.faces = static_cast<int>(layout->Faces());
+        // The layout is kept for writing back; the values are in the node now.
+        layout->positions = std::vector<float>();
+        for (auto& values : layout->channels) values = std::vector<float>();
+        Imported entry;
+        entry.object = obj;
+        entry.faces = result.faces;
+        entry.vertices = obj->mesh.numVerts;
+        entry.source = {document, layout, folder};
+        entry.watch.reset(new NodeWatch);
+        entry.watch->ReplaceReference(0, result.node, FALSE);
+        std::lock_guard<std::mutex> hold(importedLock);
+        DropDeleted();
+        imported[result.node] = std::move(entry);
+    } catch (const std::bad_alloc&) {
+        result.node = nullptr;
+        result.error = path + ": is too large to be held in memory";
+    } catch (const std::exception& e) {
+        result.node = nullptr;
+        result.error = path + ": " + e.what();
+    }
+    return result;
+}

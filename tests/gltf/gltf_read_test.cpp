@@ -1,0 +1,352 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "host/app/map_command.h"
+#include "host/app/model_file.h"
+#include "hostsdk/tri_object.h"
+#include "tests/app/app_support.h"
+#include "tests/gltf/gltf_builder.h"
+
+namespace {
+
+using json = nlohmann::json;
+
+const std::string kExamples = EXAMPLES_DIR;
+
+class GltfRead : public SceneTest {
+protected:
+    Mesh& Imported(const std::string& path) {
+        result = ImportModel(path);
+        EXPECT_NE(result.node, nullptr) << result.error;
+        if (!result.node) {
+            static Mesh none;
+            return none;
+        }
+        return static_cast<TriObject*>(result.node->GetObjectRef())->mesh;
+    }
+    std::string Refusal(const std::string& path) {
+        ObjImportResult r = ImportModel(path);
+        EXPECT_EQ(r.node, nullptr);
+        return r.error;
+    }
+    ScratchFolder folder{"gltf-read"};
+    ObjImportResult result;
+};
+
+void ExpectPoint(const Point3& got, float x, float y, float z) {
+    EXPECT_FLOAT_EQ(got.x, x);
+    EXPECT_FLOAT_EQ(got.y, y);
+    EXPECT_FLOAT_EQ(got.z, z);
+}
+
+TEST_F(GltfRead, TurnsYUpIntoZUpAndTextureSetsIntoChannels) {
+    Mesh& m = Imported(QuadDocument().WriteText(folder.path, "quad"));
+    ASSERT_EQ(m.numFaces, 2);
+    ASSERT_EQ(m.numVerts, 4);
+    EXPECT_EQ(result.faces, 2);
+    EXPECT_STREQ(result.node->GetName(), "quad");
+    ExpectPoint(m.verts[2], 1, 1, 0);  // glTF (1, 0, -1)
+    ASSERT_TRUE(m.mapSupport(1));
+    EXPECT_FALSE(m.mapSupport(2));
+    // glTF's texture origin is top left, the host's bottom left.
+    ExpectPoint(m.mapVerts(1)[m.mapFaces(1)[0].t[0]], 0, 0, 0);
+    ExpectPoint(m.mapVerts(1)[m.mapFaces(1)[1].t[1]], 1, 1, 0);
+}
+
+TEST_F(GltfRead, TextAndBinaryFilesOfOneDocumentGiveOneMesh) {
+    Mesh& text = Imported(kExamples + "/tiles.gltf");
+    Mesh& binary = Imported(kExamples + "/tiles.glb");
+    ASSERT_EQ(text.numFaces, 48);
+    ASSERT_EQ(binary.numFaces, text.numFaces);
+    ASSERT_EQ(binary.numVerts, text.numVerts);
+    for (int i = 0; i < text.numVerts; ++i)
+        ExpectPoint(binary.verts[i], text.verts[i].x, text.verts[i].y, text.verts[i].z);
+    for (int ch : {1, 2}) {
+        ASSERT_TRUE(text.mapSupport(ch) && binary.mapSupport(ch)) << "channel " << ch;
+        for (int i = 0; i < text.getNumMapVerts(ch); ++i)
+            ExpectPoint(binary.mapVerts(ch)[i], text.mapVerts(ch)[i].x, text.mapVerts(ch)[i].y, 0);
+    }
+    EXPECT_EQ(text.faces[0].getMatID(), 0);
+    EXPECT_EQ(text.faces[47].getMatID(), 1);
+}
+
+TEST_F(GltfRead, NodeTransformsPlaceEveryInstance) {
+    GltfBuilder b = QuadDocument();
+    b.doc["nodes"] = json::array({{{"children", {1, 2}}, {"translation", {0, 2, 0}}},
+                                  {{"mesh", 0}},
+                                  {{"mesh", 0}, {"scale", {-1, 1, 1}}}});
+    Mesh& m = Imported(b.WriteGlb(folder.path, "instances"));
+    ASSERT_EQ(m.numFaces, 4);
+    ASSERT_EQ(m.numVerts, 8);
+    ExpectPoint(m.verts[2], 1, 1, 2);   // raised along glTF's +Y, the host's +Z
+    ExpectPoint(m.verts[6], -1, 1, 2);  // the mirrored instance
+    // A mirrored instance keeps its faces' fronts: the winding is turned back.
+    EXPECT_EQ(m.faces[0].v[1], 1u);
+    EXPECT_EQ(m.faces[2].v[1], 6u);
+    EXPECT_EQ(m.faces[2].v[2], 5u);
+}
+
+struct ModeCase {
+    const char* name;
+    int mode;
+    int vertices;
+    int faces;
+};
+
+class GltfModes : public GltfRead, public testing::WithParamInterface<ModeCase> {};
+
+TEST_P(GltfModes, StripsAndFansAreTrianglesAndPointsAndLinesAreSkipped) {
+    const ModeCase& c = GetParam();
+    GltfBuilder b;
+    std::vector<float> positions;
+    for (int i = 0; i < c.vertices; ++i)
+        positions.insert(positions.end(), {float(i % 2), 0, float(-i)});
+    b.Primitive(b.Floats(positions, "VEC3", 3), -1, c.mode);
+    // A triangle list beside it shows what a skipped primitive leaves.
+    b.Primitive(b.Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}, "VEC3", 3));
+    Mesh& m = Imported(b.WriteText(folder.path, c.name));
+    EXPECT_EQ(m.numFaces, c.faces + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, GltfModes,
+                         testing::Values(ModeCase{"points", 0, 6, 0}, ModeCase{"lines", 1, 6, 0},
+                                         ModeCase{"line_strip", 3, 6, 0},
+                                         ModeCase{"triangles", 4, 6, 2}, ModeCase{"strip", 5, 6, 4},
+                                         ModeCase{"fan", 6, 6, 4}),
+                         [](const testing::TestParamInfo<ModeCase>& i) { return i.param.name; });
+
+TEST_F(GltfRead, AFileOfNoTrianglesHasNoFacesForTheJobToRefuse) {
+    GltfBuilder b;
+    b.Primitive(b.Floats({0, 0, 0, 1, 0, 0}, "VEC3", 3), -1, 1);
+    const std::string path = b.WriteText(folder.path, "only_lines");
+    Imported(path);
+    EXPECT_EQ(result.faces, 0);
+    MapOptions o;
+    o.model = path;
+    o.fromUV = true;
+    o.out = folder.File("never.glb");
+    std::string output, errors;
+    EXPECT_EQ(RunCapturing([&] { return RunMapCommand(o); }, output, errors), 1);
+    EXPECT_NE(errors.find(path + ": has no faces"), std::string::npos) << errors;
+    EXPECT_FALSE(DoesFileExist(o.out.c_str(), false));
+}
+
+TEST_F(GltfRead, NormalizedIntegersSparseValuesAndColoursAreRead) {
+    GltfBuilder b;
+    const float positions[] = {0, 0, 0, 1, 0, 0, 1, 0, -1};
+    const int position = b.Accessor({{"bufferView", b.View(positions, sizeof positions)},
+                                     {"componentType", 5126},
+                                     {"count", 3},
+                                     {"type", "VEC3"}});
+    // Vertex 1 moved by a sparse value.
+    const uint16_t at[] = {1, 0};
+    const float moved[] = {2, 0, 0};
+    b.doc["accessors"][position]["sparse"] = {
+        {"count", 1},
+        {"indices", {{"bufferView", b.View(at, 2)}, {"componentType", 5123}}},
+        {"values", {{"bufferView", b.View(moved, sizeof moved)}}}};
+    // Each element padded to four bytes, as vertex attributes are.
+    const uint8_t uv[] = {0, 255, 0, 0, 255, 255, 0, 0, 255, 0};
+    const int texcoord = b.Accessor({{"bufferView", b.View(uv, sizeof uv, 4)},
+                                     {"componentType", 5121},
+                                     {"normalized", true},
+                                     {"count", 3},
+                                     {"type", "VEC2"}});
+    const uint16_t colour[] = {65535, 0, 0, 65535, 0, 65535, 0, 65535, 0, 0, 65535, 65535};
+    const int rgba = b.Accessor({{"bufferView", b.View(colour, sizeof colour)},
+                                 {"componentType", 5123},
+                                 {"normalized", true},
+                                 {"count", 3},
+                                 {"type", "VEC4"}});
+    json& p = b.Primitive(position);
+    p["attributes"]["TEXCOORD_0"] = texcoord;
+    p["attributes"]["COLOR_0"] = rgba;
+    Mesh& m = Imported(b.WriteText(folder.path, "packed"));
+    ASSERT_EQ(m.numVerts, 3);
+    ExpectPoint(m.verts[1], 2, 0, 0);
+    ASSERT_TRUE(m.mapSupport(1));
+    ExpectPoint(m.mapVerts(1)[0], 0, 0, 0);
+    ExpectPoint(m.mapVerts(1)[1], 1, 0, 0);
+    ExpectPoint(m.mapVerts(1)[2], 1, 1, 0);
+    ASSERT_TRUE(m.mapSupport(0));
+    ExpectPoint(m.mapVerts(0)[0], 1, 0, 0);
+    ExpectPoint(m.mapVerts(0)[1], 0, 1, 0);
+    ExpectPoint(m.mapVerts(0)[2], 0, 0, 1);
+}
+
+TEST_F(GltfRead, AFacesMaterialIdIsItsPrimitivesMaterial) {
+    GltfBuilder b;
+    b.doc["materials"] = json::array({{{"name", "a"}}, {{"name", "b"}}, {{"name", "c"}}});
+    const std::vector<float> tri = {0, 0, 0, 1, 0, 0, 0, 0, -1};
+    b.Primitive(b.Floats(tri, "VEC3", 3), -1, 4, 2);
+    b.Primitive(b.Floats(tri, "VEC3", 3));
+    b.Primitive(b.Floats(tri, "VEC3", 3), -1, 4, 1);
+    Mesh& m = Imported(b.WriteText(folder.path, "materials"));
+    ASSERT_EQ(m.numFaces, 3);
+    EXPECT_EQ(m.faces[0].getMatID(), 2);
+    EXPECT_EQ(m.faces[1].getMatID(), 0);
+    EXPECT_EQ(m.faces[2].getMatID(), 1);
+}
+
+// Broken files: each is refused with the file's name and what is wrong in it.
+struct BrokenCase {
+    const char* name;
+    std::function<void(GltfBuilder&)> breakIt;
+    const char* reason;
+    bool binary = false;
+};
+
+class GltfBroken : public GltfRead, public testing::WithParamInterface<BrokenCase> {};
+
+TEST_P(GltfBroken, IsRefusedWithTheReason) {
+    const BrokenCase& c = GetParam();
+    GltfBuilder b = QuadDocument();
+    c.breakIt(b);
+    const std::string path =
+        c.binary ? b.WriteGlb(folder.path, c.name) : b.WriteText(folder.path, c.name);
+    const std::string why = Refusal(path);
+    EXPECT_EQ(why.rfind(path + ": ", 0), 0u) << why;
+    EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+}
+
+void SetUri(GltfBuilder& b, const std::string& uri) {
+    // Written as text with a buffer of its own name: the case's uri replaces it.
+    b.doc["images"] = json::array({{{"uri", uri}}});
+}
+
+const BrokenCase kBroken[] = {
+    {"accessor_past_its_view", [](GltfBuilder& b) { b.doc["accessors"][0]["count"] = 5; },
+     "accessor 0 runs past the end of buffer view 0"},
+    {"accessor_off_its_view", [](GltfBuilder& b) { b.doc["accessors"][1]["byteOffset"] = 8; },
+     "accessor 1 runs past the end of buffer view 1"},
+    {"view_past_its_buffer", [](GltfBuilder& b) { b.doc["bufferViews"][2]["byteLength"] = 400; },
+     "buffer view 2 runs past the end of buffer 0"},
+    {"stride_below_the_element", [](GltfBuilder& b) { b.doc["bufferViews"][0]["byteStride"] = 8; },
+     "more than the stride"},
+    {"index_past_the_vertices",
+     [](GltfBuilder& b) {
+         const uint32_t wrong[] = {0, 1, 9, 0, 2, 3};
+         std::memcpy(&b.bin[b.doc["bufferViews"][2]["byteOffset"].get<size_t>()], wrong,
+                     sizeof wrong);
+     },
+     "names vertex 9 of 4"},
+    {"cycle",
+     [](GltfBuilder& b) {
+         b.doc["nodes"] = json::array({{{"mesh", 0}, {"children", {1}}}, {{"children", {0}}}});
+     },
+     "the node graph has a cycle"},
+    {"two_parents",
+     [](GltfBuilder& b) {
+         b.doc["nodes"] = json::array({{{"children", {2}}}, {{"children", {2}}}, {{"mesh", 0}}});
+         b.doc["scenes"][0]["nodes"] = {0, 1};
+     },
+     "node 2 is a child twice"},
+    {"position_not_finite",
+     [](GltfBuilder& b) {
+         const float nan = std::nanf("");
+         std::memcpy(&b.bin[4], &nan, 4);
+     },
+     "holds a number that is not finite"},
+    {"draco",
+     [](GltfBuilder& b) {
+         b.doc["extensionsUsed"] = {"KHR_draco_mesh_compression"};
+         b.doc["extensionsRequired"] = {"KHR_draco_mesh_compression"};
+     },
+     "requires the extension KHR_draco_mesh_compression"},
+    {"image_on_the_web", [](GltfBuilder& b) { SetUri(b, "https://example.com/t.png"); },
+     "no relative file path inside the document's folder"},
+    {"image_above_the_folder", [](GltfBuilder& b) { SetUri(b, "../secret.png"); },
+     "no relative file path inside the document's folder"},
+    {"image_above_the_folder_escaped", [](GltfBuilder& b) { SetUri(b, "%2E%2E/secret.png"); },
+     "no relative file path inside the document's folder"},
+    {"sparse_index_out_of_range",
+     [](GltfBuilder& b) {
+         const uint32_t at = 7;
+         const float v[] = {0, 0, 0};
+         b.doc["accessors"][0]["sparse"] = {
+             {"count", 1},
+             {"indices", {{"bufferView", b.View(&at, 4)}, {"componentType", 5125}}},
+             {"values", {{"bufferView", b.View(v, sizeof v)}}}};
+     },
+     "sparse index 7 past its 4 elements"},
+    {"version_one", [](GltfBuilder& b) { b.doc["asset"]["version"] = "1.0"; }, "no glTF 2.0"},
+    {"missing_mesh", [](GltfBuilder& b) { b.doc["nodes"][0]["mesh"] = 3; }, "node 0 names mesh 3"},
+    {"texcoord_of_three",
+     [](GltfBuilder& b) {
+         b.doc["accessors"][1]["type"] = "SCALAR";
+         b.doc["accessors"][1]["count"] = 4;
+     },
+     "has a TEXCOORD_0 that is no floats"},
+    {"morph_target_short_of_the_vertices",
+     [](GltfBuilder& b) {
+         b.doc["meshes"][0]["primitives"][0]["targets"] = json::array({{{"POSITION", 2}}});
+     },
+     "has 6 values of morph target 0 POSITION"},
+    {"glb_view_past_its_buffer",
+     [](GltfBuilder& b) { b.doc["bufferViews"][1]["byteOffset"] = 4000; },
+     "buffer view 1 runs past the end of buffer 0", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Broken, GltfBroken, testing::ValuesIn(kBroken),
+                         [](const testing::TestParamInfo<BrokenCase>& i) { return i.param.name; });
+
+TEST_F(GltfRead, BuffersOnlyFromFilesInsideTheDocumentsFolder) {
+    for (const char* uri :
+         {"../quad.bin", "C:/quad.bin", "/tmp/quad.bin", "http://example.com/q.bin"}) {
+        GltfBuilder b = QuadDocument();
+        json d = b.doc;
+        d["buffers"] = json::array({{{"uri", uri}, {"byteLength", b.bin.size()}}});
+        const std::string path = folder.File("escape.gltf");
+        WriteText(path, d.dump());
+        const std::string why = Refusal(path);
+        EXPECT_NE(why.find(std::string("names \"") + uri), std::string::npos) << why;
+        EXPECT_NE(why.find("no relative file path inside the document's folder"), std::string::npos)
+            << why;
+    }
+}
+
+TEST_F(GltfRead, FilesThatAreNoGltfAreRefused) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"text.gltf", "{\"asset\": ", "its JSON cannot be parsed"},
+        {"empty.gltf", "", "its JSON cannot be parsed"},
+        {"short.glb", std::string("glTF\2\0\0\0", 8), "too short for a binary glTF file"},
+        {"cut.glb", std::string("glTF\2\0\0\0\100\0\0\0\0\0\0\0JSON\0\0\0\0", 24),
+         "claims 64 bytes but has 24"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = folder.File(c.name);
+        WriteText(path, c.bytes);
+        const std::string why = Refusal(path);
+        EXPECT_NE(why.find(path + ": "), std::string::npos) << why;
+        EXPECT_NE(why.find(c.reason), std::string::npos) << c.name << ": " << why;
+    }
+    const std::string missing = folder.File("missing.gltf");
+    EXPECT_NE(Refusal(missing).find(missing + ": cannot be opened"), std::string::npos);
+    GltfBuilder b = QuadDocument();
+    const std::string path = b.WriteText(folder.path, "lost_buffer");
+    DeleteFileA(folder.File("lost_buffer.bin").c_str());
+    EXPECT_NE(Refusal(path).find("lost_buffer.bin"), std::string::npos);
+}
+
+TEST_F(GltfRead, ARefusedModelMakesTheMapJobWriteNothing) {
+    GltfBuilder b = QuadDocument();
+    b.doc["accessors"][0]["count"] = 99;
+    MapOptions o;
+    o.model = b.WriteText(folder.path, "broken");
+    o.fromUV = true;
+    o.out = folder.File("out.glb");
+    std::string output, errors;
+    EXPECT_EQ(RunCapturing([&] { return RunMapCommand(o); }, output, errors), 1);
+    EXPECT_NE(errors.find("--model " + o.model + ": accessor 0 runs past the end"),
+              std::string::npos)
+        << errors;
+    EXPECT_FALSE(DoesFileExist(o.out.c_str(), false));
+}
+
+}  // namespace
