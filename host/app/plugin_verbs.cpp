@@ -15,11 +15,10 @@ bool LoadFolder(ScriptCall& call) {
         call.error = call.args[0] + ": " + why;
         return false;
     }
-    // Loaded libraries stay for the run: their classes are in the scene.
-    auto* folder = new PluginFolder;
-    if (!folder->Scan(call.args[0].c_str())) {
-        call.error = folder->Error();
-        delete folder;
+    CStr error;
+    PluginFolder* folder = LoadPluginFolder(call.args[0].c_str(), error);
+    if (!folder) {
+        call.error = error.data();
         return false;
     }
     for (int i = 0; i < folder->Count(); ++i) {

@@ -10,7 +10,7 @@
 #include <limits>
 #include <sstream>
 
-#include "host/testkit/plugins.h"
+#include "host/app/plugins_command.h"
 #include "hostsdk/class_directory.h"
 #include "hostsdk/core_interface.h"
 #include "hostsdk/plugin_loader.h"
@@ -196,21 +196,6 @@ VerbTable& Verbs() {
     return *verbs;
 }
 
-// Loads every library of the plug-in folder beside host.exe; false after saying why.
-bool LoadPlugins(std::ostream& out) {
-    static PluginFolder plugins;
-    const std::string dir = testkit::ExecutableDir() + "\\plugins";
-    if (!plugins.Scan(dir.c_str())) {
-        out << plugins.Error() << "\n";
-        return false;
-    }
-    for (int i = 0; i < plugins.Count(); ++i)
-        if (!plugins.Library(i).loaded)
-            out << plugins.Library(i).file.data()
-                << ": refused: " << plugins.Library(i).refusal.data() << "\n";
-    return true;
-}
-
 // A line that ran, checked against the windows it raised: every window it met was expected,
 // and every answer queued for it was used.
 bool CheckWindows(const std::vector<testkit::ModalRecord>& unexpected, size_t before,
@@ -291,7 +276,10 @@ int RunScript(const std::string& path, std::ostream& out) {
         return 2;
     }
     text = std::string();
-    if (!LoadPlugins(out)) return 2;
+    if (!LoadHostPlugins(out, error)) {
+        out << error << "\n";
+        return 2;
+    }
     out.flush();
     const size_t slash = path.find_last_of("\\/");
     return RunScriptLines(lines, slash == std::string::npos ? "." : path.substr(0, slash), out);
