@@ -75,6 +75,20 @@ bool SetParam(Animatable* thing, const std::string& assignment, std::string& err
     return set != FALSE;
 }
 
+// What the class the user names makes, among the modifiers or the objects, as its descriptor's
+// Create gives it; null with error saying why not.
+void* MakeOfClass(const std::string& name, bool modifier, std::string& error) {
+    const char* kind = modifier ? "modifier" : "object";
+    ClassDesc* cd = script::FindClass(name, modifier);
+    if (!cd) {
+        error = std::string("no ") + kind + " class \"" + name + "\"";
+        return nullptr;
+    }
+    void* made = cd->Create(FALSE);
+    if (!made) error = "the class \"" + name + "\" made no " + kind;
+    return made;
+}
+
 // Brings an OBJ file in as a node.
 bool Import(ScriptCall& call) {
     if (call.args.empty() || call.args.size() > 2) return script::Usage(call);
@@ -92,16 +106,8 @@ bool Import(ScriptCall& call) {
 // Creates an object of the class, with the parameters given, as a new node.
 bool Create(ScriptCall& call) {
     if (call.args.empty()) return script::Usage(call);
-    ClassDesc* cd = script::FindClass(call.args[0], false);
-    if (!cd) {
-        call.error = "no object class \"" + call.args[0] + "\"";
-        return false;
-    }
-    Object* obj = static_cast<Object*>(cd->Create(FALSE));
-    if (!obj) {
-        call.error = "the class \"" + call.args[0] + "\" made no object";
-        return false;
-    }
+    Object* obj = static_cast<Object*>(MakeOfClass(call.args[0], false, call.error));
+    if (!obj) return false;
     size_t at = 1;
     INode* node = GetCOREInterface()->CreateObjectNode(obj);
     if (at < call.args.size() && call.args[at].find('=') == std::string::npos)
@@ -117,16 +123,8 @@ bool AddModifier(ScriptCall& call) {
     if (call.args.size() < 2) return script::Usage(call);
     INode* node = script::FindNode(call.args[0], call.error);
     if (!node) return false;
-    ClassDesc* cd = script::FindClass(call.args[1], true);
-    if (!cd) {
-        call.error = "no modifier class \"" + call.args[1] + "\"";
-        return false;
-    }
-    Modifier* mod = static_cast<Modifier*>(cd->Create(FALSE));
-    if (!mod) {
-        call.error = "the class \"" + call.args[1] + "\" made no modifier";
-        return false;
-    }
+    Modifier* mod = static_cast<Modifier*>(MakeOfClass(call.args[1], true, call.error));
+    if (!mod) return false;
     node->AddModifier(mod);
     for (size_t at = 2; at < call.args.size(); ++at)
         if (!SetParam(mod, call.args[at], call.error)) return false;

@@ -140,8 +140,10 @@ void PrintHits(std::ostream& out, const char* verb, Tab<ViewHit>& hits) {
     out << "\n";
 }
 
-// A pick between two screen points, the nodes it hit then selected.
-bool RegionSelect(ScriptCall& call, int crossing) {
+// A pick between two screen points, the nodes it hit then selected: those inside the window,
+// or with crossing those it touches.
+template <int crossing>
+bool RegionSelect(ScriptCall& call) {
     if (call.args.size() != 5) return script::Usage(call);
     Viewport* view = FindView(call.args[0], call.error);
     IPoint2 p[2];
@@ -179,7 +181,8 @@ ChannelView ReadChannel(Object* obj, int channel) {
     return c;
 }
 
-bool SetFrozen(ScriptCall& call, int on) {
+template <int on>
+bool SetFrozen(ScriptCall& call) {
     if (call.args.size() != 1) return script::Usage(call);
     INode* node = script::FindNode(call.args[0], call.error);
     if (!node) return false;
@@ -297,16 +300,6 @@ bool Click(ScriptCall& call) {
     return true;
 }
 
-// Selects what lies inside the window.
-bool WindowSelect(ScriptCall& call) {
-    return RegionSelect(call, 0);
-}
-
-// Selects what the window touches.
-bool CrossingSelect(ScriptCall& call) {
-    return RegionSelect(call, 1);
-}
-
 // The grid snap of every view.
 bool Snap(ScriptCall& call) {
     ViewGrid grid;
@@ -354,14 +347,6 @@ bool Animate(ScriptCall& call) {
         return script::Usage(call);
     GetCOREInterface()->SetAnimateMode(call.args[0] == "on");
     return true;
-}
-
-bool Freeze(ScriptCall& call) {
-    return SetFrozen(call, 1);
-}
-
-bool Unfreeze(ScriptCall& call) {
-    return SetFrozen(call, 0);
 }
 
 // Frames every node in the view, or in every view.
@@ -476,14 +461,14 @@ void AddViewVerbs(VerbTable& verbs) {
     verbs.Add("right-click", "right-click VIEW X Y", RightClick);
     verbs.Add("key", "key escape", Key);
     verbs.Add("click", "click VIEW X Y | click ID", Click);
-    verbs.Add("window-select", "window-select VIEW X1 Y1 X2 Y2", WindowSelect);
-    verbs.Add("crossing-select", "crossing-select VIEW X1 Y1 X2 Y2", CrossingSelect);
+    verbs.Add("window-select", "window-select VIEW X1 Y1 X2 Y2", RegionSelect<0>);
+    verbs.Add("crossing-select", "crossing-select VIEW X1 Y1 X2 Y2", RegionSelect<1>);
     verbs.Add("snap", "snap on SIZE | snap off", Snap);
     verbs.Add("grid", "grid elevation Z", Grid);
     verbs.Add("time", "time T", Time);
     verbs.Add("animate", "animate on|off", Animate);
-    verbs.Add("freeze", "freeze NODE", Freeze);
-    verbs.Add("unfreeze", "unfreeze NODE", Unfreeze);
+    verbs.Add("freeze", "freeze NODE", SetFrozen<TRUE>);
+    verbs.Add("unfreeze", "unfreeze NODE", SetFrozen<FALSE>);
     verbs.Add("zoom-extents", "zoom-extents VIEW|all", ZoomExtentsOf);
     verbs.Add("view-png", "view-png VIEW FILE.png [--channel N]", ViewPng);
     verbs.Add("screen-point", "screen-point VIEW X Y Z", ScreenPoint);
