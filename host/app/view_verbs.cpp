@@ -100,6 +100,12 @@ bool NeedCreation(ScriptCall& call) {
     return false;
 }
 
+// The point of "VIEW X Y" at word at of a call, for the creation running in that view.
+bool CreationPoint(ScriptCall& call, size_t at, IPoint2& p) {
+    return FindView(call.args[at], call.error) &&
+           ToScreenPoint(call.args[at + 1], call.args[at + 2], p, call.error) && NeedCreation(call);
+}
+
 void PrintPoint(std::ostream& out, const Point3& p) {
     // Adding 0 prints -0 as 0.
     out << "(" << p.x + 0.0f << " " << p.y + 0.0f << " " << p.z + 0.0f << ")";
@@ -242,10 +248,7 @@ bool StartCreateMode(ScriptCall& call) {
 bool Mouse(ScriptCall& call) {
     if (call.args.size() != 4) return script::Usage(call);
     IPoint2 p;
-    if (!FindView(call.args[1], call.error) ||
-        !ToScreenPoint(call.args[2], call.args[3], p, call.error))
-        return false;
-    if (!NeedCreation(call)) return false;
+    if (!CreationPoint(call, 1, p)) return false;
     CreateMode& cm = Session().creating;
     if (call.args[0] == "move")
         cm.MouseMove(p);
@@ -263,10 +266,7 @@ bool Mouse(ScriptCall& call) {
 bool RightClick(ScriptCall& call) {
     if (call.args.size() != 3) return script::Usage(call);
     IPoint2 p;
-    if (!FindView(call.args[0], call.error) ||
-        !ToScreenPoint(call.args[1], call.args[2], p, call.error))
-        return false;
-    if (!NeedCreation(call)) return false;
+    if (!CreationPoint(call, 0, p)) return false;
     Session().creating.Abort(p);
     ReportCreation(call);
     return true;
