@@ -1,9 +1,11 @@
 #include "host/app/batch_session.h"
 
 #include <cstdio>
+#include <iostream>
 
 #include "host/app/path_checks.h"
 #include "host/app/plugin_ids.h"
+#include "host/app/plugins_command.h"
 #include "host/testkit/plugins.h"
 #include "hostsdk/class_directory.h"
 #include "hostsdk/core_interface.h"
@@ -34,16 +36,12 @@ void BatchSession::NameAs(const std::string& temporary, const std::string& desti
 }
 
 bool BatchSession::Ready() {
-    PluginFolder plugins;
-    const std::string dir = testkit::ExecutableDir() + "\\plugins";
-    if (!plugins.Scan(dir.c_str())) {
-        std::fprintf(stderr, "%s\n", plugins.Error());
+    std::string error;
+    if (!LoadHostPlugins(std::cerr, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
         return false;
     }
-    for (int i = 0; i < plugins.Count(); ++i)
-        if (!plugins.Library(i).loaded)
-            std::fprintf(stderr, "%s: refused: %s\n", plugins.Library(i).file.data(),
-                         plugins.Library(i).refusal.data());
+    const std::string dir = testkit::PluginDir();
     ClassDirectory& classes = ClassDirectory::Get();
     bool ready = true;
     if (!classes.FindClass(kFrameSuperClass, kFrameClass)) {

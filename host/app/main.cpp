@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     // Under wine users pass their own system's paths, which start with a slash.
     app.allow_windows_style_options(false);
 
-    std::string pluginDir = testkit::ExecutableDir() + "\\plugins";
+    std::string pluginDir = testkit::PluginDir();
     CLI::App* plugins =
         app.add_subcommand("plugins", "list the plug-in libraries and their classes");
     plugins->add_option("--dir", pluginDir, "plug-in folder (default: plugins beside host.exe)");

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "host/app/path_checks.h"
+#include "host/testkit/plugins.h"
 #include "hostsdk/plugin_loader.h"
 
 namespace {
@@ -29,14 +30,15 @@ int RunPluginsCommand(const std::string& folder) {
         std::fprintf(stderr, "host plugins: --dir %s: %s\n", folder.c_str(), usage.c_str());
         return 2;
     }
-    PluginFolder plugins;
-    if (!plugins.Scan(folder.c_str())) {
-        std::fprintf(stderr, "%s\n", plugins.Error());
+    CStr error;
+    PluginFolder* plugins = LoadPluginFolder(folder.c_str(), error);
+    if (!plugins) {
+        std::fprintf(stderr, "%s\n", error.data());
         return 1;
     }
-    std::printf("plug-in folder %s: %d libraries\n", folder.c_str(), plugins.Count());
-    for (int i = 0; i < plugins.Count(); ++i) {
-        PluginLibrary& lib = plugins.Library(i);
+    std::printf("plug-in folder %s: %d libraries\n", folder.c_str(), plugins->Count());
+    for (int i = 0; i < plugins->Count(); ++i) {
+        PluginLibrary& lib = plugins->Library(i);
         if (!lib.loaded) {
             std::printf("%s: refused: %s\n", lib.file.data(), lib.refusal.data());
             continue;
@@ -48,4 +50,18 @@ int RunPluginsCommand(const std::string& folder) {
         for (int c = 0; c < lib.classes.Count(); ++c) PrintClass(lib.classes[c]);
     }
     return 0;
+}
+
+bool LoadHostPlugins(std::ostream& out, std::string& error) {
+    CStr why;
+    PluginFolder* plugins = LoadPluginFolder(testkit::PluginDir().c_str(), why);
+    if (!plugins) {
+        error = why.data();
+        return false;
+    }
+    for (int i = 0; i < plugins->Count(); ++i) {
+        const PluginLibrary& lib = plugins->Library(i);
+        if (!lib.loaded) out << lib.file.data() << ": refused: " << lib.refusal.data() << "\n";
+    }
+    return true;
 }

@@ -30,10 +30,10 @@ ClassDesc* ClassNamed(const char* internalName, bool modifier) {
 }  // namespace
 
 int RunRolloutCommand(const std::string& kind, bool controls, const std::string& png) {
-    PluginFolder plugins;
-    const std::string dir = testkit::ExecutableDir() + "\\plugins";
-    if (!plugins.Scan(dir.c_str())) {
-        std::cerr << plugins.Error() << "\n";
+    const std::string dir = testkit::PluginDir();
+    CStr why;
+    if (!LoadPluginFolder(dir.c_str(), why)) {
+        std::cerr << why.data() << "\n";
         return 2;
     }
     // The rollout raises no window of its own; should a plug-in's do, it is answered and told.

@@ -16,11 +16,6 @@
 
 namespace {
 
-bool Usage(ScriptCall& call, const char* usage) {
-    call.error = std::string("usage: ") + usage;
-    return false;
-}
-
 std::string ClassNameOf(Animatable* a) {
     CStr name;
     a->GetClassName(name);
@@ -69,11 +64,11 @@ void TypeInto(HWND field, const std::string& text) {
     rollout_view::Pump();
 }
 
+// Opens the Modify panel on the node's object or its top modifier.
 bool Modify(ScriptCall& call) {
-    const char* usage = "modify NODE [--modifier]";
     const auto& a = call.args;
     if (a.empty() || a.size() > 2 || (a.size() == 2 && a[1] != "--modifier"))
-        return Usage(call, usage);
+        return script::Usage(call);
     INode* node = script::FindNode(a[0], call.error);
     if (!node) return false;
     BaseObject* thing = node->GetObjectRef();
@@ -100,8 +95,9 @@ bool Modify(ScriptCall& call) {
     return true;
 }
 
+// Clicks a button of the open rollout.
 bool Press(ScriptCall& call) {
-    if (call.args.size() != 1) return Usage(call, "press ID");
+    if (call.args.size() != 1) return script::Usage(call);
     HWND control = Control(call.args[0], call);
     if (!control) return false;
     const std::string cls = ClassOf(control);
@@ -115,8 +111,9 @@ bool Press(ScriptCall& call) {
     return true;
 }
 
+// Types a value into a spinner's field.
 bool Spinner(ScriptCall& call) {
-    if (call.args.size() != 2) return Usage(call, "spinner ID VALUE");
+    if (call.args.size() != 2) return script::Usage(call);
     HWND control = Control(call.args[0], call);
     if (!control) return false;
     float value;
@@ -136,10 +133,11 @@ bool Spinner(ScriptCall& call) {
     return true;
 }
 
+// Clicks a spinner's arrow, N times.
 bool Spin(ScriptCall& call) {
-    const char* usage = "spin ID up|down [N]";
     const auto& a = call.args;
-    if (a.size() < 2 || a.size() > 3 || (a[1] != "up" && a[1] != "down")) return Usage(call, usage);
+    if (a.size() < 2 || a.size() > 3 || (a[1] != "up" && a[1] != "down"))
+        return script::Usage(call);
     // More clicks than a person gives an arrow would only hold the run up.
     constexpr int kMostSpins = 1000;
     int times = 1;
@@ -172,8 +170,9 @@ std::vector<INode*> Pickable() {
     return std::vector<INode*>(nodes.Addr(0), nodes.Addr(0) + nodes.Count());
 }
 
+// Picks a node while in pick mode.
 bool Pick(ScriptCall& call) {
-    if (call.args.size() != 1) return Usage(call, "pick NODE");
+    if (call.args.size() != 1) return script::Usage(call);
     INode* node = script::FindNode(call.args[0], call.error);
     if (!node) return false;
     if (!GetCurPickMode()) {
@@ -194,8 +193,9 @@ bool Pick(ScriptCall& call) {
     return true;
 }
 
+// The nodes pick mode offers.
 bool ListPickable(ScriptCall& call) {
-    if (!call.args.empty()) return Usage(call, "pickable");
+    if (!call.args.empty()) return script::Usage(call);
     if (!GetCurPickMode()) {
         call.error = "not in pick mode: press a pick button first";
         return false;
@@ -206,8 +206,9 @@ bool ListPickable(ScriptCall& call) {
     return true;
 }
 
+// Presses Escape, which leaves pick mode.
 bool PressEscape(ScriptCall& call) {
-    if (!call.args.empty()) return Usage(call, "escape");
+    if (!call.args.empty()) return script::Usage(call);
     const std::vector<HWND> rollouts = rollout_view::OpenRollouts();
     HWND focus = GetFocus();
     bool inPanel = false;
@@ -227,8 +228,9 @@ bool PressEscape(ScriptCall& call) {
     return true;
 }
 
+// The open rollout's controls.
 bool Controls(ScriptCall& call) {
-    if (!call.args.empty()) return Usage(call, "controls");
+    if (!call.args.empty()) return script::Usage(call);
     if (rollout_view::OpenRollouts().empty()) {
         call.error = "no rollout is open: use modify NODE first";
         return false;
@@ -237,10 +239,12 @@ bool Controls(ScriptCall& call) {
     return true;
 }
 
+// A picture of the open rollout.
 bool Png(ScriptCall& call) {
-    if (call.args.size() != 2 || call.args[0] != "rollout") return Usage(call, "png rollout FILE");
-    if (!CheckOutputPath(call.args[1], call.error)) return false;
-    if (!rollout_view::SavePicture(call.args[1], call.error)) return false;
+    if (call.args.size() != 2 || call.args[0] != "rollout") return script::Usage(call);
+    if (!CheckOutputPath(call.args[1], call.error) ||
+        !rollout_view::SavePicture(call.args[1], call.error))
+        return false;
     call.out << "wrote " << call.args[1] << "\n";
     return true;
 }
@@ -248,7 +252,7 @@ bool Png(ScriptCall& call) {
 }  // namespace
 
 bool ClickRolloutControl(ScriptCall& call) {
-    if (call.args.size() != 1) return Usage(call, "click ID");
+    if (call.args.size() != 1) return script::Usage(call);
     HWND control = Control(call.args[0], call);
     if (!control) return false;
     if (!(GetWindowLongA(control, GWL_STYLE) & WS_VISIBLE)) {
@@ -274,16 +278,13 @@ bool ClickRolloutControl(ScriptCall& call) {
 }
 
 void AddRolloutVerbs(VerbTable& verbs) {
-    verbs.Add("modify",
-              "modify NODE [--modifier]: open the Modify panel on its object or top "
-              "modifier",
-              Modify);
-    verbs.Add("press", "press ID: click a button of the open rollout", Press);
-    verbs.Add("spinner", "spinner ID VALUE: type a value into a spinner's field", Spinner);
-    verbs.Add("spin", "spin ID up|down [N]: click a spinner's arrow", Spin);
-    verbs.Add("pick", "pick NODE: pick a node while in pick mode", Pick);
-    verbs.Add("pickable", "pickable: the nodes pick mode offers", ListPickable);
-    verbs.Add("escape", "escape: press Escape, which leaves pick mode", PressEscape);
-    verbs.Add("controls", "controls: the open rollout's controls", Controls);
-    verbs.Add("png", "png rollout FILE: a picture of the open rollout", Png);
+    verbs.Add("modify", "modify NODE [--modifier]", Modify);
+    verbs.Add("press", "press ID", Press);
+    verbs.Add("spinner", "spinner ID VALUE", Spinner);
+    verbs.Add("spin", "spin ID up|down [N]", Spin);
+    verbs.Add("pick", "pick NODE", Pick);
+    verbs.Add("pickable", "pickable", ListPickable);
+    verbs.Add("escape", "escape", PressEscape);
+    verbs.Add("controls", "controls", Controls);
+    verbs.Add("png", "png rollout FILE", Png);
 }

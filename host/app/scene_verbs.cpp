@@ -6,7 +6,6 @@
 #include "host/app/path_checks.h"
 #include "host/app/scene_print.h"
 #include "host/app/script_runner.h"
-#include "hostsdk/class_directory.h"
 #include "hostsdk/core_interface.h"
 #include "hostsdk/modifier.h"
 #include "hostsdk/param_block.h"
@@ -16,20 +15,6 @@
 // parameters the object's blocks define, export.
 
 namespace {
-
-// The registered class a user names by its class name or internal name, among the creatable
-// ones (modifiers) or the others (objects).
-ClassDesc* FindClassByName(const std::string& name, bool modifier) {
-    ClassDirectory& classes = ClassDirectory::Get();
-    for (int i = 0; i < classes.Count(); ++i) {
-        ClassDesc* cd = classes.GetClass(i);
-        if ((cd->SuperClassID() == OSM_CLASS_ID) != modifier) continue;
-        const char* internal = cd->InternalName();
-        if (name == (cd->ClassName() ? cd->ClassName() : "") || (internal && name == internal))
-            return cd;
-    }
-    return nullptr;
-}
 
 // A parameter of one of the thing's blocks, found by its internal name.
 struct ParamRef {
@@ -89,151 +74,154 @@ bool SetParam(Animatable* thing, const std::string& assignment, std::string& err
     return set != FALSE;
 }
 
-bool Usage(ScriptCall& call, const char* usage) {
-    call.error = std::string("usage: ") + usage;
-    return false;
+// What the class the user names makes, among the modifiers or the objects, as its descriptor's
+// Create gives it; null with error saying why not.
+void* MakeOfClass(const std::string& name, bool modifier, std::string& error) {
+    const char* kind = modifier ? "modifier" : "object";
+    ClassDesc* cd = script::FindClass(name, modifier);
+    if (!cd) {
+        error = std::string("no ") + kind + " class \"" + name + "\"";
+        return nullptr;
+    }
+    void* made = cd->Create(FALSE);
+    if (!made) error = "the class \"" + name + "\" made no " + kind;
+    return made;
+}
+
+// Brings an OBJ file in as a node.
+bool Import(ScriptCall& call) {
+    if (call.args.empty() || call.args.size() > 2) return script::Usage(call);
+    if (!CheckInputPath(call.args[0], call.error)) return false;
+    ObjImportResult r = ImportModel(call.args[0]);
+    if (!r.node) {
+        call.error = r.error;
+        return false;
+    }
+    if (call.args.size() == 2) r.node->SetName(call.args[1].c_str());
+    call.out << "imported " << r.node->GetName() << "\n";
+    return true;
+}
+
+// Creates an object of the class, with the parameters given, as a new node.
+bool Create(ScriptCall& call) {
+    if (call.args.empty()) return script::Usage(call);
+    Object* obj = static_cast<Object*>(MakeOfClass(call.args[0], false, call.error));
+    if (!obj) return false;
+    size_t at = 1;
+    INode* node = GetCOREInterface()->CreateObjectNode(obj);
+    if (at < call.args.size() && call.args[at].find('=') == std::string::npos)
+        node->SetName(call.args[at++].c_str());
+    for (; at < call.args.size(); ++at)
+        if (!SetParam(obj, call.args[at], call.error)) return false;
+    call.out << "created " << node->GetName() << "\n";
+    return true;
+}
+
+// Puts a modifier of the class, with the parameters given, on top of the node's stack.
+bool AddModifier(ScriptCall& call) {
+    if (call.args.size() < 2) return script::Usage(call);
+    INode* node = script::FindNode(call.args[0], call.error);
+    if (!node) return false;
+    Modifier* mod = static_cast<Modifier*>(MakeOfClass(call.args[1], true, call.error));
+    if (!mod) return false;
+    node->AddModifier(mod);
+    for (size_t at = 2; at < call.args.size(); ++at)
+        if (!SetParam(mod, call.args[at], call.error)) return false;
+    return true;
+}
+
+bool Select(ScriptCall& call) {
+    if (call.args.size() != 1) return script::Usage(call);
+    INode* node = script::FindNode(call.args[0], call.error);
+    if (!node) return false;
+    GetCOREInterface()->SelectNode(node);
+    return true;
+}
+
+// Sets parameters of the node's object, or of its modifier N.
+bool Set(ScriptCall& call) {
+    if (call.args.size() < 2) return script::Usage(call);
+    INode* node = script::FindNode(call.args[0], call.error);
+    if (!node) return false;
+    Animatable* thing = node->GetObjectRef();
+    size_t at = 1;
+    if (call.args[at] == "--modifier") {
+        int i;
+        if (at + 1 >= call.args.size() || !script::ToInt(call.args[at + 1], i, call.error))
+            return script::Usage(call);
+        if (i < 0 || i >= node->NumModifiers()) {
+            call.error = node->GetName() + std::string(" has no modifier ") + call.args[at + 1];
+            return false;
+        }
+        thing = node->GetModifier(i);
+        at += 2;
+    }
+    for (; at < call.args.size(); ++at)
+        if (!SetParam(thing, call.args[at], call.error)) return false;
+    return true;
+}
+
+// The node's object, modifiers and parameters.
+bool Print(ScriptCall& call) {
+    if (call.args.size() != 1) return script::Usage(call);
+    INode* node = script::FindNode(call.args[0], call.error);
+    if (!node) return false;
+    PrintNode(node, call.out);
+    return true;
+}
+
+bool Export(ScriptCall& call) {
+    if (call.args.size() != 2 && call.args.size() != 4) return script::Usage(call);
+    INode* node = script::FindNode(call.args[0], call.error);
+    if (!node) return false;
+    int channel = -1;
+    if (call.args.size() == 4 &&
+        (call.args[2] != "--channel" || !script::ToInt(call.args[3], channel, call.error)))
+        return script::Usage(call);
+    if (!CheckOutputPath(call.args[1], call.error)) return false;
+    const ObjExportResult r =
+        ExportModel(node, GetCOREInterface()->GetTime(), call.args[1], channel);
+    if (!r.ok) {
+        call.error = r.error;
+        return false;
+    }
+    call.out << "wrote " << call.args[1] << "\n";
+    return true;
+}
+
+// What a user checks by comparing two exports: the same bytes, or where they part.
+bool SameBytes(ScriptCall& call) {
+    if (call.args.size() != 2) return script::Usage(call);
+    if (!CheckInputPath(call.args[0], call.error) || !CheckInputPath(call.args[1], call.error))
+        return false;
+    std::ifstream a(call.args[0], std::ios::binary), b(call.args[1], std::ios::binary);
+    if (!a || !b) {
+        call.error = (a ? call.args[1] : call.args[0]) + ": cannot be read";
+        return false;
+    }
+    const std::string x((std::istreambuf_iterator<char>(a)), {});
+    const std::string y((std::istreambuf_iterator<char>(b)), {});
+    if (x != y) {
+        size_t at = 0;
+        while (at < x.size() && at < y.size() && x[at] == y[at]) ++at;
+        call.error = call.args[0] + " and " + call.args[1] + " differ from byte " +
+                     std::to_string(at) + " on";
+        return false;
+    }
+    call.out << "same: " << call.args[0] << " and " << call.args[1] << " (" << x.size()
+             << " bytes)\n";
+    return true;
 }
 
 }  // namespace
 
 void AddSceneVerbs(VerbTable& verbs) {
-    verbs.Add("import", "import FILE.obj [NAME]", [](ScriptCall& call) {
-        if (call.args.empty() || call.args.size() > 2) return Usage(call, "import FILE.obj [NAME]");
-        if (!CheckInputPath(call.args[0], call.error)) return false;
-        ObjImportResult r = ImportModel(call.args[0]);
-        if (!r.node) {
-            call.error = r.error;
-            return false;
-        }
-        if (call.args.size() == 2) r.node->SetName(call.args[1].c_str());
-        call.out << "imported " << r.node->GetName() << "\n";
-        return true;
-    });
-
-    verbs.Add("create", "create CLASS [NAME] [param=value...]", [](ScriptCall& call) {
-        if (call.args.empty()) return Usage(call, "create CLASS [NAME] [param=value...]");
-        ClassDesc* cd = FindClassByName(call.args[0], false);
-        if (!cd) {
-            call.error = "no object class \"" + call.args[0] + "\"";
-            return false;
-        }
-        Object* obj = static_cast<Object*>(cd->Create(FALSE));
-        if (!obj) {
-            call.error = "the class \"" + call.args[0] + "\" made no object";
-            return false;
-        }
-        size_t at = 1;
-        INode* node = GetCOREInterface()->CreateObjectNode(obj);
-        if (at < call.args.size() && call.args[at].find('=') == std::string::npos)
-            node->SetName(call.args[at++].c_str());
-        for (; at < call.args.size(); ++at)
-            if (!SetParam(obj, call.args[at], call.error)) return false;
-        call.out << "created " << node->GetName() << "\n";
-        return true;
-    });
-
-    verbs.Add("modifier", "modifier NODE CLASS [param=value...]", [](ScriptCall& call) {
-        if (call.args.size() < 2) return Usage(call, "modifier NODE CLASS [param=value...]");
-        INode* node = script::FindNode(call.args[0], call.error);
-        if (!node) return false;
-        ClassDesc* cd = FindClassByName(call.args[1], true);
-        if (!cd) {
-            call.error = "no modifier class \"" + call.args[1] + "\"";
-            return false;
-        }
-        Modifier* mod = static_cast<Modifier*>(cd->Create(FALSE));
-        if (!mod) {
-            call.error = "the class \"" + call.args[1] + "\" made no modifier";
-            return false;
-        }
-        node->AddModifier(mod);
-        for (size_t at = 2; at < call.args.size(); ++at)
-            if (!SetParam(mod, call.args[at], call.error)) return false;
-        return true;
-    });
-
-    verbs.Add("select", "select NODE", [](ScriptCall& call) {
-        if (call.args.size() != 1) return Usage(call, "select NODE");
-        INode* node = script::FindNode(call.args[0], call.error);
-        if (!node) return false;
-        GetCOREInterface()->SelectNode(node);
-        return true;
-    });
-
-    verbs.Add("set", "set NODE [--modifier N] param=value...", [](ScriptCall& call) {
-        if (call.args.size() < 2) return Usage(call, "set NODE [--modifier N] param=value...");
-        INode* node = script::FindNode(call.args[0], call.error);
-        if (!node) return false;
-        Animatable* thing = node->GetObjectRef();
-        size_t at = 1;
-        if (call.args[at] == "--modifier") {
-            int i;
-            if (at + 1 >= call.args.size() || !script::ToInt(call.args[at + 1], i, call.error))
-                return Usage(call, "set NODE [--modifier N] param=value...");
-            if (i < 0 || i >= node->NumModifiers()) {
-                call.error = node->GetName() + std::string(" has no modifier ") + call.args[at + 1];
-                return false;
-            }
-            thing = node->GetModifier(i);
-            at += 2;
-        }
-        for (; at < call.args.size(); ++at)
-            if (!SetParam(thing, call.args[at], call.error)) return false;
-        return true;
-    });
-
-    verbs.Add("print", "print NODE: its object, modifiers and parameters", [](ScriptCall& call) {
-        if (call.args.size() != 1) return Usage(call, "print NODE");
-        INode* node = script::FindNode(call.args[0], call.error);
-        if (!node) return false;
-        PrintNode(node, call.out);
-        return true;
-    });
-
-    verbs.Add("export", "export NODE FILE.obj [--channel N]", [](ScriptCall& call) {
-        const char* usage = "export NODE FILE.obj [--channel N]";
-        if (call.args.size() != 2 && call.args.size() != 4) return Usage(call, usage);
-        INode* node = script::FindNode(call.args[0], call.error);
-        if (!node) return false;
-        int channel = -1;
-        if (call.args.size() == 4 &&
-            (call.args[2] != "--channel" || !script::ToInt(call.args[3], channel, call.error)))
-            return Usage(call, usage);
-        if (!CheckOutputPath(call.args[1], call.error)) return false;
-        const ObjExportResult r =
-            ExportModel(node, GetCOREInterface()->GetTime(), call.args[1], channel);
-        if (!r.ok) {
-            call.error = r.error;
-            return false;
-        }
-        call.out << "wrote " << call.args[1] << "\n";
-        return true;
-    });
-
-    // What a user checks by comparing two exports: the same bytes, or where they part.
-    verbs.Add("same-file", "same-file FILE1 FILE2: the two files hold the same bytes",
-              [](ScriptCall& call) {
-                  if (call.args.size() != 2) return Usage(call, "same-file FILE1 FILE2");
-                  if (!CheckInputPath(call.args[0], call.error) ||
-                      !CheckInputPath(call.args[1], call.error))
-                      return false;
-                  std::ifstream a(call.args[0], std::ios::binary),
-                      b(call.args[1], std::ios::binary);
-                  if (!a || !b) {
-                      call.error = (a ? call.args[1] : call.args[0]) + ": cannot be read";
-                      return false;
-                  }
-                  const std::string x((std::istreambuf_iterator<char>(a)), {});
-                  const std::string y((std::istreambuf_iterator<char>(b)), {});
-                  if (x != y) {
-                      size_t at = 0;
-                      while (at < x.size() && at < y.size() && x[at] == y[at]) ++at;
-                      call.error = call.args[0] + " and " + call.args[1] + " differ from byte " +
-                                   std::to_string(at) + " on";
-                      return false;
-                  }
-                  call.out << "same: " << call.args[0] << " and " << call.args[1] << " ("
-                           << x.size() << " bytes)\n";
-                  return true;
-              });
+    verbs.Add("import", "import FILE.obj [NAME]", Import);
+    verbs.Add("create", "create CLASS [NAME] [param=value...]", Create);
+    verbs.Add("modifier", "modifier NODE CLASS [param=value...]", AddModifier);
+    verbs.Add("select", "select NODE", Select);
+    verbs.Add("set", "set NODE [--modifier N] param=value...", Set);
+    verbs.Add("print", "print NODE", Print);
+    verbs.Add("export", "export NODE FILE.obj [--channel N]", Export);
+    verbs.Add("same-file", "same-file FILE1 FILE2", SameBytes);
 }

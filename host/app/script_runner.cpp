@@ -11,7 +11,9 @@
 #include <sstream>
 
 #include "host/app/path_checks.h"
+#include "host/app/plugins_command.h"
 #include "host/testkit/plugins.h"
+#include "hostsdk/class_directory.h"
 #include "hostsdk/core_interface.h"
 #include "hostsdk/plugin_loader.h"
 
@@ -124,69 +126,72 @@ namespace {
 // The line of the script that runs, which the answers it gives keep.
 int runningLine = 0;
 
+bool Echo(ScriptCall& call) {
+    for (size_t i = 0; i < call.args.size(); ++i) call.out << (i ? " " : "") << call.args[i];
+    call.out << "\n";
+    return true;
+}
+
+// How to answer the next window, and a picture of it.
+bool Answer(ScriptCall& call) {
+    std::vector<std::string> a = call.args;
+    std::string png;
+    if (a.size() >= 2 && a[a.size() - 2] == "--png") {
+        png = a.back();
+        a.resize(a.size() - 2);
+    }
+    testkit::ModalAnswer answer;
+    if (a.size() == 1 && a[0] == "ok") {
+        answer = testkit::ModalAnswer::Press(IDOK);
+    } else if (a.size() == 1 && a[0] == "yes") {
+        answer = testkit::ModalAnswer::Press(IDYES);
+    } else if (a.size() == 1 && a[0] == "no") {
+        answer = testkit::ModalAnswer::Press(IDNO);
+    } else if (a.size() == 1 && a[0] == "cancel") {
+        answer = testkit::ModalAnswer::Cancel();
+    } else if (a.size() == 1 && a[0] == "escape") {
+        answer = testkit::ModalAnswer::Escape();
+    } else if (a.size() == 1 && a[0] == "enter") {
+        answer = testkit::ModalAnswer::Enter();
+    } else if (a.size() == 1 && a[0] == "close") {
+        answer = testkit::ModalAnswer::CloseBox();
+    } else if (a.size() == 3 && a[0] == "click") {
+        int x, y;
+        if (!script::ToInt(a[1], x, call.error) || !script::ToInt(a[2], y, call.error))
+            return false;
+        answer = testkit::ModalAnswer::Click(x, y);
+    } else if (a.size() == 2 && a[0] == "path") {
+        // A path the dialog's buffer cannot hold would be dropped without a word.
+        const std::string why = DialogPathProblem(a[1]);
+        if (!why.empty()) {
+            call.error = a[1] + ": " + why;
+            return false;
+        }
+        char full[MAX_PATH];
+        const DWORD n = GetFullPathNameA(a[1].c_str(), sizeof full, full, nullptr);
+        if (n == 0 || n >= sizeof full) {
+            call.error = a[1] + ": not a path a file dialog can take";
+            return false;
+        }
+        answer = testkit::ModalAnswer::TypePath(full);
+    } else {
+        call.error =
+            "answer what? ok, yes, no, cancel, escape, enter, close, path FILE or "
+            "click X Y, then --png FILE for a picture";
+        return false;
+    }
+    if (!png.empty()) answer.Picture(png);
+    answer.line = runningLine;
+    script::Responder().Expect(answer);
+    return true;
+}
+
 // The verbs every run has, besides those of the areas.
 void AddRunnerVerbs(VerbTable& verbs) {
-    verbs.Add("echo", "echo WORDS...", [](ScriptCall& call) {
-        for (size_t i = 0; i < call.args.size(); ++i) call.out << (i ? " " : "") << call.args[i];
-        call.out << "\n";
-        return true;
-    });
-    verbs.Add(
-        "answer",
-        "answer ok|yes|no|cancel|escape|enter|close|path FILE|click X Y [--png FILE]: how "
-        "to answer the next window",
-        [](ScriptCall& call) {
-            std::vector<std::string> a = call.args;
-            std::string png;
-            if (a.size() >= 2 && a[a.size() - 2] == "--png") {
-                png = a.back();
-                a.resize(a.size() - 2);
-            }
-            testkit::ModalAnswer answer;
-            if (a.size() == 1 && a[0] == "ok") {
-                answer = testkit::ModalAnswer::Press(IDOK);
-            } else if (a.size() == 1 && a[0] == "yes") {
-                answer = testkit::ModalAnswer::Press(IDYES);
-            } else if (a.size() == 1 && a[0] == "no") {
-                answer = testkit::ModalAnswer::Press(IDNO);
-            } else if (a.size() == 1 && a[0] == "cancel") {
-                answer = testkit::ModalAnswer::Cancel();
-            } else if (a.size() == 1 && a[0] == "escape") {
-                answer = testkit::ModalAnswer::Escape();
-            } else if (a.size() == 1 && a[0] == "enter") {
-                answer = testkit::ModalAnswer::Enter();
-            } else if (a.size() == 1 && a[0] == "close") {
-                answer = testkit::ModalAnswer::CloseBox();
-            } else if (a.size() == 3 && a[0] == "click") {
-                int x, y;
-                if (!script::ToInt(a[1], x, call.error) || !script::ToInt(a[2], y, call.error))
-                    return false;
-                answer = testkit::ModalAnswer::Click(x, y);
-            } else if (a.size() == 2 && a[0] == "path") {
-                // A path the dialog's buffer cannot hold would be dropped without a word.
-                const std::string why = DialogPathProblem(a[1]);
-                if (!why.empty()) {
-                    call.error = a[1] + ": " + why;
-                    return false;
-                }
-                char full[MAX_PATH];
-                const DWORD n = GetFullPathNameA(a[1].c_str(), sizeof full, full, nullptr);
-                if (n == 0 || n >= sizeof full) {
-                    call.error = a[1] + ": not a path a file dialog can take";
-                    return false;
-                }
-                answer = testkit::ModalAnswer::TypePath(full);
-            } else {
-                call.error =
-                    "answer what? ok, yes, no, cancel, escape, enter, close, path FILE or "
-                    "click X Y, then --png FILE for a picture";
-                return false;
-            }
-            if (!png.empty()) answer.Picture(png);
-            answer.line = runningLine;
-            script::Responder().Expect(answer);
-            return true;
-        });
+    verbs.Add("echo", "echo WORDS...", Echo);
+    verbs.Add("answer",
+              "answer ok|yes|no|cancel|escape|enter|close|path FILE|click X Y [--png FILE]",
+              Answer);
 }
 
 VerbTable& Verbs() {
@@ -201,21 +206,6 @@ VerbTable& Verbs() {
         return v;
     }();
     return *verbs;
-}
-
-// Loads every library of the plug-in folder beside host.exe; false after saying why.
-bool LoadPlugins(std::ostream& out) {
-    static PluginFolder plugins;
-    const std::string dir = testkit::ExecutableDir() + "\\plugins";
-    if (!plugins.Scan(dir.c_str())) {
-        out << plugins.Error() << "\n";
-        return false;
-    }
-    for (int i = 0; i < plugins.Count(); ++i)
-        if (!plugins.Library(i).loaded)
-            out << plugins.Library(i).file.data()
-                << ": refused: " << plugins.Library(i).refusal.data() << "\n";
-    return true;
 }
 
 // A line that ran, checked against the windows it raised: every window it met was expected,
@@ -269,7 +259,8 @@ int RunLines(const std::vector<std::string>& lines, const std::string& scriptDir
             return 1;
         }
         std::ostringstream printed;
-        ScriptCall call{std::vector<std::string>(words.begin() + 1, words.end()), printed, {}};
+        ScriptCall call{
+            std::vector<std::string>(words.begin() + 1, words.end()), printed, {}, verb->usage};
         const size_t before = unexpected.size();
         runningLine = number;
         bool ok = verb->run(call);
@@ -309,7 +300,10 @@ int RunScript(const std::string& path, std::ostream& out) {
         return 2;
     }
     text = std::string();
-    if (!LoadPlugins(out)) return 2;
+    if (!LoadHostPlugins(out, error)) {
+        out << error << "\n";
+        return 2;
+    }
     out.flush();
     const size_t slash = path.find_last_of("\\/");
     return RunScriptLines(lines, slash == std::string::npos ? "." : path.substr(0, slash), out);
@@ -320,6 +314,23 @@ namespace script {
 testkit::ModalResponder& Responder() {
     static testkit::ModalResponder* responder = new testkit::ModalResponder;
     return *responder;
+}
+
+bool Usage(ScriptCall& call) {
+    call.error = "usage: " + call.usage;
+    return false;
+}
+
+ClassDesc* FindClass(const std::string& name, bool modifier) {
+    ClassDirectory& classes = ClassDirectory::Get();
+    for (int i = 0; i < classes.Count(); ++i) {
+        ClassDesc* cd = classes.GetClass(i);
+        if ((cd->SuperClassID() == OSM_CLASS_ID) != modifier) continue;
+        const char* internal = cd->InternalName();
+        if (name == (cd->ClassName() ? cd->ClassName() : "") || (internal && name == internal))
+            return cd;
+    }
+    return nullptr;
 }
 
 INode* FindNode(const std::string& name, std::string& error) {

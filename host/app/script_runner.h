@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/testkit/modal_responder.h"
+#include "hostsdk/class_desc.h"
 #include "hostsdk/inode.h"
 
 // Host scripts: the steps a person takes in the host, one command a line, replayed. A verb is a
@@ -18,13 +19,14 @@ struct ScriptCall {
     std::vector<std::string> args;  // the words after the verb
     std::ostream& out;              // what the verb prints, shown under its line
     std::string error;              // a failing verb says why here
+    std::string usage;              // the verb's words, as it was added to the table
 };
 
 // True when the verb did what it says; false with call.error set otherwise.
 using ScriptVerb = std::function<bool(ScriptCall&)>;
 
 struct VerbInfo {
-    std::string usage;  // the verb's words, as the help lists them
+    std::string usage;  // the verb's words, as the help lists them and a call is told
     ScriptVerb run;
 };
 
@@ -88,6 +90,13 @@ namespace script {
 // by the `answer` verb before the step that raises the window; a modal nobody answered fails
 // the line that raised it.
 testkit::ModalResponder& Responder();
+
+// Fails a call whose words do not fit its verb, saying the verb's words: "usage: ...".
+bool Usage(ScriptCall& call);
+
+// The registered class a user names by its class name or internal name, among the modifiers
+// or the others (objects); null when there is none.
+ClassDesc* FindClass(const std::string& name, bool modifier);
 
 // The scene node of that name, or null with error set.
 INode* FindNode(const std::string& name, std::string& error);

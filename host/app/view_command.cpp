@@ -3,9 +3,11 @@
 #include <CLI/CLI.hpp>
 #include <cmath>
 #include <cstdio>
+#include <iostream>
 
 #include "host/app/model_file.h"
 #include "host/app/path_checks.h"
+#include "host/app/plugins_command.h"
 #include "host/app/uv_layout_copy.h"
 #include "host/app/view_picture.h"
 #include "host/testkit/modal_responder.h"
@@ -35,17 +37,6 @@ constexpr int kProgressFaces = 100000;
 bool Fail(const std::string& why) {
     std::fprintf(stderr, "host view: %s\n", why.c_str());
     return false;
-}
-
-bool LoadPlugins() {
-    static PluginFolder plugins;
-    const std::string dir = testkit::ExecutableDir() + "\\plugins";
-    if (!plugins.Scan(dir.c_str())) return Fail(plugins.Error());
-    for (int i = 0; i < plugins.Count(); ++i)
-        if (!plugins.Library(i).loaded)
-            std::fprintf(stderr, "%s: refused: %s\n", plugins.Library(i).file.data(),
-                         plugins.Library(i).refusal.data());
-    return true;
 }
 
 int FaceCount(Object* obj) {
@@ -90,7 +81,8 @@ bool Draw(const ViewOptions& o) {
         if (r.kind == testkit::ModalKind::MessageBox)
             std::fprintf(stderr, "%s: %s\n", r.caption.c_str(), r.text.c_str());
     });
-    if (!LoadPlugins()) return false;
+    std::string why;
+    if (!LoadHostPlugins(std::cerr, why)) return Fail(why);
     ClassDesc* frameClass = ClassDirectory::Get().FindClass(HELPER_CLASS_ID, kFrameClass);
     ClassDesc* modClass = ClassDirectory::Get().FindClass(OSM_CLASS_ID, kModifierClass);
     if (!frameClass) return Fail("the frame plug-in tavrin.dlo is not loaded");

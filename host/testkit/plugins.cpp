@@ -15,12 +15,16 @@ std::string ExecutableDir() {
     return slash == std::string::npos ? "." : dir.substr(0, slash);
 }
 
+std::string PluginDir() {
+    return ExecutableDir() + "\\plugins";
+}
+
 PluginFolder& ProjectPlugins() {
     static PluginFolder* folder = [] {
-        PluginFolder* f = new PluginFolder;
-        const std::string dir = ExecutableDir() + "\\plugins";
-        if (!f->Scan(dir.c_str())) {
-            std::fprintf(stderr, "%s\n", f->Error());
+        CStr error;
+        PluginFolder* f = LoadPluginFolder(PluginDir().c_str(), error);
+        if (!f) {
+            std::fprintf(stderr, "%s\n", error.data());
             std::exit(3);
         }
         for (int i = 0; i < f->Count(); ++i) {

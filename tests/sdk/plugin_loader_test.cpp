@@ -93,4 +93,21 @@ TEST(PluginLoader, AFolderThatCannotBeReadIsAnErrorNamingIt) {
     EXPECT_EQ(folder.Count(), 0);
 }
 
+// Loading a folder for the run: its record stays, or the reason it cannot be read is given.
+TEST(PluginLoader, LoadingAFolderKeepsItsLibrariesOrSaysWhyItCannot) {
+    CStr error;
+    PluginFolder* folder =
+        LoadPluginFolder((testkit::ExecutableDir() + "\\fixture_plugins").c_str(), error);
+    ASSERT_NE(folder, nullptr) << error.data();
+    EXPECT_TRUE(error.isNull()) << error.data();
+    EXPECT_EQ(folder->Count(), 4);
+    int loaded = 0;
+    for (int i = 0; i < folder->Count(); ++i) loaded += folder->Library(i).loaded ? 1 : 0;
+    EXPECT_EQ(loaded, 1);
+
+    const std::string missing = testkit::ExecutableDir() + "\\no-such-folder";
+    EXPECT_EQ(LoadPluginFolder(missing.c_str(), error), nullptr);
+    EXPECT_NE(std::string(error.data()).find("no-such-folder"), std::string::npos) << error.data();
+}
+
 }  // namespace

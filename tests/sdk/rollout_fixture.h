@@ -26,11 +26,13 @@ class RolloutTest : public testing::Test {
 protected:
     void SetUp() override {
         static PluginFolder* folder = [] {
-            auto* f = new PluginFolder;
             const std::string dir = testkit::ExecutableDir() + "\\fixture_rollout";
-            EXPECT_TRUE(f->Scan(dir.c_str())) << f->Error();
+            CStr error;
+            PluginFolder* f = LoadPluginFolder(dir.c_str(), error);
+            EXPECT_NE(f, nullptr) << error.data();
             return f;
         }();
+        ASSERT_NE(folder, nullptr);
         ASSERT_EQ(folder->Count(), 1);
         ASSERT_TRUE(folder->Library(0).loaded) << folder->Library(0).refusal.data();
         auto get = PluginExport<FixtureStatsFunction>(folder->Library(0).module, "GetFixtureStats");

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "command_panel.h"
-#include "hostsdk/class_desc.h"
 #include "hostsdk/core_interface.h"
 #include "hostsdk/custom_controls.h"
+#include "hostsdk/param_block.h"
 #include "hostsdk/pick_mode.h"
 #include "param_maps.h"
 
@@ -377,30 +377,21 @@ void UpdateParamMapsAt(TimeValue t) {
             map->UpdateUI(t);
 }
 
-void ClassDesc2::BeginEditParams(IObjParam*, ReferenceMaker* obj, ULONG, Animatable*) {
-    for (int i = 0; i < NumParamBlockDescs(); ++i) {
-        ParamBlockDesc2* pbd = GetParamBlockDesc(i);
-        IParamBlock2* block = obj->GetParamBlockByID(pbd->ID);
-        if (!(pbd->flags & P_AUTO_UI) || !block || pbd->GetMap()) continue;
-        char title[256] = "";
-        if (HInstance() && pbd->title) LoadStringA(HInstance(), pbd->title, title, sizeof title);
-        ParamMap* map = new ParamMap(pbd, block);
-        pbd->SetMap(map);
-        if (!map->Open(HInstance(), title)) {
-            pbd->SetMap(nullptr);
-            delete map;
-        }
-    }
+IParamMap2* OpenParamMap(ParamBlockDesc2* pbd, IParamBlock2* block, HINSTANCE plugin,
+                         const char* title) {
+    ParamMap* map = new ParamMap(pbd, block);
+    // Set before the rollout opens: its user procedure may ask the block for its map.
+    pbd->SetMap(map);
+    if (map->Open(plugin, title)) return map;
+    pbd->SetMap(nullptr);
+    delete map;
+    return nullptr;
 }
 
-void ClassDesc2::EndEditParams(IObjParam*, ReferenceMaker* obj, ULONG, Animatable*) {
-    for (int i = 0; i < NumParamBlockDescs(); ++i) {
-        ParamBlockDesc2* pbd = GetParamBlockDesc(i);
-        IParamMap2* map = pbd->GetMap();
-        if (!map || map->GetParamBlock() != obj->GetParamBlockByID(pbd->ID)) continue;
-        pbd->SetMap(nullptr);
-        delete static_cast<ParamMap*>(map);
-    }
+void CloseParamMap(ParamBlockDesc2* pbd) {
+    IParamMap2* map = pbd->GetMap();
+    pbd->SetMap(nullptr);
+    delete static_cast<ParamMap*>(map);
 }
 
 void ParamBlockDesc2::InvalidateUI() {

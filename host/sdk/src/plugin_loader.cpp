@@ -171,3 +171,11 @@ bool PluginFolder::Scan(const char* folder) {
     }
     return true;
 }
+
+PluginFolder* LoadPluginFolder(const char* folder, CStr& error) {
+    auto* plugins = new PluginFolder;
+    if (plugins->Scan(folder)) return plugins;
+    error = plugins->Error();
+    delete plugins;
+    return nullptr;
+}

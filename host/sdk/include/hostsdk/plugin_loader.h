@@ -56,3 +56,8 @@ private:
     Tab<PluginLibrary*> libraries;
     CStr error;
 };
+
+// Loads every plug-in library of a folder for the rest of the process: the folder it returns
+// is never released, as objects made from its classes may live until exit. Null when the
+// folder cannot be read, with the reason in error.
+HOSTSDK_API PluginFolder* LoadPluginFolder(const char* folder, CStr& error);
