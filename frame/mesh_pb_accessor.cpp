@@ -1,6 +1,6 @@
 #include "frame/mesh_pb_accessor.h"
 
-#include "core/tavrin_object.h"
+#include "frame/tavrin_object.h"
 #include "frame/tavrin_plugin.h"
 #include "resources/tavrin_resource.h"
 

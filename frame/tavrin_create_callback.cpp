@@ -23,9 +23,9 @@ int TavrinCreateCallBack::proc(ViewExp* vpt, int msg, int point, int, IPoint2 m,
                 const float length = std::fabs(p1.y - firstPoint.y);
                 mat.SetTrans((firstPoint + p1) * 0.5f);
                 // Creation sizes are the frame's sizes for all time, whatever the current time.
-                frame->pblock->SetValue(pb_length, 0, length);
-                frame->pblock->SetValue(pb_width, 0, width);
-                frame->pblock->SetValue(pb_height, 0, 0.0f);
+                frame->SetLength(0, length);
+                frame->SetWidth(0, width);
+                frame->SetHeight(0, 0.0f);
                 return msg == MOUSE_POINT ? CREATE_STOP : CREATE_CONTINUE;
             }
             default:

@@ -1,4 +1,4 @@
-#include "core/tavrin_object.h"
+#include "frame/tavrin_object.h"
 
 namespace {
 

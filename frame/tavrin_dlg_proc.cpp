@@ -2,7 +2,7 @@
 
 #include "core/dialog_images.h"
 #include "core/plugin_settings.h"
-#include "core/tavrin_object.h"
+#include "frame/tavrin_object.h"
 #include "frame/about_dialog.h"
 #include "frame/tavrin_plugin.h"
 #include "resources/tavrin_resource.h"
@@ -59,7 +59,7 @@ INT_PTR TavrinDlgProc::Handle(TimeValue, IParamMap2*, HWND hWnd, UINT msg, WPARA
 void TavrinDlgProc::InitDialog(HWND hWnd) {
     SetDlgItemTextA(hWnd, IDC_TITLE, "T a v r i n");
     SetDlgItemTextA(hWnd, IDC_PICK_MESH,
-                    frame->uvwMeshNode ? frame->uvwMeshNode->GetName() : "Pick Object");
+                    frame->UVWMeshNode() ? frame->UVWMeshNode()->GetName() : "Pick Object");
     LoadButtonImages();
     SetButtonImage(hWnd, IDC_ABOUT_BUTTON, hAboutImage, "About Tavrin");
     SetButtonImage(hWnd, IDC_HELP_BUTTON, hHelpImage, "Tavrin Help");

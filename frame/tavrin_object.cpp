@@ -1,4 +1,4 @@
-#include "core/tavrin_object.h"
+#include "frame/tavrin_object.h"
 
 #include "frame/mesh_pb_accessor.h"
 #include "frame/tavrin_create_callback.h"

@@ -4,7 +4,7 @@
 #include <atomic>
 
 #include "core/face_chunks.h"
-#include "core/tavrin_object.h"
+#include "core/tavrin_frame.h"
 #include "modifier/tavrin_modifier.h"
 
 // Writing a frame's UVW lists into one map channel of the modified object. The lists come from
@@ -206,7 +206,7 @@ bool WritePatch(PatchMesh& patch, int channel, const Tab<Point3>& uvws, Tab<UVWF
 
 // How long the picked copy, as the frame reads it at t, stays as it is: its evaluated object and
 // its transform. FOREVER when the frame has no copy picked.
-Interval PickedCopyValidity(TavrinObject& frame, TimeValue t) {
+Interval PickedCopyValidity(TavrinFrame& frame, TimeValue t) {
     Interval valid = FOREVER;
     IParamBlock2* block = frame.GetParamBlockByID(tavrin_params);
     INode* copy = nullptr;
@@ -229,7 +229,7 @@ void TavrinModifier::ModifyObject(TimeValue t, ModContext&, ObjectState* os, INo
     pblock->GetValue(uvw_frame, 0, frameNode, ignored);
     if (!frameNode) return;
 
-    TavrinObject* frame = FrameOf(frameNode->EvalWorldState(t, TRUE).obj);
+    TavrinFrame* frame = FrameOf(frameNode->EvalWorldState(t, TRUE).obj);
     if (!frame) return;  // as good as no frame picked
     // The mapping of t holds as long as the frame's sizes, its node's transform and the picked
     // copy stay as they are at t.

@@ -1,6 +1,6 @@
 #include "modifier/tavrin_modifier.h"
 
-#include "core/tavrin_object.h"
+#include "core/tavrin_frame.h"
 #include "modifier/tavrinmod_dlg_proc.h"
 #include "modifier/tavrinmod_plugin.h"
 #include "resources/tavrinmod_resource.h"
