@@ -8,6 +8,8 @@ int TavrinCreateCallBack::proc(ViewExp* vpt, int msg, int point, int, IPoint2 m,
         switch (point) {
             case 0: {
                 firstPoint = vpt->SnapPoint(m, m, nullptr, 0);
+                // Kept as frames were always made: the press alone puts the node 0.005 off the
+                // snapped point in x and y.
                 const Point3 p1 = firstPoint + Point3(0.01f, 0.01f, 0.01f);
                 Point3 centre = (firstPoint + p1) * 0.5f;
                 // The press leaves the node on the plane.
@@ -18,6 +20,7 @@ int TavrinCreateCallBack::proc(ViewExp* vpt, int msg, int point, int, IPoint2 m,
             case 1: {
                 mat.IdentityMatrix();
                 Point3 p1 = vpt->SnapPoint(m, m, nullptr, 0);
+                // Kept as frames were always made: a dragged node sits 0.005 above the plane.
                 p1.z = firstPoint.z + 0.01f;
                 const float width = std::fabs(p1.x - firstPoint.x);
                 const float length = std::fabs(p1.y - firstPoint.y);

@@ -74,6 +74,8 @@ public:
 
 private:
     void NotifyChanged();
+    // A size parameter at t, narrowing valid to the time it holds: the one reader of the sizes.
+    float ReadSize(ParamID id, TimeValue t, Interval& valid);
     // The frame's lines in its own coordinates, into the view's graphics window with whatever
     // transform it has: drawn, or tested in pick mode.
     void DrawFrame(TimeValue t, INode* inode, ViewExp* vpt);
