@@ -58,6 +58,8 @@ INT_PTR TavrinDlgProc::Handle(TimeValue, IParamMap2*, HWND hWnd, UINT msg, WPARA
 
 void TavrinDlgProc::InitDialog(HWND hWnd) {
     SetDlgItemTextA(hWnd, IDC_TITLE, "T a v r i n");
+    // An empty pick button reads "Pick Object" here, "Pick Mesh Node" once unpicked while open
+    // (the accessor), and nothing when that string is missing: three labels users know.
     SetDlgItemTextA(hWnd, IDC_PICK_MESH,
                     frame->UVWMeshNode() ? frame->UVWMeshNode()->GetName() : "Pick Object");
     LoadButtonImages();

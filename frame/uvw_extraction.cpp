@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/face_chunks.h"
+#include "core/threads_setting.h"
 
 namespace {
 

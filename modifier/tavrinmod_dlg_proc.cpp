@@ -3,7 +3,6 @@
 #include "core/dialog_images.h"
 #include "core/plugin_settings.h"
 #include "modifier/mod_about_dialog.h"
-#include "modifier/tavrin_modifier.h"
 #include "modifier/tavrinmod_plugin.h"
 #include "resources/tavrinmod_resource.h"
 
@@ -58,8 +57,4 @@ INT_PTR SkeletonPureModDlgProc::Handle(TimeValue, IParamMap2*, HWND hWnd, UINT m
             break;
     }
     return 0;
-}
-
-void SkeletonPureModDlgProc::SetThing(ReferenceTarget* m) {
-    mod = static_cast<TavrinModifier*>(m);
 }
