@@ -13,6 +13,3 @@ public:
 private:
     INT_PTR Handle(TimeValue t, IParamMap2* map, HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 };
-
-// Makes the About and Help button images the first time they are needed.
-void LoadButtonImages();
