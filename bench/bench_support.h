@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/face_chunks.h"
 #include "core/host.h"
+#include "core/threads_setting.h"
 #include "hostsdk/worker_threads.h"
 
 // The least of a benchmark's repetitions, beside the median the library reports.

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/tavrin_object.h"
+#include "frame/tavrin_object.h"
 #include "host/app/batch_session.h"
 #include "resources/tavrin_resource.h"
 #include "uvwfile/uvw_file.h"
@@ -44,13 +44,13 @@ void LoadThroughTheRollout(benchmark::State& state, int quads) {
     }();
     const std::string path = WriteQuadFile(quads);
     INode* frameNode = session->CreateFrame(1, 1, 1, Point3(0, 0, 0));
-    TavrinObject* frame = FrameOf(frameNode->GetObjectRef());
+    TavrinObject* frame = static_cast<TavrinObject*>(FrameOf(frameNode->GetObjectRef()));
     FrameEditing editing(frameNode);
     for (auto _ : state) {
         session->Expect(testkit::ModalAnswer::TypePath(path));
         editing.Press(IDC_LOAD);
         state.PauseTiming();
-        INode* loaded = frame->uvwMeshNode;
+        INode* loaded = frame->UVWMeshNode();
         if (!loaded) state.SkipWithError("the frame did not load the file");
         frame->SetUVWMesh(0, nullptr);
         GetCOREInterface()->DeleteNode(loaded);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/tavrin_object.h"
+#include "frame/tavrin_object.h"
 #include "host/testkit/plugins.h"
 #include "hostsdk/scene_file.h"
 #include "modifier/tavrin_modifier.h"

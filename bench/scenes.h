@@ -4,7 +4,7 @@
 
 #include "bench/grids.h"
 #include "core/face_chunks.h"
-#include "core/tavrin_object.h"
+#include "frame/tavrin_object.h"
 #include "host/testkit/plugins.h"
 #include "modifier/tavrin_modifier.h"
 

@@ -6,6 +6,7 @@ function(add_host_plugin target extension)
         ${PROJECT_SOURCE_DIR}/core/plugin_module.cpp
         ${PROJECT_SOURCE_DIR}/core/plugin_settings.cpp
         ${PROJECT_SOURCE_DIR}/core/dialog_images.cpp
+        ${PROJECT_SOURCE_DIR}/core/about_dialog.cpp
         ${ARGN})
     set_target_properties(${target} PROPERTIES
         PREFIX ""

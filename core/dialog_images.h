@@ -6,12 +6,18 @@
 // plug-in makes once per process (its LoadButtonImages) and never destroys, and the pictures
 // that dialog templates name.
 
-// A list of 16 x 16 images with 8-bit colour and a mask, holding one image made from the
-// plug-in's image and mask bitmaps.
-HIMAGELIST MakeButtonImageList(int imageId, int maskId);
+// The bitmaps of the About and Help buttons, from the plug-in's resources: each plug-in
+// defines its own.
+struct ButtonBitmaps {
+    int about, aboutMask, help, helpMask;
+};
+extern const ButtonBitmaps kButtonBitmaps;
 
-// Shows image 0 of a list on the custom button of a dialog, in all four states, with a tooltip.
-void SetButtonImage(HWND dialog, int id, HIMAGELIST images, const char* tooltip);
+// Makes the About and Help button images the first time they are needed.
+void LoadButtonImages();
+
+// Shows the About and Help images, with their tooltips, on a rollout's two image buttons.
+void SetAboutAndHelpImages(HWND dialog, int aboutId, int helpId);
 
 // Frees the bitmap a template's picture control loaded for itself, when the dialog is being
 // destroyed. Taken back from the control it is the caller's to free on every platform (left

@@ -9,3 +9,9 @@ extern HINSTANCE hInstance;
 
 // The string-table entry id, in a buffer shared by all calls; null when it cannot be loaded.
 const char* GetString(int id);
+
+// A LibVersion value: the host release in the high 16 bits, the host interface number in bits 8
+// to 15 and the revision in the low 8 bits.
+constexpr ULONG MakeLibVersion(ULONG release, ULONG interfaceNumber, ULONG revision) {
+    return (release << 16) | ((interfaceNumber & 0xFF) << 8) | (revision & 0xFF);
+}

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr char kSection[] = "Tavrin";
-constexpr char kFileName[] = "Tavrin.ini";
 // Stands for a missing key: no value in a text file can hold it.
 constexpr char kMissing[] = "\x01";
 
@@ -44,21 +42,14 @@ bool IsWebAddress(const std::string& address) {
 
 }  // namespace
 
-std::string SettingsFile() {
-    const char* dir = GetCOREInterface()->GetDir(APP_PLUGCFG_DIR);
-    if (!dir || !*dir) return {};
-    std::string path = dir;
-    if (path.back() != '\\' && path.back() != '/') path += '\\';
-    return path + kFileName;
-}
-
 std::string GetSetting(const char* key, const char* defaultValue) {
     try {
         const std::string file = SettingsFile();
         if (file.empty()) return defaultValue;
         std::vector<char> value(32768);
-        const DWORD length = GetPrivateProfileStringA(
-            kSection, key, kMissing, value.data(), static_cast<DWORD>(value.size()), file.c_str());
+        const DWORD length =
+            GetPrivateProfileStringA(kSettingsSection, key, kMissing, value.data(),
+                                     static_cast<DWORD>(value.size()), file.c_str());
         // A value cut short by the buffer is not the user's value: no value is used then.
         if (length + 1 >= value.size()) return {};
         if (std::strcmp(value.data(), kMissing) != 0) return value.data();

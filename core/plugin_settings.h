@@ -3,12 +3,24 @@
 #include <cstddef>
 #include <string>
 
+#include "core/host.h"
+
 // The plug-ins' settings: Tavrin.ini in the host's plug-in configuration directory, section
 // [Tavrin]. They are only read: a missing key stands for its default, and the file is the
 // user's to write.
 
+// The settings file and its one section: the only place either is named.
+constexpr char kSettingsFileName[] = "Tavrin.ini";
+constexpr char kSettingsSection[] = "Tavrin";
+
 // The path of the settings file; empty when the host gives no configuration directory.
-std::string SettingsFile();
+inline std::string SettingsFile() {
+    const char* dir = GetCOREInterface()->GetDir(APP_PLUGCFG_DIR);
+    if (!dir || !*dir) return {};
+    std::string path = dir;
+    if (path.back() != '\\' && path.back() != '/') path += '\\';
+    return path + kSettingsFileName;
+}
 
 // The value of a key of [Tavrin]; the default when the key is missing or cannot be read. Never
 // throws.

@@ -2,8 +2,8 @@
 
 #include <xmmintrin.h>
 
-#include "core/face_chunks.h"
 #include "core/host.h"
+#include "core/threads_setting.h"
 
 // One face of a UVW face list: its corners index the UVW vertex list filled by the same call.
 // Copied bitwise by its Tab; `indices` is an array of exactly `degree` ints on the host heap,

@@ -15,8 +15,9 @@ ClassDesc* LibClassDesc(int i) {
     return i == 0 ? GetTavrinDesc() : nullptr;
 }
 
-// Host release 12000, interface 33, revision 0.
+// Newer than the modifier's release and interface: each plug-in keeps the level it was
+// released for, and the host loads both.
 ULONG LibVersion() {
-    return 0x2EE02100;
+    return MakeLibVersion(12000, 33, 0);
 }
 }

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/tavrin_object.h"
+#include "frame/tavrin_object.h"
 #include "frame/tavrin_plugin.h"
 #include "frame/uvw_dialogs.h"
 #include "frame/uvw_extraction.h"

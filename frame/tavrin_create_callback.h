@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/tavrin_object.h"
+#include "frame/tavrin_object.h"
 
 // Creates a frame with one drag in a view: the press fixes one corner, the drag and the
 // release the opposite one. The plug-in has one instance; GetCreateMouseCallBack binds it to

@@ -1,4 +1,4 @@
-#include "core/tavrin_object.h"
+#include "frame/tavrin_object.h"
 
 namespace {
 
@@ -8,13 +8,6 @@ const Point3 kXSideSelected(0.0f, 0.8f, 0.0f);
 
 // How near a line a click must come to hit the frame, in pixels.
 constexpr int kPickPixels = 4;
-
-float ReadSize(IParamBlock2* pblock, ParamID id, TimeValue t) {
-    Interval valid = FOREVER;
-    float value = 0.0f;
-    pblock->GetValue(id, t, value, valid);
-    return value;
-}
 
 void Line(GraphicsWindow* gw, Point3 a, Point3 b) {
     Point3 pts[2] = {a, b};
@@ -39,9 +32,9 @@ void TavrinObject::DrawFrame(TimeValue t, INode* inode, ViewExp* vpt) {
         if (!frozen) gw->setColor(LINE_COLOR, xSide.x, xSide.y, xSide.z);
     };
 
-    const float L = ReadSize(pblock, pb_length, t);
-    const float W = ReadSize(pblock, pb_width, t);
-    const float H = ReadSize(pblock, pb_height, t);
+    const float L = GetLength(t);
+    const float W = GetWidth(t);
+    const float H = GetHeight(t);
     const Point3 a(W / 2, -L / 2, 0), b(-W / 2, -L / 2, 0), c(-W / 2, L / 2, 0), d(W / 2, L / 2, 0);
     const Point3 a2(a.x, a.y, H), b2(b.x, b.y, H), c2(c.x, c.y, H), d2(d.x, d.y, H);
 
@@ -89,17 +82,19 @@ int TavrinObject::HitTest(TimeValue t, INode* inode, int type, int crossing, int
 }
 
 void TavrinObject::GetLocalBoundBox(TimeValue t, INode*, ViewExp*, Box3& box) {
-    const float L = ReadSize(pblock, pb_length, t);
-    const float W = ReadSize(pblock, pb_width, t);
-    const float H = ReadSize(pblock, pb_height, t);
+    const float L = GetLength(t);
+    const float W = GetWidth(t);
+    const float H = GetHeight(t);
+    // Twice the drawn rectangle in x and y, and H below as above: kept so that views fit and
+    // cull frames as they always have.
     box = Box3(Point3(-W, -L, -H), Point3(W, L, H));
 }
 
 void TavrinObject::GetWorldBoundBox(TimeValue t, INode* inode, ViewExp*, Box3& box) {
     const Matrix3 tm = inode->GetObjectTM(t);
-    const float L = ReadSize(pblock, pb_length, t);
-    const float W = ReadSize(pblock, pb_width, t);
-    const float H = ReadSize(pblock, pb_height, t);
+    const float L = GetLength(t);
+    const float W = GetWidth(t);
+    const float H = GetHeight(t);
     box = Box3(tm.GetTrans(), tm.GetTrans());
     // Out to the marker's reach on both sides, at the raised level too.
     const Point3 reach[8] = {Point3(W / 2, L / 2, 0),   Point3(W / 2, 0.7f * L, H),

@@ -2,19 +2,12 @@
 
 #include "core/dialog_images.h"
 #include "core/plugin_settings.h"
-#include "core/tavrin_object.h"
 #include "frame/about_dialog.h"
+#include "frame/tavrin_object.h"
 #include "frame/tavrin_plugin.h"
 #include "resources/tavrin_resource.h"
 
-// Made once per process, kept as long as the plug-in.
-static HIMAGELIST hAboutImage = nullptr;
-static HIMAGELIST hHelpImage = nullptr;
-
-void LoadButtonImages() {
-    if (!hAboutImage) hAboutImage = MakeButtonImageList(IDB_ABOUT, IDB_ABOUT_MASK);
-    if (!hHelpImage) hHelpImage = MakeButtonImageList(IDB_HELP, IDB_HELP_MASK);
-}
+const ButtonBitmaps kButtonBitmaps = {IDB_ABOUT, IDB_ABOUT_MASK, IDB_HELP, IDB_HELP_MASK};
 
 // No exception leaves for the window system: a message whose work throws is not handled.
 INT_PTR TavrinDlgProc::DlgProc(TimeValue t, IParamMap2* map, HWND hWnd, UINT msg, WPARAM wParam,
@@ -58,11 +51,11 @@ INT_PTR TavrinDlgProc::Handle(TimeValue, IParamMap2*, HWND hWnd, UINT msg, WPARA
 
 void TavrinDlgProc::InitDialog(HWND hWnd) {
     SetDlgItemTextA(hWnd, IDC_TITLE, "T a v r i n");
+    // An empty pick button reads "Pick Object" here, "Pick Mesh Node" once unpicked while open
+    // (the accessor), and nothing when that string is missing: three labels users know.
     SetDlgItemTextA(hWnd, IDC_PICK_MESH,
-                    frame->uvwMeshNode ? frame->uvwMeshNode->GetName() : "Pick Object");
-    LoadButtonImages();
-    SetButtonImage(hWnd, IDC_ABOUT_BUTTON, hAboutImage, "About Tavrin");
-    SetButtonImage(hWnd, IDC_HELP_BUTTON, hHelpImage, "Tavrin Help");
+                    frame->UVWMeshNode() ? frame->UVWMeshNode()->GetName() : "Pick Object");
+    SetAboutAndHelpImages(hWnd, IDC_ABOUT_BUTTON, IDC_HELP_BUTTON);
 }
 
 void TavrinDlgProc::SetThing(ReferenceTarget* m) {

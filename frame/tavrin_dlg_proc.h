@@ -22,6 +22,3 @@ private:
 
     TavrinObject* frame;
 };
-
-// Makes the About and Help button images the first time they are needed.
-void LoadButtonImages();

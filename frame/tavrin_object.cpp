@@ -1,4 +1,4 @@
-#include "core/tavrin_object.h"
+#include "frame/tavrin_object.h"
 
 #include "frame/mesh_pb_accessor.h"
 #include "frame/tavrin_create_callback.h"
@@ -195,10 +195,7 @@ void TavrinObject::InitNodeName(CStr& s) {
 
 Interval TavrinObject::ObjectValidity(TimeValue t) {
     Interval valid = FOREVER;
-    float value;
-    pblock->GetValue(pb_length, t, value, valid);
-    pblock->GetValue(pb_width, t, value, valid);
-    pblock->GetValue(pb_height, t, value, valid);
+    for (ParamID id : {pb_length, pb_width, pb_height}) ReadSize(id, t, valid);
     return valid;
 }
 
@@ -206,23 +203,17 @@ Interval TavrinObject::ObjectValidity(TimeValue t) {
 
 float TavrinObject::GetLength(TimeValue t) {
     Interval valid = FOREVER;
-    float value = 0.0f;
-    pblock->GetValue(pb_length, t, value, valid);
-    return value;
+    return ReadSize(pb_length, t, valid);
 }
 
 float TavrinObject::GetWidth(TimeValue t) {
     Interval valid = FOREVER;
-    float value = 0.0f;
-    pblock->GetValue(pb_width, t, value, valid);
-    return value;
+    return ReadSize(pb_width, t, valid);
 }
 
 float TavrinObject::GetHeight(TimeValue t) {
     Interval valid = FOREVER;
-    float value = 0.0f;
-    pblock->GetValue(pb_height, t, value, valid);
-    return value;
+    return ReadSize(pb_height, t, valid);
 }
 
 void TavrinObject::SetLength(TimeValue t, float value) {
@@ -241,6 +232,12 @@ void TavrinObject::SetUVWMesh(TimeValue t, INode* node) {
 void TavrinObject::SetHighlight(int on) {
     highlight = on;
     NotifyChanged();
+}
+
+float TavrinObject::ReadSize(ParamID id, TimeValue t, Interval& valid) {
+    float value = 0.0f;
+    pblock->GetValue(id, t, value, valid);
+    return value;
 }
 
 void TavrinObject::NotifyChanged() {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/face_chunks.h"
+#include "core/threads_setting.h"
 
 namespace {
 
@@ -200,7 +201,7 @@ void TavrinObject::GetMatIDs(Tab<int>& matIDs, TimeValue t) {
 
 UVWExtraction ExtractUVWs(TavrinObject& frame, Tab<Point3>& uvws, Tab<UVWFace>& faces,
                           const Matrix3& frameTM, TimeValue t) {
-    INode* picked = frame.uvwMeshNode;
+    INode* picked = frame.UVWMeshNode();
     Object* source = EvaluatedSource(picked, t);
     if (!source) return UVWExtraction::NoSource;
     const FrameSpace space(picked->GetObjTMAfterWSM(t), frameTM, frame.GetWidth(t),

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/tavrin_object.h"
+#include "frame/tavrin_object.h"
 
 // What filling a frame's UVW lists came to.
 enum class UVWExtraction {

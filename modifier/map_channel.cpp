@@ -1,11 +1,11 @@
+#include "modifier/map_channel.h"
+
 #include <xmmintrin.h>
 
 #include <algorithm>
 #include <atomic>
 
 #include "core/face_chunks.h"
-#include "core/tavrin_object.h"
-#include "modifier/tavrin_modifier.h"
 
 // Writing a frame's UVW lists into one map channel of the modified object. The lists come from
 // the frame's picked mesh, an unwrapped copy of this object, so they are written only when the
@@ -204,83 +204,33 @@ bool WritePatch(PatchMesh& patch, int channel, const Tab<Point3>& uvws, Tab<UVWF
     return true;
 }
 
-// How long the picked copy, as the frame reads it at t, stays as it is: its evaluated object and
-// its transform. FOREVER when the frame has no copy picked.
-Interval PickedCopyValidity(TavrinObject& frame, TimeValue t) {
-    Interval valid = FOREVER;
-    IParamBlock2* block = frame.GetParamBlockByID(tavrin_params);
-    INode* copy = nullptr;
-    Interval ignored = FOREVER;
-    if (!block || !block->GetValue(pb_uvwmesh, t, copy, ignored) || !copy) return valid;
-    copy->GetObjTMAfterWSM(t, &valid);
-    const ObjectState& os = copy->EvalWorldState(t, TRUE);
-    if (os.obj) valid &= os.obj->ObjectValidity(t);
-    return valid;
-}
-
 }  // namespace
 
-void TavrinModifier::ModifyObject(TimeValue t, ModContext&, ObjectState* os, INode*) {
-    Interval ignored = FOREVER;
-    int type = 0, channel = 0;
-    pblock->GetValue(uvw_type, 0, type, ignored);
-    if (type == 0) pblock->GetValue(uvw_channel, 0, channel, ignored);
-    INode* frameNode = nullptr;
-    pblock->GetValue(uvw_frame, 0, frameNode, ignored);
-    if (!frameNode) return;
-
-    TavrinObject* frame = FrameOf(frameNode->EvalWorldState(t, TRUE).obj);
-    if (!frame) return;  // as good as no frame picked
-    // The mapping of t holds as long as the frame's sizes, its node's transform and the picked
-    // copy stay as they are at t.
-    Interval mappingValid = frame->ObjectValidity(t);
-    const Matrix3 frameTM = frameNode->GetObjTMAfterWSM(t, &mappingValid);
-    Tab<Point3> uvws;
-    Tab<UVWFace> faces;
-    frame->GetUVWs(uvws, faces, frameTM, t);
-    mappingValid &= PickedCopyValidity(*frame, t);
+ChannelWrite WriteMapChannel(Object& obj, int channel, const Tab<Point3>& uvws, Tab<UVWFace>& faces,
+                             int threads) {
     const int nf = faces.Count();
-    // The setting is read once a call: reading it costs more than a small mesh's write.
-    const int threads = WorkerThreadsFor(std::max(uvws.Count(), nf));
-
-    Object* obj = os->obj;
-    bool updateValidity = true;
-    // A written channel has released every record's array on the way.
-    bool written = false;
-    if (obj->IsSubClassOf(triObjectClassID)) {
-        Mesh& mesh = static_cast<TriObject*>(obj)->GetMesh();
-        written = nf == mesh.getNumFaces() && EveryFaceHas(faces, 3, threads) &&
-                  WriteMesh(mesh, channel, uvws, faces, threads);
-    } else if (obj->IsSubClassOf(polyObjectClassID)) {
-        MNMesh& mesh = static_cast<PolyObject*>(obj)->GetMesh();
+    if (obj.IsSubClassOf(triObjectClassID)) {
+        Mesh& mesh = static_cast<TriObject&>(obj).GetMesh();
+        return nf == mesh.getNumFaces() && EveryFaceHas(faces, 3, threads) &&
+                       WriteMesh(mesh, channel, uvws, faces, threads)
+                   ? ChannelWrite::Written
+                   : ChannelWrite::Unwritten;
+    }
+    if (obj.IsSubClassOf(polyObjectClassID)) {
+        MNMesh& mesh = static_cast<PolyObject&>(obj).GetMesh();
         int largest = 0;
-        if (nf == mesh.numf) {
-            if (!CornersMatch(mesh, faces, threads, largest)) {
-                MessageBoxA(GetCOREInterface()->GetMAXHWnd(), "Poly Objects Mismatch", "REMOVE",
-                            MB_OK);
-                updateValidity = false;
-            } else {
-                written = WritePoly(mesh, channel, uvws, faces, largest, threads);
-            }
-        }
-    } else if (obj->IsSubClassOf(patchObjectClassID)) {
-        PatchMesh& patch = static_cast<PatchObject*>(obj)->patch;
+        if (nf != mesh.numf) return ChannelWrite::Unwritten;
+        if (!CornersMatch(mesh, faces, threads, largest)) return ChannelWrite::CornersDiffer;
+        return WritePoly(mesh, channel, uvws, faces, largest, threads) ? ChannelWrite::Written
+                                                                       : ChannelWrite::Unwritten;
+    }
+    if (obj.IsSubClassOf(patchObjectClassID)) {
+        PatchMesh& patch = static_cast<PatchObject&>(obj).patch;
         // A patch object that cannot take the mapping gets no validity, as one that does not fit.
-        written = nf == patch.getNumPatches() && EveryFaceHas(faces, 4, threads) &&
-                  WritePatch(patch, channel, uvws, faces, threads);
-        updateValidity = written;
+        return nf == patch.getNumPatches() && EveryFaceHas(faces, 4, threads) &&
+                       WritePatch(patch, channel, uvws, faces, threads)
+                   ? ChannelWrite::Written
+                   : ChannelWrite::Refused;
     }
-
-    if (updateValidity) {
-        const Interval valid = LocalValidity(t) & mappingValid &
-                               obj->ChannelValidity(t, GEOM_CHAN_NUM) &
-                               obj->ChannelValidity(t, TOPO_CHAN_NUM);
-        obj->UpdateValidity(TEXMAP_CHAN_NUM, valid);
-    }
-    if (written) {
-        faces.Init();
-        uvws.Init();
-    } else {
-        ReleaseUVWLists(uvws, faces);
-    }
+    return ChannelWrite::Unwritten;
 }

@@ -15,8 +15,9 @@ ClassDesc* LibClassDesc(int i) {
     return i == 0 ? GetTavrinModDesc() : nullptr;
 }
 
-// Host release 11000, interface 25, revision 0.
+// Older than the frame's release and interface: each plug-in keeps the level it was released
+// for, and the host loads both.
 ULONG LibVersion() {
-    return 0x2AF81900;
+    return MakeLibVersion(11000, 25, 0);
 }
 }

@@ -1,6 +1,10 @@
 #include "modifier/tavrin_modifier.h"
 
-#include "core/tavrin_object.h"
+#include <algorithm>
+
+#include "core/tavrin_frame.h"
+#include "core/threads_setting.h"
+#include "modifier/map_channel.h"
 #include "modifier/tavrinmod_dlg_proc.h"
 #include "modifier/tavrinmod_plugin.h"
 #include "resources/tavrinmod_resource.h"
@@ -53,6 +57,24 @@ ClassDesc2* GetTavrinModDesc() {
 
 IObjParam* editInterface = nullptr;
 
+namespace {
+
+// How long the picked copy, as the frame reads it at t, stays as it is: its evaluated object and
+// its transform. FOREVER when the frame has no copy picked.
+Interval PickedCopyValidity(TavrinFrame& frame, TimeValue t) {
+    Interval valid = FOREVER;
+    IParamBlock2* block = frame.GetParamBlockByID(tavrin_params);
+    INode* copy = nullptr;
+    Interval ignored = FOREVER;
+    if (!block || !block->GetValue(pb_uvwmesh, t, copy, ignored) || !copy) return valid;
+    copy->GetObjTMAfterWSM(t, &valid);
+    const ObjectState& os = copy->EvalWorldState(t, TRUE);
+    if (os.obj) valid &= os.obj->ObjectValidity(t);
+    return valid;
+}
+
+}  // namespace
+
 TavrinModifier::TavrinModifier() : pblock(nullptr) {
     tavrinModDesc.MakeAutoParamBlocks(this);
 }
@@ -88,7 +110,7 @@ void TavrinModifier::BeginEditParams(IObjParam* ip, ULONG flags, Animatable* pre
     try {
         tavrinModDesc.BeginEditParams(ip, this, flags, prev);
         // Without memory for its own part the rollout still works, with the host's controls.
-        skeletonPureModParams.SetUserDlgProc(0, new (std::nothrow) SkeletonPureModDlgProc(this));
+        skeletonPureModParams.SetUserDlgProc(0, new (std::nothrow) SkeletonPureModDlgProc);
     } catch (...) {
     }
 }
@@ -140,4 +162,47 @@ Interval TavrinModifier::LocalValidity(TimeValue t) {
     int channel;
     pblock->GetValue(uvw_channel, t, channel, valid);
     return valid;
+}
+
+// The frame's UVWs into the chosen channel, when the object's faces agree with them.
+void TavrinModifier::ModifyObject(TimeValue t, ModContext&, ObjectState* os, INode*) {
+    Interval ignored = FOREVER;
+    int type = 0, channel = 0;
+    pblock->GetValue(uvw_type, 0, type, ignored);
+    if (type == 0) pblock->GetValue(uvw_channel, 0, channel, ignored);
+    INode* frameNode = nullptr;
+    pblock->GetValue(uvw_frame, 0, frameNode, ignored);
+    if (!frameNode) return;
+
+    TavrinFrame* frame = FrameOf(frameNode->EvalWorldState(t, TRUE).obj);
+    if (!frame) return;  // as good as no frame picked
+    // The mapping of t holds as long as the frame's sizes, its node's transform and the picked
+    // copy stay as they are at t.
+    Interval mappingValid = frame->ObjectValidity(t);
+    const Matrix3 frameTM = frameNode->GetObjTMAfterWSM(t, &mappingValid);
+    Tab<Point3> uvws;
+    Tab<UVWFace> faces;
+    frame->GetUVWs(uvws, faces, frameTM, t);
+    mappingValid &= PickedCopyValidity(*frame, t);
+    // The setting is read once a call: reading it costs more than a small mesh's write.
+    const int threads = WorkerThreadsFor(std::max(uvws.Count(), faces.Count()));
+
+    Object* obj = os->obj;
+    const ChannelWrite result = WriteMapChannel(*obj, channel, uvws, faces, threads);
+    if (result == ChannelWrite::CornersDiffer)
+        // "REMOVE" is the caption this message has always had: users and scripts know it.
+        MessageBoxA(GetCOREInterface()->GetMAXHWnd(), "Poly Objects Mismatch", "REMOVE", MB_OK);
+    if (result == ChannelWrite::Written || result == ChannelWrite::Unwritten) {
+        const Interval valid = LocalValidity(t) & mappingValid &
+                               obj->ChannelValidity(t, GEOM_CHAN_NUM) &
+                               obj->ChannelValidity(t, TOPO_CHAN_NUM);
+        obj->UpdateValidity(TEXMAP_CHAN_NUM, valid);
+    }
+    // A written channel has released every record's array on the way.
+    if (result == ChannelWrite::Written) {
+        faces.Init();
+        uvws.Init();
+    } else {
+        ReleaseUVWLists(uvws, faces);
+    }
 }

@@ -3,18 +3,10 @@
 #include "core/dialog_images.h"
 #include "core/plugin_settings.h"
 #include "modifier/mod_about_dialog.h"
-#include "modifier/tavrin_modifier.h"
 #include "modifier/tavrinmod_plugin.h"
 #include "resources/tavrinmod_resource.h"
 
-// Made once per process, kept as long as the plug-in.
-static HIMAGELIST hAboutImage = nullptr;
-static HIMAGELIST hHelpImage = nullptr;
-
-void LoadButtonImages() {
-    if (!hAboutImage) hAboutImage = MakeButtonImageList(IDB_ABOUT, IDB_ABOUT_MASK);
-    if (!hHelpImage) hHelpImage = MakeButtonImageList(IDB_HELP, IDB_HELP_MASK);
-}
+const ButtonBitmaps kButtonBitmaps = {IDB_ABOUT, IDB_ABOUT_MASK, IDB_HELP, IDB_HELP_MASK};
 
 // No exception leaves for the window system: a message whose work throws is not handled.
 INT_PTR SkeletonPureModDlgProc::DlgProc(TimeValue t, IParamMap2* map, HWND hWnd, UINT msg,
@@ -30,9 +22,7 @@ INT_PTR SkeletonPureModDlgProc::Handle(TimeValue, IParamMap2*, HWND hWnd, UINT m
                                        LPARAM) {
     switch (msg) {
         case WM_INITDIALOG:
-            LoadButtonImages();
-            SetButtonImage(hWnd, IDC_ABOUT_BUTTON, hAboutImage, "About Tavrin");
-            SetButtonImage(hWnd, IDC_HELP_BUTTON, hHelpImage, "Tavrin Help");
+            SetAboutAndHelpImages(hWnd, IDC_ABOUT_BUTTON, IDC_HELP_BUTTON);
             break;
         case WM_DESTROY:
             ReleaseTemplatePicture(hWnd, IDC_BANNER);
@@ -58,8 +48,4 @@ INT_PTR SkeletonPureModDlgProc::Handle(TimeValue, IParamMap2*, HWND hWnd, UINT m
             break;
     }
     return 0;
-}
-
-void SkeletonPureModDlgProc::SetThing(ReferenceTarget* m) {
-    mod = static_cast<TavrinModifier*>(m);
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/tavrin_object.h"
+#include "frame/tavrin_object.h"
 #include "host/testkit/modal_responder.h"
 #include "resources/tavrin_resource.h"
 #include "tests/support/scene_fixture.h"
@@ -40,8 +40,8 @@ protected:
         frameNode = core()->CreateObjectNode(frame);
         core()->SelectNode(frameNode);
         frame->BeginEditParams(GetEditInterface(), 0, nullptr);
-        ASSERT_NE(frame->pblock->GetMap(), nullptr);
-        rollout = frame->pblock->GetMap()->GetHWnd();
+        ASSERT_NE(frame->GetParamBlock(0)->GetMap(), nullptr);
+        rollout = frame->GetParamBlock(0)->GetMap()->GetHWnd();
     }
     void TearDown() override {
         frame->EndEditParams(GetEditInterface(), 0, nullptr);

@@ -24,7 +24,7 @@ protected:
         Press(IDC_LOAD);
         EXPECT_TRUE(responder.AllAnswered());
     }
-    INode* Picked() { return frame->uvwMeshNode; }
+    INode* Picked() { return frame->UVWMeshNode(); }
     ScratchFolder folder{"load"};
 };
 
@@ -220,7 +220,7 @@ TEST_F(LoadUVW, LoadingTwiceGivesTwoNodesAndPicksTheSecond) {
     ASSERT_NE(second, nullptr);
     EXPECT_NE(first, second);
     EXPECT_EQ(core()->NumSceneNodes(), 3);
-    EXPECT_EQ(frame->pblock->GetINode(pb_uvwmesh), second);
+    EXPECT_EQ(frame->GetParamBlock(0)->GetINode(pb_uvwmesh), second);
 }
 
 TEST_F(LoadUVW, TheFramesUVWsAfterALoadAreTheFilesUVWs) {

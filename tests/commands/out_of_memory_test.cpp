@@ -131,7 +131,7 @@ TEST_F(CommandOutOfMemory, LoadBuildsTheWholeMeshOrNothingAndSaysWhy) {
             SCOPED_TRACE(granted);
             const size_t seen = responder.Seen().size();
             const int nodes = core()->NumSceneNodes();
-            INode* picked = frame->uvwMeshNode;
+            INode* picked = frame->UVWMeshNode();
             const size_t blocks = HostHeapLiveBlocks();
             responder.Expect(ModalAnswer::TypePath(path));
             {
@@ -139,7 +139,7 @@ TEST_F(CommandOutOfMemory, LoadBuildsTheWholeMeshOrNothingAndSaysWhy) {
                 Press(IDC_LOAD);
             }
             EXPECT_EQ(core()->NumSceneNodes(), nodes) << "no node made";
-            EXPECT_EQ(frame->uvwMeshNode, picked);
+            EXPECT_EQ(frame->UVWMeshNode(), picked);
             EXPECT_EQ(HostHeapLiveBlocks(), blocks);
             const testkit::ModalRecord* told = Told(seen);
             // Without memory for the dialog's filter the dialog still opens, with none.
@@ -153,8 +153,8 @@ TEST_F(CommandOutOfMemory, LoadBuildsTheWholeMeshOrNothingAndSaysWhy) {
         // With all it needs, it loads.
         responder.Expect(ModalAnswer::TypePath(path));
         Press(IDC_LOAD);
-        ASSERT_NE(frame->uvwMeshNode, nullptr);
-        Object* loaded = frame->uvwMeshNode->GetObjectRef();
+        ASSERT_NE(frame->UVWMeshNode(), nullptr);
+        Object* loaded = frame->UVWMeshNode()->GetObjectRef();
         EXPECT_EQ(loaded->IsSubClassOf(polyObjectClassID) != 0, c.polygons);
     }
 }

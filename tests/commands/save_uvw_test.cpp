@@ -153,9 +153,9 @@ TEST_F(SaveUVW, EditingOpensTheRolloutAndEndingItClosesIt) {
     EXPECT_STREQ(title, "Parameters");
     frame->EndEditParams(GetEditInterface(), 0, nullptr);
     EXPECT_FALSE(IsWindow(rollout));
-    EXPECT_EQ(frame->pblock->GetMap(), nullptr);
+    EXPECT_EQ(frame->GetParamBlock(0)->GetMap(), nullptr);
     frame->BeginEditParams(GetEditInterface(), 0, nullptr);
-    EXPECT_NE(frame->pblock->GetMap(), nullptr);
+    EXPECT_NE(frame->GetParamBlock(0)->GetMap(), nullptr);
 }
 
 }  // namespace
@@ -260,7 +260,7 @@ TEST_F(SaveMesh, APolygonMeshOfQuadsGivesRecordsOfFourCorners) {
 
 TEST_F(SaveMesh, AShapeGivesTheSixteenByteFile) {
     Pick(static_cast<Object*>(CreateInstance(SHAPE_CLASS_ID, splineShapeClassID)));
-    ASSERT_NE(frame->uvwMeshNode->GetObjectRef(), nullptr);
+    ASSERT_NE(frame->UVWMeshNode()->GetObjectRef(), nullptr);
     EXPECT_EQ(SaveAs("shape.uvw"), kEmptyFile);
 }
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/tavrin_object.h"
+#include "frame/tavrin_object.h"
 #include "tests/support/mesh_builders.h"
 #include "tests/support/scene_fixture.h"
 

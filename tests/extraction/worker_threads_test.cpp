@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/face_chunks.h"
+#include "core/threads_setting.h"
 #include "extraction_support.h"
 #include "tests/support/settings_folder.h"
 #include "tests/support/thread_setting.h"

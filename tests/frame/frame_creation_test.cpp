@@ -31,7 +31,7 @@ protected:
     }
     TavrinObject* Created() {
         EXPECT_EQ(mode.GetState(), CreateMode::State::Created);
-        return mode.Node() ? FrameOf(mode.Node()->GetObjectRef()) : nullptr;
+        return mode.Node() ? static_cast<TavrinObject*>(FrameOf(mode.Node()->GetObjectRef())) : nullptr;
     }
 
     ClassDesc* frameClass = nullptr;
@@ -132,7 +132,7 @@ TEST_F(FrameCreation, SizesAreWrittenAtTimeZeroWhateverTheCurrentTime) {
     ASSERT_NE(frame, nullptr);
     // One key each, at time 0: the sizes hold at every time.
     for (ParamID id : {pb_length, pb_width, pb_height})
-        EXPECT_EQ(frame->pblock->GetKeyCount(id), 1) << id;
+        EXPECT_EQ(frame->GetParamBlock(0)->GetKeyCount(id), 1) << id;
     EXPECT_NEAR(frame->GetLength(0), 2.0f, 1e-5f);
     EXPECT_EQ(frame->GetLength(4800), frame->GetLength(0));
     EXPECT_EQ(frame->GetWidth(-100), frame->GetWidth(0));
@@ -141,7 +141,7 @@ TEST_F(FrameCreation, SizesAreWrittenAtTimeZeroWhateverTheCurrentTime) {
 
 TEST_F(FrameCreation, EveryMoveOfTheDragSetsTheHeightBackToZero) {
     Drag(views.Get(ViewKind::Top), IPoint2(340, 210), IPoint2(400, 100), false);
-    TavrinObject* frame = FrameOf(mode.Node()->GetObjectRef());
+    TavrinObject* frame = static_cast<TavrinObject*>(FrameOf(mode.Node()->GetObjectRef()));
     frame->SetHeight(0, 3);
     mode.MouseMove(IPoint2(440, 10));
     EXPECT_EQ(frame->GetHeight(0), 0.0f);
@@ -198,7 +198,7 @@ TEST_F(FrameCreation, FreeMovesShowTheSnapPreview) {
     EXPECT_FLOAT_EQ(top.SnapPreviewPoint().x, 0.4f);
     EXPECT_FLOAT_EQ(top.SnapPreviewPoint().y, 0.1f);
     // The frame does not change before the press.
-    TavrinObject* frame = FrameOf(mode.Node()->GetObjectRef());
+    TavrinObject* frame = static_cast<TavrinObject*>(FrameOf(mode.Node()->GetObjectRef()));
     EXPECT_EQ(frame->GetWidth(0), 0.0f);
     EXPECT_TRUE(mode.Node()->GetNodeTM(0).IsIdentity());
 }

@@ -24,15 +24,15 @@ TEST_F(FrameObject, StartsWithSizeZeroNoPickedMeshAndNoHighlight) {
     EXPECT_EQ(frame->GetWidth(0), 0.0f);
     EXPECT_EQ(frame->GetHeight(0), 0.0f);
     EXPECT_EQ(frame->GetReference(1), nullptr);
-    EXPECT_EQ(frame->highlight, 0);
-    ASSERT_NE(frame->pblock, nullptr);
-    EXPECT_EQ(frame->GetReference(0), frame->pblock);
-    EXPECT_EQ(frame->pblock->GetOwner(), frame);
+    EXPECT_EQ(frame->Highlight(), 0);
+    ASSERT_NE(frame->GetParamBlock(0), nullptr);
+    EXPECT_EQ(frame->GetReference(0), frame->GetParamBlock(0));
+    EXPECT_EQ(frame->GetParamBlock(0)->GetOwner(), frame);
     EXPECT_STREQ(frameNode->GetName(), "Tavrin001");
 }
 
 TEST_F(FrameObject, AnswersForReferencesSubAnimsAndBlocks) {
-    IParamBlock2* pb = frame->pblock;
+    IParamBlock2* pb = frame->GetParamBlock(0);
     EXPECT_EQ(frame->NumRefs(), 2);
     EXPECT_EQ(frame->GetReference(2), nullptr);
     EXPECT_EQ(frame->GetReference(-1), nullptr);
@@ -71,21 +71,21 @@ TEST_F(FrameObject, SizesAreTheBlocksParameters) {
     frame->SetLength(0, 20.0f);
     frame->SetWidth(0, 10.0f);
     frame->SetHeight(0, 5.0f);
-    EXPECT_EQ(frame->pblock->GetFloat(pb_length), 20.0f);
-    EXPECT_EQ(frame->pblock->GetFloat(pb_width), 10.0f);
-    EXPECT_EQ(frame->pblock->GetFloat(pb_height), 5.0f);
+    EXPECT_EQ(frame->GetParamBlock(0)->GetFloat(pb_length), 20.0f);
+    EXPECT_EQ(frame->GetParamBlock(0)->GetFloat(pb_width), 10.0f);
+    EXPECT_EQ(frame->GetParamBlock(0)->GetFloat(pb_height), 5.0f);
     EXPECT_EQ(frame->GetLength(0), 20.0f);
 }
 
 TEST_F(FrameObject, SetUVWMeshKeepsTheNodeAsReferenceOneAndNullClearsIt) {
     INode* mesh = NewMeshNode();
     frame->SetUVWMesh(0, mesh);
-    EXPECT_EQ(frame->uvwMeshNode, mesh);
+    EXPECT_EQ(frame->UVWMeshNode(), mesh);
     EXPECT_EQ(frame->GetReference(1), mesh);
-    EXPECT_EQ(frame->pblock->GetINode(pb_uvwmesh), mesh);
-    EXPECT_EQ(frame->pblock->NumRefs(), 0) << "the block keeps the node in its owner";
+    EXPECT_EQ(frame->GetParamBlock(0)->GetINode(pb_uvwmesh), mesh);
+    EXPECT_EQ(frame->GetParamBlock(0)->NumRefs(), 0) << "the block keeps the node in its owner";
     frame->SetUVWMesh(0, nullptr);
-    EXPECT_EQ(frame->uvwMeshNode, nullptr);
+    EXPECT_EQ(frame->UVWMeshNode(), nullptr);
     EXPECT_EQ(core()->NumSceneNodes(), 2) << "the old node stays in the scene";
 }
 
@@ -94,7 +94,7 @@ TEST_F(FrameObject, SettingThePickedMeshRelabelsAnOpenRolloutsPickButton) {
     frame->SetUVWMesh(0, mesh);  // no rollout open: nothing to relabel, nothing fails
     frame->SetUVWMesh(0, nullptr);
     frame->BeginEditParams(GetEditInterface(), 0, nullptr);
-    HWND button = GetDlgItem(frame->pblock->GetMap()->GetHWnd(), 1001);
+    HWND button = GetDlgItem(frame->GetParamBlock(0)->GetMap()->GetHWnd(), 1001);
     ASSERT_NE(button, nullptr);
     char text[64];
     frame->SetUVWMesh(0, mesh);
@@ -109,7 +109,7 @@ TEST_F(FrameObject, SettingThePickedMeshRelabelsAnOpenRolloutsPickButton) {
 TEST_F(FrameObject, AChangeOfItsBlockRefreshesTheOpenRollout) {
     frame->BeginEditParams(GetEditInterface(), 0, nullptr);
     int refreshes = 0;
-    frame->pblock->GetDesc()->SetUserDlgProc(0, new RecordingDlgProc(&refreshes));
+    frame->GetParamBlock(0)->GetDesc()->SetUserDlgProc(0, new RecordingDlgProc(&refreshes));
     frame->SetWidth(0, 3.0f);
     EXPECT_EQ(refreshes, 1);
     frame->SetUVWMesh(0, NewMeshNode());
@@ -122,12 +122,12 @@ TEST_F(FrameObject, AChangeOfItsBlockRefreshesTheOpenRollout) {
 TEST_F(FrameObject, SetHighlightStoresTheFlagAndNotifiesDependentsOnce) {
     Watcher watcher(frame);
     frame->SetHighlight(1);
-    EXPECT_EQ(frame->highlight, 1);
+    EXPECT_EQ(frame->Highlight(), 1);
     ASSERT_EQ(watcher.seen.size(), 1u);
     EXPECT_EQ(watcher.seen[0].message, REFMSG_CHANGE);
     EXPECT_EQ(watcher.seen[0].part, PART_ALL);
     frame->SetHighlight(0);
-    EXPECT_EQ(frame->highlight, 0);
+    EXPECT_EQ(frame->Highlight(), 0);
     EXPECT_EQ(watcher.Changes(), 2);
 }
 
@@ -136,19 +136,19 @@ TEST_F(FrameObject, DeletingThePickedNodeClearsTheFieldAndNotifiesOnce) {
     frame->SetUVWMesh(0, mesh);
     Watcher watcher(frame);
     core()->DeleteNode(mesh);
-    EXPECT_EQ(frame->uvwMeshNode, nullptr);
-    EXPECT_EQ(frame->pblock->GetINode(pb_uvwmesh), nullptr);
+    EXPECT_EQ(frame->UVWMeshNode(), nullptr);
+    EXPECT_EQ(frame->GetParamBlock(0)->GetINode(pb_uvwmesh), nullptr);
     ASSERT_EQ(watcher.Changes(), 1);
     EXPECT_EQ(watcher.seen[0].meshNodeThen, nullptr) << "cleared before dependents hear of it";
 }
 
 TEST_F(FrameObject, DeletingTheBlockKeepsTheFieldWhileNotifying) {
-    IParamBlock2* pb = frame->pblock;
+    IParamBlock2* pb = frame->GetParamBlock(0);
     Watcher watcher(frame);
     pb->DeleteMe();
     ASSERT_EQ(watcher.Changes(), 1);
     EXPECT_EQ(watcher.seen[0].pblockThen, pb) << "the frame leaves its field to the host";
-    EXPECT_EQ(frame->pblock, nullptr) << "the host dropped the reference afterwards";
+    EXPECT_EQ(frame->GetParamBlock(0), nullptr) << "the host dropped the reference afterwards";
 }
 
 TEST_F(FrameObject, ValidityIsForeverWithoutAnimation) {
@@ -182,12 +182,12 @@ TEST_F(FrameObject, CloneSharesThePickedNodeCopiesAnimationAndIsIndependent) {
     ASSERT_NE(copy, nullptr);
     INode* copyNode = core()->CreateObjectNode(copy);
 
-    EXPECT_EQ(copy->highlight, 0);
-    EXPECT_EQ(copy->uvwMeshNode, mesh);
-    EXPECT_NE(copy->pblock, frame->pblock);
-    EXPECT_EQ(copy->pblock->GetOwner(), copy);
+    EXPECT_EQ(copy->Highlight(), 0);
+    EXPECT_EQ(copy->UVWMeshNode(), mesh);
+    EXPECT_NE(copy->GetParamBlock(0), frame->GetParamBlock(0));
+    EXPECT_EQ(copy->GetParamBlock(0)->GetOwner(), copy);
     EXPECT_EQ(copy->GetLength(50), 10.0f);
-    EXPECT_EQ(copy->pblock->GetKeyCount(pb_length), 2);
+    EXPECT_EQ(copy->GetParamBlock(0)->GetKeyCount(pb_length), 2);
     EXPECT_EQ(copy->GetHeight(0), 5.0f);
 
     copy->SetWidth(0, 7.0f);

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/tavrin_object.h"
+#include "frame/tavrin_object.h"
 #include "tests/support/scene_fixture.h"
 
 // A frame made through its class descriptor, as the host makes one.
@@ -23,7 +23,7 @@ public:
                                RefMessage m) override {
         TavrinObject* frame = static_cast<TavrinObject*>(watched);
         seen.push_back(
-            {m, part, frame ? frame->pblock : nullptr, frame ? frame->uvwMeshNode : nullptr});
+            {m, part, frame ? frame->GetParamBlock(0) : nullptr, frame ? frame->UVWMeshNode() : nullptr});
         return REF_SUCCEED;
     }
     int Changes() const {

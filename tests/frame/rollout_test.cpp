@@ -68,13 +68,13 @@ TEST_F(FrameRollout, ThePickButtonOffersGeometryOnlyAndShowsThePickedMeshsName) 
     EXPECT_EQ(PickableNames(), std::vector<std::string>{"unwrapped"}) << "no helpers";
     PressKeyEscape(pick);
     EXPECT_EQ(GetCurPickMode(), nullptr);
-    EXPECT_EQ(frame->uvwMeshNode, nullptr) << "Escape changes nothing";
+    EXPECT_EQ(frame->UVWMeshNode(), nullptr) << "Escape changes nothing";
     EXPECT_EQ(TextOf(pick), "Pick Object");
 
     SendMessageA(pick, BM_CLICK, 0, 0);
     EXPECT_FALSE(PickNode(frameNode));
     ASSERT_TRUE(PickNode(mesh));
-    EXPECT_EQ(frame->uvwMeshNode, mesh);
+    EXPECT_EQ(frame->UVWMeshNode(), mesh);
     EXPECT_EQ(TextOf(pick), "unwrapped");
     EXPECT_EQ(GetCurPickMode(), nullptr);
 }

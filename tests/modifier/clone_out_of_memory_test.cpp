@@ -23,7 +23,7 @@ struct MadeCase {
 const MadeCase kMade[] = {
     {"frame",
      [] {
-         TavrinObject* frame = NewFrame();
+         TavrinFrame* frame = NewFrame();
          GetCOREInterface()->SetAnimateMode(TRUE);
          frame->SetWidth(100, 4.0f);
          GetCOREInterface()->SetAnimateMode(FALSE);
@@ -31,7 +31,7 @@ const MadeCase kMade[] = {
      },
      [] { return static_cast<ReferenceTarget*>(NewFrame()); },
      [](ReferenceTarget* made) {
-         auto* frame = static_cast<TavrinObject*>(made);
+         auto* frame = static_cast<TavrinFrame*>(made);
          return frame->GetParamBlock(0) != nullptr && frame->GetWidth(50) == 2.0f &&
                 frame->ObjectValidity(50) == Interval(50, 50);
      }},

@@ -91,7 +91,7 @@ protected:
         EXPECT_EQ(HostHeapLiveBlocks(), blocks) << "the lists are released";
     }
 
-    TavrinObject* frame = nullptr;
+    TavrinFrame* frame = nullptr;
     INode* frameNode = nullptr;
     TavrinModifier* mod = nullptr;
     INode* targetNode = nullptr;

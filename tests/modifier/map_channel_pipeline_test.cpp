@@ -93,7 +93,7 @@ TEST_F(MapChannelPipeline, EvaluationMapsACopyAndLeavesTheBaseObjectAlone) {
 
 struct EditCase {
     const char* name;
-    std::function<void(TavrinObject* frame, INode* frameNode, INode* pickedNode)> edit;
+    std::function<void(TavrinFrame* frame, INode* frameNode, INode* pickedNode)> edit;
     std::function<Point3(const Point3& p)> uvw;
 };
 
@@ -119,20 +119,20 @@ TEST_P(MapChannelEdit, ChangesTheChannelAtTheNextEvaluation) {
 }
 
 const EditCase kEdits[] = {
-    {"FrameWidth", [](TavrinObject* f, INode*, INode*) { f->SetWidth(0, 2.0f); },
+    {"FrameWidth", [](TavrinFrame* f, INode*, INode*) { f->SetWidth(0, 2.0f); },
      [](const Point3& p) { return Point3(p.x / 2 + 0.5f, p.y + 0.5f, p.z); }},
-    {"FrameLength", [](TavrinObject* f, INode*, INode*) { f->SetLength(0, 4.0f); },
+    {"FrameLength", [](TavrinFrame* f, INode*, INode*) { f->SetLength(0, 4.0f); },
      [](const Point3& p) { return Point3(p.x + 0.5f, p.y / 4 + 0.5f, p.z); }},
-    {"FrameHeight", [](TavrinObject* f, INode*, INode*) { f->SetHeight(0, 2.0f); },
+    {"FrameHeight", [](TavrinFrame* f, INode*, INode*) { f->SetHeight(0, 2.0f); },
      [](const Point3& p) { return Point3(p.x + 0.5f, p.y + 0.5f, p.z / 2); }},
     {"PickedMeshNodeMoved",
-     [](TavrinObject*, INode*, INode* picked) {
+     [](TavrinFrame*, INode*, INode* picked) {
          Matrix3 tm = TransMatrix(Point3(0.25f, 0, 0));
          picked->SetNodeTM(0, tm);
      },
      [](const Point3& p) { return Point3(p.x + 0.75f, p.y + 0.5f, p.z); }},
     {"FrameNodeMoved",
-     [](TavrinObject*, INode* frameNode, INode*) {
+     [](TavrinFrame*, INode* frameNode, INode*) {
          Matrix3 tm = TransMatrix(Point3(0, 0.25f, 0));
          frameNode->SetNodeTM(0, tm);
      },
@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(Scrub, MapChannelTime, testing::Bool(),
 
 struct ValidityCase {
     const char* name;
-    std::function<void(TavrinObject* frame, INode* pickedNode)> animate;
+    std::function<void(TavrinFrame* frame, INode* pickedNode)> animate;
     Interval atZero;  // the evaluated channel's validity at time 0
 };
 
@@ -204,16 +204,16 @@ TEST_P(MapChannelValidity, IsWhatTheMappingWasMadeFromHasInCommon) {
 }
 
 const ValidityCase kValidities[] = {
-    {"NothingAnimated", [](TavrinObject*, INode*) {}, FOREVER},
+    {"NothingAnimated", [](TavrinFrame*, INode*) {}, FOREVER},
     {"FrameWidthKeyed",
-     [](TavrinObject* f, INode*) {
+     [](TavrinFrame* f, INode*) {
          GetCOREInterface()->SetAnimateMode(TRUE);
          f->SetWidth(3200, 2.0f);
          GetCOREInterface()->SetAnimateMode(FALSE);
      },
      Interval(TIME_NegInfinity, 0)},
     {"FrameHeightKeyedAround",
-     [](TavrinObject* f, INode*) {
+     [](TavrinFrame* f, INode*) {
          GetCOREInterface()->SetAnimateMode(TRUE);
          f->SetHeight(-100, 3.0f);
          f->SetHeight(100, 2.0f);
@@ -221,7 +221,7 @@ const ValidityCase kValidities[] = {
      },
      Interval(0, 0)},
     {"PickedCopyValidBriefly",
-     [](TavrinObject*, INode* picked) {
+     [](TavrinFrame*, INode* picked) {
          auto* copy = static_cast<DeformableObject*>(picked->GetObjectRef());
          copy->SetChannelValidity(GEOM_CHAN_NUM, Interval(-20, 30));
          picked->NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);

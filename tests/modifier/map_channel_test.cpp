@@ -404,7 +404,7 @@ TEST_F(MapChannelTest, NoFramePickedWritesNothingAndUpdatesNoValidity) {
 TEST_F(MapChannelTest, ANodeThatHoldsNoFrameCountsAsNoFrame) {
     INode* picked = PickMesh(PickedTriangles());
     INode* shapeNode = core()->CreateObjectNode(new ShapeWithValidity);
-    TavrinObject* gone = NewFrame();
+    TavrinFrame* gone = NewFrame();
     INode* emptied = core()->CreateObjectNode(gone);
     gone->DeleteMe();
     ASSERT_EQ(emptied->GetObjectRef(), nullptr);

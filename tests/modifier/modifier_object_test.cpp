@@ -90,7 +90,7 @@ TEST_F(ModifierObject, OnlyTheChangeMessageRefreshesAnOpenRollout) {
 
 TEST_F(ModifierObject, CloneHasItsOwnBlockWithEqualValuesAndTheSameFrame) {
     INode* frameNode = core()->CreateObjectNode(
-        static_cast<TavrinObject*>(CreateInstance(HELPER_CLASS_ID, TAVRIN_CLASS_ID)));
+        static_cast<TavrinFrame*>(CreateInstance(HELPER_CLASS_ID, TAVRIN_CLASS_ID)));
     mod->pblock->SetValue(uvw_type, 0, 1);
     mod->pblock->SetValue(uvw_channel, 0, 7);
     mod->pblock->SetValue(uvw_frame, 0, frameNode);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/tavrin_object.h"
+#include "core/tavrin_frame.h"
 #include "modifier/tavrin_modifier.h"
 #include "tests/support/scene_fixture.h"
 
@@ -10,6 +10,6 @@ inline TavrinModifier* NewModifier() {
 }
 
 // A frame made through its class descriptor, as the host makes one.
-inline TavrinObject* NewFrame() {
-    return static_cast<TavrinObject*>(CreateInstance(HELPER_CLASS_ID, TAVRIN_CLASS_ID));
+inline TavrinFrame* NewFrame() {
+    return static_cast<TavrinFrame*>(CreateInstance(HELPER_CLASS_ID, TAVRIN_CLASS_ID));
 }

@@ -32,7 +32,7 @@ TEST_F(RolloutMapping, AWidthTypedIntoTheFramesRolloutRemapsAtTheNextEvaluation)
     ASSERT_TRUE(Evaluated().mapSupport(1));
     EXPECT_FLOAT_EQ(Evaluated().mapVerts(1)[1].x, 1.0f);  // x 0.5 across a width of 1
     ModifyPanel::Edit(frameNode, frame);
-    HWND rollout = frame->pblock->GetMap()->GetHWnd();
+    HWND rollout = frame->GetParamBlock(0)->GetMap()->GetHWnd();
 
     TypeInto(GetDlgItem(rollout, 1008), "2");
     EXPECT_FLOAT_EQ(frame->GetWidth(0), 2.0f);

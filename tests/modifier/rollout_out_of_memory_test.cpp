@@ -25,7 +25,7 @@ void PrintTo(const EditedCase& c, std::ostream* os) {
 const EditedCase kEdited[] = {
     {"Frame",
      [] {
-         TavrinObject* frame = NewFrame();
+         TavrinFrame* frame = NewFrame();
          return std::make_pair(GetCOREInterface()->CreateObjectNode(frame),
                                static_cast<BaseObject*>(frame));
      }},

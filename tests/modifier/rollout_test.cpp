@@ -86,9 +86,9 @@ TEST_F(ModifierRollout, ImageListsAreMadeOnceAndAreTheModifiersOwn) {
         EXPECT_EQ(ImageListOf(Control(IDC_HELP_BUTTON)), help) << i;
     }
     // The frame's rollout shows the frame plug-in's lists, not these.
-    TavrinObject* frame = NewFrame();
+    TavrinFrame* frame = NewFrame();
     ModifyPanel::Edit(core()->CreateObjectNode(frame), frame);
-    HWND frameRollout = frame->pblock->GetMap()->GetHWnd();
+    HWND frameRollout = frame->GetParamBlock(0)->GetMap()->GetHWnd();
     HIMAGELIST frameAbout = ImageListOf(GetDlgItem(frameRollout, 1152));
     EXPECT_NE(frameAbout, nullptr);
     EXPECT_NE(frameAbout, about);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/tavrin_object.h"
+#include "frame/tavrin_object.h"
 #include "hostsdk/plane_object.h"
 #include "hostsdk/scene_file.h"
 #include "hostsdk/shape_object.h"

@@ -1,26 +1,11 @@
 #pragma once
 
-#include "core/host.h"
-#include "core/uvw_lists.h"
-
-// The frame's identity; the modifier's node parameter accepts exactly this class.
-#define TAVRIN_CLASS_ID Class_ID(0x388676bb, 0x7752389b)
-
-// Block id of TavrinParams.
-enum { tavrin_params };
-
-// Parameter ids of TavrinParams.
-enum { pb_length, pb_width, pb_height, pb_uvwmesh };
+#include "core/tavrin_frame.h"
 
 // The frame: a helper of a width (x), a length (y) and a height (z), centred on its origin, that
-// refers to an unwrapped copy of a mesh laid out inside it. Both plug-ins share this declaration:
-// the modifier reaches the frame's own operations through its virtual table.
-class TavrinObject : public HelperObject {
+// refers to an unwrapped copy of a mesh laid out inside it.
+class TavrinObject : public TavrinFrame {
 public:
-    int highlight;
-    IParamBlock2* pblock;  // reference 0
-    INode* uvwMeshNode;    // reference 1: the storage of pb_uvwmesh
-
     TavrinObject();
     ~TavrinObject() override;
     // A new frame with its parameter block, or null when the host cannot make either.
@@ -66,21 +51,22 @@ public:
     Object* ConvertToType(TimeValue, Class_ID) override { return nullptr; }
     Interval ObjectValidity(TimeValue t) override;
 
-    // Own operations. Their order and arguments bind both plug-ins: declare nothing virtual
-    // before them, and add nothing between them.
-    virtual float GetLength(TimeValue t);
-    virtual float GetWidth(TimeValue t);
-    virtual float GetHeight(TimeValue t);
-    virtual void SetLength(TimeValue t, float value);
-    virtual void SetWidth(TimeValue t, float value);
-    virtual void SetHeight(TimeValue t, float value);
-    virtual void SetUVWMesh(TimeValue t, INode* node);
-    // The material id of every triangle of the picked mesh's triangle form, in face order.
-    virtual void GetMatIDs(Tab<int>& matIDs, TimeValue t);
-    // The picked mesh's vertices in the frame's space, scaled by its size, and its faces. The
-    // caller passes empty lists and owns what they hold afterwards.
-    virtual void GetUVWs(Tab<Point3>& uvws, Tab<UVWFace>& faces, Matrix3 frameTM, TimeValue t);
-    virtual void SetHighlight(int on);
+    // from TavrinFrame
+    float GetLength(TimeValue t) override;
+    float GetWidth(TimeValue t) override;
+    float GetHeight(TimeValue t) override;
+    void SetLength(TimeValue t, float value) override;
+    void SetWidth(TimeValue t, float value) override;
+    void SetHeight(TimeValue t, float value) override;
+    void SetUVWMesh(TimeValue t, INode* node) override;
+    void GetMatIDs(Tab<int>& matIDs, TimeValue t) override;
+    void GetUVWs(Tab<Point3>& uvws, Tab<UVWFace>& faces, Matrix3 frameTM, TimeValue t) override;
+    void SetHighlight(int on) override;
+
+    // The picked mesh node, or null.
+    INode* UVWMeshNode() const { return uvwMeshNode; }
+    // Non-zero while the frame is drawn in its selected colours whatever its node's state.
+    int Highlight() const { return highlight; }
 
     // The rollout's Save and Load commands; owner is the window their dialogs belong to.
     void SaveUVW(HWND owner);
@@ -88,15 +74,13 @@ public:
 
 private:
     void NotifyChanged();
+    // A size parameter at t, narrowing valid to the time it holds: the one reader of the sizes.
+    float ReadSize(ParamID id, TimeValue t, Interval& valid);
     // The frame's lines in its own coordinates, into the view's graphics window with whatever
     // transform it has: drawn, or tested in pick mode.
     void DrawFrame(TimeValue t, INode* inode, ViewExp* vpt);
-};
 
-// The frame an object is, or null: its superclass and class are checked before it is taken as
-// one. The one place where either plug-in turns an object into a frame.
-inline TavrinObject* FrameOf(Object* obj) {
-    if (!obj || obj->SuperClassID() != HELPER_CLASS_ID || obj->ClassID() != TAVRIN_CLASS_ID)
-        return nullptr;
-    return static_cast<TavrinObject*>(obj);
-}
+    int highlight;
+    IParamBlock2* pblock;  // reference 0
+    INode* uvwMeshNode;    // reference 1: the storage of pb_uvwmesh
+};
