@@ -13,18 +13,17 @@ namespace {
 
 char savePath[256];
 
-// The file's tables from the frame's lists: every face numbered, every spare field 0. False,
-// with both tables empty, when the heap cannot hold them.
-bool BuildTables(const Tab<Point3>& uvws, const Tab<UVWFace>& faces, UVWVertTable& verts,
-                 UVWFaceTable& records) {
-    if (verts.SetCount(uvws.Count()) < 0 || records.SetCount(faces.Count()) < 0) {
-        verts.Init();
+// The file's tables from the frame's lists: every face numbered, every spare field 0. False
+// when the heap cannot hold them; what was made is then in the tables, for their owner.
+bool BuildTables(const UVWLists& lists, UVWFileTables& file) {
+    const Tab<Point3>& uvws = lists.verts;
+    const Tab<UVWFace>& faces = lists.faces;
+    if (file.verts.SetCount(uvws.Count()) < 0 || file.faces.SetCount(faces.Count()) < 0)
         return false;
-    }
-    for (int i = 0; i < uvws.Count(); ++i) verts[i] = UVW_TVVertClass{uvws[i], 0.0f, 0};
+    for (int i = 0; i < uvws.Count(); ++i) file.verts[i] = UVW_TVVertClass{uvws[i], 0.0f, 0};
     for (int j = 0; j < faces.Count(); ++j) {
         const UVWFace& f = faces[j];
-        UVW_TVFaceClass& r = records[j];
+        UVW_TVFaceClass& r = file.faces[j];
         r.degree = f.degree;
         r.tvIndices = AllocUVWIndices(f.degree);
         r.faceIndex = j;
@@ -33,9 +32,7 @@ bool BuildTables(const Tab<Point3>& uvws, const Tab<UVWFace>& faces, UVWVertTabl
         r.spareIndices = AllocUVWIndices(f.degree);
         if (f.degree > 0 && (!r.tvIndices || !r.spareIndices)) {
             // This record and those before it hold what was allocated.
-            records.SetCount(j + 1, FALSE);
-            ReleaseUVWFaceTable(records);
-            verts.Init();
+            file.faces.SetCount(j + 1, FALSE);
             return false;
         }
         if (f.degree > 0) {
@@ -101,22 +98,21 @@ void TavrinObject::SaveUVW(HWND owner) {
 
     const TimeValue t = editInterface->GetTime();
     const Matrix3 frameTM = editInterface->GetSelNode(0)->GetObjTMAfterWSM(t);
-    Tab<Point3> uvws;
-    Tab<UVWFace> faces;
-    UVWVertTable verts;
-    UVWFaceTable records;
-    if (ExtractUVWs(*this, uvws, faces, frameTM, t) == UVWExtraction::OutOfMemory ||
-        !BuildTables(uvws, faces, verts, records)) {
+    UVWLists lists;
+    UVWFileTables file;
+    if (ExtractUVWs(*this, lists.verts, lists.faces, frameTM, t) == UVWExtraction::OutOfMemory ||
+        !BuildTables(lists, file)) {
         std::fclose(stream);
         DeleteFileA(temporary);
-        ReleaseUVWLists(uvws, faces);
+        // Given back before the message, which needs memory of its own.
+        file.Release();
+        lists.Release();
         return TellSaveFailed(owner, savePath, "there is not enough memory for the mapping");
     }
-    const bool written = WriteUVWFile(stream, verts, records);
+    const bool written = WriteUVWFile(stream, file.verts, file.faces);
     const bool closed = std::fclose(stream) == 0;
-    ReleaseUVWFaceTable(records);
-    verts.Init();
-    ReleaseUVWLists(uvws, faces);
+    file.Release();
+    lists.Release();
 
     if (!written || !closed) {
         DeleteFileA(temporary);

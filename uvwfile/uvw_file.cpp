@@ -32,10 +32,6 @@ void CopyCorners(int* to, const unsigned char* from, int n) {
     }
 }
 
-int* AllocCorners(int n) {
-    return n > 0 ? static_cast<int*>(HostMalloc(sizeof(int) * static_cast<size_t>(n))) : nullptr;
-}
-
 // Reads the file into the two tables; every refusal goes through Refuse, which names it.
 class UVWFileParser {
 public:
@@ -52,7 +48,7 @@ public:
     // Gives back everything filled so far: the faces read, then both tables.
     void Release() {
         faces_.SetCount(facesFilled_, FALSE);
-        ReleaseUVWFaceTable(faces_);
+        ReleaseFaceArrays(faces_);
         verts_.Init();
     }
 
@@ -167,8 +163,8 @@ private:
 
     // Both arrays of face i, of its degree; false when the heap cannot hold them.
     static bool TakeArrays(UVW_TVFaceClass& face) {
-        face.tvIndices = AllocCorners(face.degree);
-        face.spareIndices = AllocCorners(face.degree);
+        face.tvIndices = AllocUVWIndices(face.degree);
+        face.spareIndices = AllocUVWIndices(face.degree);
         return face.degree == 0 || (face.tvIndices && face.spareIndices);
     }
 
@@ -271,10 +267,10 @@ private:
 
 }  // namespace
 
-void ReleaseUVWFaceTable(UVWFaceTable& faces) {
+void ReleaseFaceArrays(UVWFaceTable& faces) {
     for (int i = 0; i < faces.Count(); ++i) {
-        HostFree(faces[i].tvIndices);
-        HostFree(faces[i].spareIndices);
+        FreeUVWIndices(faces[i].tvIndices);
+        FreeUVWIndices(faces[i].spareIndices);
     }
     faces.Init();
 }

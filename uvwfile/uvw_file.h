@@ -5,6 +5,7 @@
 #include <string>
 #include <type_traits>
 
+#include "core/uvw_indices.h"
 #include "hostsdk/point3.h"
 #include "hostsdk/tab.h"
 
@@ -21,8 +22,8 @@ static_assert(offsetof(UVW_TVVertClass, spareFloat) == 12 &&
               "a vertex record has the file's field offsets");
 static_assert(std::is_trivially_copyable<UVW_TVVertClass>::value, "copied as bytes");
 
-// One face of a UVW file. Both arrays hold exactly `degree` ints on the host heap (null when
-// `degree` is 0) and belong to this record alone; ReleaseUVWFaceTable frees them.
+// One face of a UVW file. Both arrays hold exactly `degree` ints from AllocUVWIndices (null when
+// `degree` is 0) and belong to this record alone; ReleaseFaceArrays frees them.
 struct UVW_TVFaceClass {
     int degree;
     int* tvIndices;  // corners as 0-based vertex record indices, in corner order
@@ -36,7 +37,11 @@ using UVWVertTable = Tab<UVW_TVVertClass>;
 using UVWFaceTable = Tab<UVW_TVFaceClass>;
 
 // Frees every record's two arrays, then the table's storage.
-void ReleaseUVWFaceTable(UVWFaceTable& faces);
+void ReleaseFaceArrays(UVWFaceTable& faces);
+
+// Both tables of one UVW file, released when they go. The reader and the writer take verts and
+// faces as they are.
+using UVWFileTables = UVWTables<UVW_TVVertClass, UVW_TVFaceClass>;
 
 // Writes both tables as a UVW file to a stream open for binary writing. Every face record's
 // arrays must hold `degree` ints. Returns false when the stream took fewer bytes than the file

@@ -114,16 +114,14 @@ TEST_F(CommandOutOfMemory, LoadBuildsTheWholeMeshOrNothingAndSaysWhy) {
             responder.Expect(ModalAnswer::Cancel());
             Press(IDC_LOAD);
         });
-        UVWVertTable verts;
-        UVWFaceTable table;
+        UVWFileTables file;
         const long reading = HeapRequestsOf([&] {
             FILE* in = std::fopen(path.c_str(), "rb");
-            ReadUVWFile(in, verts, table);
+            ReadUVWFile(in, file.verts, file.faces);
             std::fclose(in);
         });
-        ASSERT_EQ(table.Count(), static_cast<int>(c.faces.size()));
-        ReleaseUVWFaceTable(table);
-        verts.Init();
+        ASSERT_EQ(file.faces.Count(), static_cast<int>(c.faces.size()));
+        file.Release();
         const long building = HeapRequestsOf(
             [&] { BuildAsLoadDoes(c.polygons, c.faces, static_cast<int>(uvws.size())); });
 
