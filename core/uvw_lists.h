@@ -4,16 +4,7 @@
 
 #include "core/face_chunks.h"
 #include "core/host.h"
-#include "core/uvw_indices.h"
-
-// One face of a UVW face list: its corners index the UVW vertex list filled by the same call.
-// Copied bitwise by its Tab; `indices` is an array of exactly `degree` ints from
-// AllocUVWIndices, owned by this record alone and released by whoever holds the list.
-struct UVWFace {
-    int degree;
-    int matID;  // the host's 16-bit material id, zero-extended
-    int* indices;
-};
+#include "core/uvw_records.h"
 
 // How many records ahead a loop over the index arrays fetches one: arrays made on other threads
 // lie anywhere in the heap, and a miss on each would stall the loop.

@@ -13,36 +13,6 @@ namespace {
 
 char savePath[256];
 
-// The file's tables from the frame's lists: every face numbered, every spare field 0. False
-// when the heap cannot hold them; what was made is then in the tables, for their owner.
-bool BuildTables(const UVWLists& lists, UVWFileTables& file) {
-    const Tab<Point3>& uvws = lists.verts;
-    const Tab<UVWFace>& faces = lists.faces;
-    if (file.verts.SetCount(uvws.Count()) < 0 || file.faces.SetCount(faces.Count()) < 0)
-        return false;
-    for (int i = 0; i < uvws.Count(); ++i) file.verts[i] = UVW_TVVertClass{uvws[i], 0.0f, 0};
-    for (int j = 0; j < faces.Count(); ++j) {
-        const UVWFace& f = faces[j];
-        UVW_TVFaceClass& r = file.faces[j];
-        r.degree = f.degree;
-        r.tvIndices = AllocUVWIndices(f.degree);
-        r.faceIndex = j;
-        r.matID = f.matID;
-        r.spareInt = 0;
-        r.spareIndices = AllocUVWIndices(f.degree);
-        if (f.degree > 0 && (!r.tvIndices || !r.spareIndices)) {
-            // This record and those before it hold what was allocated.
-            file.faces.SetCount(j + 1, FALSE);
-            return false;
-        }
-        if (f.degree > 0) {
-            std::memcpy(r.tvIndices, f.indices, sizeof(int) * f.degree);
-            std::memset(r.spareIndices, 0, sizeof(int) * f.degree);
-        }
-    }
-    return true;
-}
-
 void TellSaveFailed(HWND owner, const char* path, const std::string& why) {
     try {
         const std::string text = std::string("The UVW file ") + path + " was not saved: " + why;
@@ -99,19 +69,14 @@ void TavrinObject::SaveUVW(HWND owner) {
     const TimeValue t = editInterface->GetTime();
     const Matrix3 frameTM = editInterface->GetSelNode(0)->GetObjTMAfterWSM(t);
     UVWLists lists;
-    UVWFileTables file;
-    if (ExtractUVWs(*this, lists.verts, lists.faces, frameTM, t) == UVWExtraction::OutOfMemory ||
-        !BuildTables(lists, file)) {
+    if (ExtractUVWs(*this, lists.verts, lists.faces, frameTM, t) == UVWExtraction::OutOfMemory) {
         std::fclose(stream);
         DeleteFileA(temporary);
-        // Given back before the message, which needs memory of its own.
-        file.Release();
-        lists.Release();
         return TellSaveFailed(owner, savePath, "there is not enough memory for the mapping");
     }
-    const bool written = WriteUVWFile(stream, file.verts, file.faces);
+    // The lists are written as they are: the file's tables would only copy them.
+    const bool written = WriteUVWFile(stream, lists.verts, lists.faces);
     const bool closed = std::fclose(stream) == 0;
-    file.Release();
     lists.Release();
 
     if (!written || !closed) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <type_traits>
 
-#include "core/uvw_indices.h"
+#include "core/uvw_records.h"
 #include "hostsdk/point3.h"
 #include "hostsdk/tab.h"
 
@@ -47,6 +47,11 @@ using UVWFileTables = UVWTables<UVW_TVVertClass, UVW_TVFaceClass>;
 // arrays must hold `degree` ints. Returns false when the stream took fewer bytes than the file
 // has (a full disk, a stream not open for writing); what was written then is incomplete.
 bool WriteUVWFile(FILE* stream, const UVWVertTable& verts, const UVWFaceTable& faces);
+
+// Writes a frame's UVW lists as a UVW file: the bytes of the tables made from them with every
+// vertex record's spare fields 0, every face numbered in list order and its spare fields 0.
+// No table is built on the way. Returns false as the writer of tables does.
+bool WriteUVWFile(FILE* stream, const Tab<Point3>& uvws, const Tab<UVWFace>& faces);
 
 enum class UVWReadFault {
     None,

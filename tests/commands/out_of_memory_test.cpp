@@ -70,7 +70,7 @@ TEST_F(CommandOutOfMemory, SaveWritesTheWholeFileOrNoneAndSaysWhy) {
         EXPECT_TRUE(folder.Files().empty()) << "no file, not even a temporary one";
         ASSERT_LT(granted, 100);
     }
-    EXPECT_GT(refused, 2) << "the lists and the tables need memory";
+    EXPECT_GT(refused, 2) << "the lists need memory";
 }
 
 // The building calls of Load (the object, its vertices and faces, and the polygons that need

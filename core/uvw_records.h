@@ -5,9 +5,17 @@
 #include "hostsdk/heap.h"
 #include "hostsdk/tab.h"
 
-// Index arrays of UVW face records and the tables that own them. Both plug-ins, the UVW file
-// code and the host's batch commands meet here, so this header needs nothing but the host heap
-// and its Tab.
+// UVW face records, their index arrays and the tables that own them. Both plug-ins and the UVW
+// file code meet here, so this header needs nothing but the host heap and its Tab.
+
+// One face of a UVW face list: its corners index the UVW vertex list filled by the same call.
+// Copied bitwise by its Tab; `indices` is an array of exactly `degree` ints from
+// AllocUVWIndices, owned by this record alone and released by whoever holds the list.
+struct UVWFace {
+    int degree;
+    int matID;  // the host's 16-bit material id, zero-extended
+    int* indices;
+};
 
 // A new index array of n ints on the host heap, or null when n is 0 or the heap is exhausted.
 // The one allocator of every face record's arrays: one plug-in may free what the other made.
