@@ -99,6 +99,15 @@ inline Stream TemporaryStream() {
     return Stream(std::fopen(path, "w+bD"), &std::fclose);
 }
 
+// A new empty file open for reading only, so that a writer's stream takes no bytes; deleted
+// when closed.
+inline Stream ReadOnlyStream() {
+    char dir[MAX_PATH], path[MAX_PATH];
+    if (!GetTempPathA(sizeof dir, dir) || !GetTempFileNameA(dir, "uvw", 0, path))
+        return Stream(nullptr, &std::fclose);
+    return Stream(std::fopen(path, "rbD"), &std::fclose);
+}
+
 // A temporary stream holding the bytes, positioned at its start.
 inline Stream StreamOf(const Bytes& bytes) {
     Stream stream = TemporaryStream();

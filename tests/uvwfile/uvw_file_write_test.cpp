@@ -89,16 +89,9 @@ TEST(UVWFileWrite, FaceRecordsFollowInTableOrder) {
 TEST(UVWFileWrite, ReportsAStreamThatTakesNothing) {
     FileTables tables;
     tables.AddVertex(0.5f, 0.5f, 0.0f);
-    const std::string path = "uvwfile_write_refused.uvw";
-    FILE* created = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(created, nullptr);
-    std::fclose(created);
-    Stream stream(std::fopen(path.c_str(), "rb"), &std::fclose);
+    Stream stream = ReadOnlyStream();
     ASSERT_TRUE(stream);
-
     EXPECT_FALSE(WriteUVWFile(stream.get(), tables.verts, tables.faces));
-    stream.reset();
-    std::remove(path.c_str());
 }
 
 }  // namespace

@@ -81,16 +81,9 @@ TEST(UVWListsWriteRefused, ReportsAStreamThatTakesNothing) {
     UVWLists lists;
     Fill(lists,
          ListsCase{"", {Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0)}, {{{0, 1, 2}, 4}}});
-    const std::string path = "uvwfile_lists_write_refused.uvw";
-    FILE* created = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(created, nullptr);
-    std::fclose(created);
-    Stream stream(std::fopen(path.c_str(), "rb"), &std::fclose);
+    Stream stream = ReadOnlyStream();
     ASSERT_TRUE(stream);
-
     EXPECT_FALSE(WriteUVWFile(stream.get(), lists.verts, lists.faces));
-    stream.reset();
-    std::remove(path.c_str());
 }
 
 }  // namespace
