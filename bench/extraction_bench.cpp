@@ -9,12 +9,11 @@ constexpr int kSide = 1000;  // cells per side: 1,000,000 quads or 2,000,000 tri
 void RunGetUVWs(benchmark::State& state, FrameScene& scene) {
     const Matrix3 frameTM = scene.FrameTM();
     for (auto _ : state) {
-        Tab<Point3> uvws;
-        Tab<UVWFace> faces;
-        scene.frame->GetUVWs(uvws, faces, frameTM, 0);
-        benchmark::DoNotOptimize(faces.Addr(0));
+        UVWLists lists;
+        scene.frame->GetUVWs(lists.verts, lists.faces, frameTM, 0);
+        benchmark::DoNotOptimize(lists.faces.Addr(0));
         state.PauseTiming();
-        ReleaseUVWLists(uvws, faces);
+        lists.Release();
         state.ResumeTiming();
     }
 }

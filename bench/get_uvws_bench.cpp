@@ -42,21 +42,20 @@ Scene& SceneOf(Kind kind) {
     return *scene;
 }
 
-// Both lists are released outside the timing, in GetUVWs and in the baseline alike, through
-// ReleaseUVWLists: what is timed is the filling alone.
+// Both lists are released outside the timing, in GetUVWs and in the baseline alike, by their
+// owner: what is timed is the filling alone.
 void RunGetUVWs(benchmark::State& state, Kind kind) {
     Scene& scene = SceneOf(kind);
     ThreadSetting::Get().Set(int(state.range(0)));
     const Matrix3 frameTM = scene.FrameTM();
     for (auto _ : state) {
-        Tab<Point3> uvws;
-        Tab<UVWFace> faces;
-        scene.frame->GetUVWs(uvws, faces, frameTM, 0);
-        benchmark::DoNotOptimize(faces.Addr(0));
+        UVWLists lists;
+        scene.frame->GetUVWs(lists.verts, lists.faces, frameTM, 0);
+        benchmark::DoNotOptimize(lists.faces.Addr(0));
         benchmark::ClobberMemory();
         state.PauseTiming();
-        const bool filled = faces.Count() == scene.faces && faces[0].indices;
-        ReleaseUVWLists(uvws, faces);
+        const bool filled = lists.faces.Count() == scene.faces && lists.faces[0].indices;
+        lists.Release();
         state.ResumeTiming();
         if (!filled) {
             state.SkipWithError("GetUVWs did not fill the face list");
@@ -66,9 +65,9 @@ void RunGetUVWs(benchmark::State& state, Kind kind) {
     state.SetItemsProcessed(int64_t(state.iterations()) * scene.faces);
 }
 
-// The baseline: one combined matrix for the positions, and for each face a HostMalloc'd array
-// of its corners in a record with its material id, in the plug-in's chunks on the same
-// number of threads.
+// The baseline: one combined matrix for the positions, and for each face an array from the host
+// heap of its corners in a record with its material id, in the plug-in's chunks on the same number
+// of threads.
 template <class Describe, class Corners>
 void RunBaseline(benchmark::State& state, Kind kind, int nv, const Point3* positions, size_t stride,
                  Describe describe, Corners corners) {
@@ -81,8 +80,9 @@ void RunBaseline(benchmark::State& state, Kind kind, int nv, const Point3* posit
     const char* first = reinterpret_cast<const char*>(positions);
     const int nf = scene.faces;
     for (auto _ : state) {
-        Tab<Point3> uvws;
-        Tab<UVWFace> faces;
+        UVWLists lists;
+        Tab<Point3>& uvws = lists.verts;
+        Tab<UVWFace>& faces = lists.faces;
         uvws.SetCount(nv);
         faces.SetCount(nf);
         Point3* out = uvws.Addr(0);
@@ -98,7 +98,7 @@ void RunBaseline(benchmark::State& state, Kind kind, int nv, const Point3* posit
             for (int j = begin; j < end; ++j) {
                 UVWFace& r = records[j];
                 describe(j, r);
-                r.indices = static_cast<int*>(HostMalloc(sizeof(int) * size_t(r.degree)));
+                r.indices = AllocUVWIndices(r.degree);
                 corners(j, r.indices);
             }
         });
@@ -106,7 +106,7 @@ void RunBaseline(benchmark::State& state, Kind kind, int nv, const Point3* posit
         benchmark::DoNotOptimize(records);
         benchmark::ClobberMemory();
         state.PauseTiming();
-        ReleaseUVWLists(uvws, faces);
+        lists.Release();
         state.ResumeTiming();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * nf);

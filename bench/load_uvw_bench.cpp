@@ -19,20 +19,22 @@ std::string WriteQuadFile(int quads) {
     GetTempPathA(sizeof dir, dir);
     const std::string path =
         std::string(dir) + "tavrin_bench_load_" + std::to_string(quads) + ".uvw";
-    UVWVertTable verts;
-    UVWFaceTable faces;
+    UVWFileTables file;
+    UVWVertTable& verts = file.verts;
+    UVWFaceTable& faces = file.faces;
     verts.SetCount(quads);
     for (int i = 0; i < quads; ++i) verts[i] = {Point3(i * 1e-6f, 1.0f - i * 1e-6f, 0.0f), 0.0f, 0};
     faces.SetCount(quads);
     for (int f = 0; f < quads; ++f) {
-        faces[f] = {4, static_cast<int*>(HostMalloc(4 * sizeof(int))), f, f % 7,
-                    0, static_cast<int*>(HostCalloc(4, sizeof(int)))};
-        for (int c = 0; c < 4; ++c) faces[f].tvIndices[c] = (f + c) % quads;
+        faces[f] = {4, AllocUVWIndices(4), f, f % 7, 0, AllocUVWIndices(4)};
+        for (int c = 0; c < 4; ++c) {
+            faces[f].tvIndices[c] = (f + c) % quads;
+            faces[f].spareIndices[c] = 0;
+        }
     }
     FILE* out = std::fopen(path.c_str(), "wb");
     WriteUVWFile(out, verts, faces);
     std::fclose(out);
-    ReleaseUVWFaceTable(faces);
     return path;
 }
 

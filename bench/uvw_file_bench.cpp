@@ -14,9 +14,7 @@ namespace {
 constexpr int kVertexCount = 1000000;
 constexpr int kQuadCount = 1000000;
 
-struct QuadFile {
-    UVWVertTable verts;
-    UVWFaceTable faces;
+struct QuadFile : UVWFileTables {
     size_t bytes = 0;
 
     QuadFile() {
@@ -26,13 +24,14 @@ struct QuadFile {
         faces.SetCount(kQuadCount);
         for (int f = 0; f < kQuadCount; ++f) {
             UVW_TVFaceClass& face = faces[f];
-            face = {4, static_cast<int*>(HostMalloc(4 * sizeof(int))), f, f % 7,
-                    0, static_cast<int*>(HostCalloc(4, sizeof(int)))};
-            for (int c = 0; c < 4; ++c) face.tvIndices[c] = (f + c) % kVertexCount;
+            face = {4, AllocUVWIndices(4), f, f % 7, 0, AllocUVWIndices(4)};
+            for (int c = 0; c < 4; ++c) {
+                face.tvIndices[c] = (f + c) % kVertexCount;
+                face.spareIndices[c] = 0;
+            }
         }
         bytes = 16 + 20 * size_t(kVertexCount) + 48 * size_t(kQuadCount);
     }
-    ~QuadFile() { ReleaseUVWFaceTable(faces); }
 };
 
 const QuadFile& Quads() {
@@ -95,14 +94,12 @@ void BM_WriteBlockBaseline(benchmark::State& state) {
 void BM_ReadUVWFile(benchmark::State& state) {
     const std::string& path = UVWPath();
     for (auto _ : state) {
-        UVWVertTable verts;
-        UVWFaceTable faces;
+        UVWFileTables read;
         FILE* in = std::fopen(path.c_str(), "rb");
-        if (!in || !ReadUVWFile(in, verts, faces)) state.SkipWithError("read");
+        if (!in || !ReadUVWFile(in, read.verts, read.faces)) state.SkipWithError("read");
         if (in) std::fclose(in);
         state.PauseTiming();
-        ReleaseUVWFaceTable(faces);
-        verts.Init();
+        read.Release();
         state.ResumeTiming();
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Quads().bytes));

@@ -101,10 +101,11 @@ void TavrinObject::LoadUVW(HWND owner) {
 
     FILE* stream = std::fopen(loadPath, "rb");
     if (!stream) return TellLoadFailed(owner, loadPath, std::strerror(errno));
-    UVWVertTable verts;
-    UVWFaceTable faces;
+    UVWFileTables file;
+    const UVWVertTable& verts = file.verts;
+    const UVWFaceTable& faces = file.faces;
     UVWReadError error;
-    const bool read = ReadUVWFile(stream, verts, faces, &error);
+    const bool read = ReadUVWFile(stream, file.verts, file.faces, &error);
     std::fclose(stream);
     if (!read) return TellLoadFailed(owner, loadPath, error.message);
 
@@ -116,8 +117,7 @@ void TavrinObject::LoadUVW(HWND owner) {
     if (degenerate >= 0) {
         // Released first: building the message may throw, and nothing may be held then.
         const int corners = faces[degenerate].degree;
-        ReleaseUVWFaceTable(faces);
-        verts.Init();
+        file.Release();
         TellLoadFailed(owner, loadPath,
                        "face " + std::to_string(degenerate) + " has " + std::to_string(corners) +
                            " corners; a polygon needs at least 3");
@@ -131,14 +131,10 @@ void TavrinObject::LoadUVW(HWND owner) {
     INode* node = obj ? editInterface->CreateObjectNode(obj) : nullptr;
     if (!node) {
         if (obj) obj->DeleteThis();
-        ReleaseUVWFaceTable(faces);
-        verts.Init();
+        file.Release();
         TellLoadFailed(owner, loadPath, "there is not enough memory to build its mesh");
         return;
     }
     node->SetNodeTM(t, frameTM);
     SetUVWMesh(t, node);
-
-    ReleaseUVWFaceTable(faces);
-    verts.Init();
 }

@@ -13,39 +13,6 @@ namespace {
 
 char savePath[256];
 
-// The file's tables from the frame's lists: every face numbered, every spare field 0. False,
-// with both tables empty, when the heap cannot hold them.
-bool BuildTables(const Tab<Point3>& uvws, const Tab<UVWFace>& faces, UVWVertTable& verts,
-                 UVWFaceTable& records) {
-    if (verts.SetCount(uvws.Count()) < 0 || records.SetCount(faces.Count()) < 0) {
-        verts.Init();
-        return false;
-    }
-    for (int i = 0; i < uvws.Count(); ++i) verts[i] = UVW_TVVertClass{uvws[i], 0.0f, 0};
-    for (int j = 0; j < faces.Count(); ++j) {
-        const UVWFace& f = faces[j];
-        UVW_TVFaceClass& r = records[j];
-        r.degree = f.degree;
-        r.tvIndices = AllocUVWIndices(f.degree);
-        r.faceIndex = j;
-        r.matID = f.matID;
-        r.spareInt = 0;
-        r.spareIndices = AllocUVWIndices(f.degree);
-        if (f.degree > 0 && (!r.tvIndices || !r.spareIndices)) {
-            // This record and those before it hold what was allocated.
-            records.SetCount(j + 1, FALSE);
-            ReleaseUVWFaceTable(records);
-            verts.Init();
-            return false;
-        }
-        if (f.degree > 0) {
-            std::memcpy(r.tvIndices, f.indices, sizeof(int) * f.degree);
-            std::memset(r.spareIndices, 0, sizeof(int) * f.degree);
-        }
-    }
-    return true;
-}
-
 void TellSaveFailed(HWND owner, const char* path, const std::string& why) {
     try {
         const std::string text = std::string("The UVW file ") + path + " was not saved: " + why;
@@ -101,22 +68,16 @@ void TavrinObject::SaveUVW(HWND owner) {
 
     const TimeValue t = editInterface->GetTime();
     const Matrix3 frameTM = editInterface->GetSelNode(0)->GetObjTMAfterWSM(t);
-    Tab<Point3> uvws;
-    Tab<UVWFace> faces;
-    UVWVertTable verts;
-    UVWFaceTable records;
-    if (ExtractUVWs(*this, uvws, faces, frameTM, t) == UVWExtraction::OutOfMemory ||
-        !BuildTables(uvws, faces, verts, records)) {
+    UVWLists lists;
+    if (ExtractUVWs(*this, lists.verts, lists.faces, frameTM, t) == UVWExtraction::OutOfMemory) {
         std::fclose(stream);
         DeleteFileA(temporary);
-        ReleaseUVWLists(uvws, faces);
         return TellSaveFailed(owner, savePath, "there is not enough memory for the mapping");
     }
-    const bool written = WriteUVWFile(stream, verts, records);
+    // The lists are written as they are: the file's tables would only copy them.
+    const bool written = WriteUVWFile(stream, lists.verts, lists.faces);
     const bool closed = std::fclose(stream) == 0;
-    ReleaseUVWFaceTable(records);
-    verts.Init();
-    ReleaseUVWLists(uvws, faces);
+    lists.Release();
 
     if (!written || !closed) {
         DeleteFileA(temporary);

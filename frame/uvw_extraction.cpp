@@ -114,7 +114,8 @@ UVWExtraction FillLists(Tab<Point3>& uvws, Tab<UVWFace>& faces, const FrameSpace
                         int nf, const void* first, size_t stride, DescribeFace describe,
                         CopyCorners corners) {
     if (uvws.SetCount(nv) < 0 || faces.SetCount(nf) < 0) {
-        ReleaseUVWLists(uvws, faces);
+        ReleaseFaceArrays(faces);
+        uvws.Init();
         return UVWExtraction::OutOfMemory;
     }
     const int threads = WorkerThreadsFor(nv > nf ? nv : nf);
@@ -142,11 +143,14 @@ UVWExtraction FillLists(Tab<Point3>& uvws, Tab<UVWFace>& faces, const FrameSpace
         for (; j < end; ++j) records[j].indices = nullptr;
     });
     if (!outOfMemory.load()) return UVWExtraction::Filled;
-    ReleaseUVWLists(uvws, faces);
+    // The caller's lists go back as they came, empty.
+    ReleaseFaceArrays(faces);
+    uvws.Init();
     return UVWExtraction::OutOfMemory;
 }
 
-UVWExtraction FillFromPoly(MNMesh& mm, const FrameSpace& space, Tab<Point3>& uvws, Tab<UVWFace>& faces) {
+UVWExtraction FillFromPoly(MNMesh& mm, const FrameSpace& space, Tab<Point3>& uvws,
+                           Tab<UVWFace>& faces) {
     return FillLists(
         uvws, faces, space, mm.numv, mm.numf, mm.v ? &mm.v->p : nullptr, sizeof(MNVert),
         [&](int j, UVWFace& r) {
@@ -160,7 +164,8 @@ UVWExtraction FillFromPoly(MNMesh& mm, const FrameSpace& space, Tab<Point3>& uvw
 }
 
 // Every patch gives four corners: a triangular one gives whatever its fourth slot holds.
-UVWExtraction FillFromPatch(PatchMesh& pm, const FrameSpace& space, Tab<Point3>& uvws, Tab<UVWFace>& faces) {
+UVWExtraction FillFromPatch(PatchMesh& pm, const FrameSpace& space, Tab<Point3>& uvws,
+                            Tab<UVWFace>& faces) {
     return FillLists(
         uvws, faces, space, pm.numVerts, pm.numPatches, pm.verts ? &pm.verts->p : nullptr,
         sizeof(PatchVert),
@@ -173,7 +178,8 @@ UVWExtraction FillFromPatch(PatchMesh& pm, const FrameSpace& space, Tab<Point3>&
         });
 }
 
-UVWExtraction FillFromTri(Mesh& mesh, const FrameSpace& space, Tab<Point3>& uvws, Tab<UVWFace>& faces) {
+UVWExtraction FillFromTri(Mesh& mesh, const FrameSpace& space, Tab<Point3>& uvws,
+                          Tab<UVWFace>& faces) {
     return FillLists(
         uvws, faces, space, mesh.numVerts, mesh.numFaces, mesh.verts, sizeof(Point3),
         [&](int j, UVWFace& r) {

@@ -58,8 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t blocksBefore = HostHeapLiveBlocks();
     const size_t bytesBefore = HostHeapLiveBytes();
 
-    UVWVertTable verts;
-    UVWFaceTable faces;
+    UVWFileTables file;
+    UVWVertTable& verts = file.verts;
+    UVWFaceTable& faces = file.faces;
     UVWReadError error;
     if (!ReadUVWFile(in, verts, faces, &error)) {
         std::fclose(in);
@@ -86,8 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(std::memcmp(again.data() + 8, data + 8, again.size() - 8) == 0,
             "rewrite gives the same bytes");
 
-    ReleaseUVWFaceTable(faces);
-    verts.Init();
+    file.Release();
     Require(HostHeapLiveBlocks() == blocksBefore && HostHeapLiveBytes() == bytesBefore,
             "release frees everything");
     return 0;

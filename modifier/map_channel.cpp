@@ -1,7 +1,5 @@
 #include "modifier/map_channel.h"
 
-#include <xmmintrin.h>
-
 #include <algorithm>
 #include <atomic>
 
@@ -48,24 +46,6 @@ void WriteVertices(const Tab<Point3>& uvws, Vertex* verts, int threads, Store st
     });
 }
 
-// Writes face j of the channel from record j, a chunk at a time, and releases the record's
-// index array once it is copied. The records are left pointing at freed arrays: only the
-// list's storage is released after.
-template <class Write>
-void WriteFacesReleasing(const Tab<UVWFace>& faces, int threads, Write write) {
-    const UVWFace* records = faces.Count() > 0 ? faces.Addr(0) : nullptr;
-    ForEachChunk(faces.Count(), threads, [&](int first, int last) {
-        for (int j = first; j < last; ++j) {
-            // Arrays made on other threads lie anywhere: the ones needed soon are fetched now.
-            if (j + kIndicesAhead < last)
-                _mm_prefetch(reinterpret_cast<const char*>(records[j + kIndicesAhead].indices),
-                             _MM_HINT_T0);
-            write(j, records[j]);
-            HostFree(records[j].indices);
-        }
-    });
-}
-
 // Turns the channel on and sizes it; false, leaving the mesh as it was, when the host cannot.
 // A channel on already has one map face per face, so its faces need no new memory.
 bool SizeMeshChannel(Mesh& mesh, int channel, int nv, int nf) {
@@ -88,7 +68,7 @@ bool WriteMesh(Mesh& mesh, int channel, const Tab<Point3>& uvws, Tab<UVWFace>& f
     WriteVertices(uvws, mesh.mapVerts(channel), threads,
                   [](UVVert& v, const Point3& uvw) { v = uvw; });
     TVFace* tvFaces = mesh.mapFaces(channel);
-    WriteFacesReleasing(faces, threads, [tvFaces](int j, const UVWFace& record) {
+    UseAndReleaseFaces(faces, threads, [tvFaces](int j, const UVWFace& record) {
         for (int k = 0; k < 3; ++k) tvFaces[j].t[k] = static_cast<DWORD>(record.indices[k]);
     });
     return true;
@@ -150,7 +130,7 @@ bool WritePoly(MNMesh& mesh, int channel, const Tab<Point3>& uvws, Tab<UVWFace>&
     MNMap* map = mesh.M(channel);
     map->ClearFlag(MN_DEAD);
     WriteVertices(uvws, map->v, threads, [](UVVert& v, const Point3& uvw) { v = uvw; });
-    WriteFacesReleasing(faces, threads, [map](int j, const UVWFace& record) {
+    UseAndReleaseFaces(faces, threads, [map](int j, const UVWFace& record) {
         MNMapFace* f = map->F(j);
         f->SetAlloc(record.degree);  // room made when the map was sized
         f->deg = record.degree;
@@ -196,7 +176,7 @@ bool WritePatch(PatchMesh& patch, int channel, const Tab<Point3>& uvws, Tab<UVWF
                   [](PatchTVert& v, const Point3& uvw) { v.p = uvw; });
     TVPatch* tvPatches = patch.mapPatches(channel);
     const Patch* patches = patch.patches;
-    WriteFacesReleasing(faces, threads, [=](int j, const UVWFace& record) {
+    UseAndReleaseFaces(faces, threads, [=](int j, const UVWFace& record) {
         TVPatch& tp = tvPatches[j];
         for (int k = 0; k < 4; ++k) tp.tv[k] = record.indices[k];
         KeepHandlesInTheChannel(tp, patches[j].NumCorners(), nv);

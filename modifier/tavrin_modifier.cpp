@@ -180,8 +180,9 @@ void TavrinModifier::ModifyObject(TimeValue t, ModContext&, ObjectState* os, INo
     // copy stay as they are at t.
     Interval mappingValid = frame->ObjectValidity(t);
     const Matrix3 frameTM = frameNode->GetObjTMAfterWSM(t, &mappingValid);
-    Tab<Point3> uvws;
-    Tab<UVWFace> faces;
+    UVWLists lists;
+    Tab<Point3>& uvws = lists.verts;
+    Tab<UVWFace>& faces = lists.faces;
     frame->GetUVWs(uvws, faces, frameTM, t);
     mappingValid &= PickedCopyValidity(*frame, t);
     // The setting is read once a call: reading it costs more than a small mesh's write.
@@ -197,12 +198,5 @@ void TavrinModifier::ModifyObject(TimeValue t, ModContext&, ObjectState* os, INo
                                obj->ChannelValidity(t, GEOM_CHAN_NUM) &
                                obj->ChannelValidity(t, TOPO_CHAN_NUM);
         obj->UpdateValidity(TEXMAP_CHAN_NUM, valid);
-    }
-    // A written channel has released every record's array on the way.
-    if (result == ChannelWrite::Written) {
-        faces.Init();
-        uvws.Init();
-    } else {
-        ReleaseUVWLists(uvws, faces);
     }
 }

@@ -216,6 +216,16 @@ public:
 
     void WriteInt32(int32_t value) { Write(&value, sizeof value); }
 
+    void WriteZeros(size_t n) {
+        while (n > 0) {
+            if (used_ == kBufferSize) Flush();
+            const size_t part = n < kBufferSize - used_ ? n : kBufferSize - used_;
+            std::memset(buffer_.get() + used_, 0, part);
+            used_ += part;
+            n -= part;
+        }
+    }
+
     // Writes what the buffer holds; true when every byte given so far reached the stream.
     bool Flush() {
         if (used_ > 0) Put(buffer_.get(), used_);

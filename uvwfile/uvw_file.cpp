@@ -32,10 +32,6 @@ void CopyCorners(int* to, const unsigned char* from, int n) {
     }
 }
 
-int* AllocCorners(int n) {
-    return n > 0 ? static_cast<int*>(HostMalloc(sizeof(int) * static_cast<size_t>(n))) : nullptr;
-}
-
 // Reads the file into the two tables; every refusal goes through Refuse, which names it.
 class UVWFileParser {
 public:
@@ -52,7 +48,7 @@ public:
     // Gives back everything filled so far: the faces read, then both tables.
     void Release() {
         faces_.SetCount(facesFilled_, FALSE);
-        ReleaseUVWFaceTable(faces_);
+        ReleaseFaceArrays(faces_);
         verts_.Init();
     }
 
@@ -167,8 +163,8 @@ private:
 
     // Both arrays of face i, of its degree; false when the heap cannot hold them.
     static bool TakeArrays(UVW_TVFaceClass& face) {
-        face.tvIndices = AllocCorners(face.degree);
-        face.spareIndices = AllocCorners(face.degree);
+        face.tvIndices = AllocUVWIndices(face.degree);
+        face.spareIndices = AllocUVWIndices(face.degree);
         return face.degree == 0 || (face.tvIndices && face.spareIndices);
     }
 
@@ -271,30 +267,65 @@ private:
 
 }  // namespace
 
-void ReleaseUVWFaceTable(UVWFaceTable& faces) {
+void ReleaseFaceArrays(UVWFaceTable& faces) {
     for (int i = 0; i < faces.Count(); ++i) {
-        HostFree(faces[i].tvIndices);
-        HostFree(faces[i].spareIndices);
+        FreeUVWIndices(faces[i].tvIndices);
+        FreeUVWIndices(faces[i].spareIndices);
     }
     faces.Init();
 }
 
-bool WriteUVWFile(FILE* stream, const UVWVertTable& verts, const UVWFaceTable& faces) {
-    uvw_stream::Writer out(stream);
+namespace {
+
+void WriteHeader(uvw_stream::Writer& out) {
     out.WriteInt32(kMarker);
     out.WriteInt32(kVersion);
+}
+
+// One face record; spares null writes the spare indices as zeros.
+void WriteFaceRecord(uvw_stream::Writer& out, int degree, const int* corners,
+                     const int32_t (&fields)[3], const int* spares) {
+    const size_t cornerBytes = sizeof(int) * static_cast<size_t>(degree);
+    out.WriteInt32(degree);
+    if (cornerBytes > 0) out.Write(corners, cornerBytes);
+    out.Write(fields, sizeof fields);
+    if (cornerBytes == 0) return;
+    if (spares)
+        out.Write(spares, cornerBytes);
+    else
+        out.WriteZeros(cornerBytes);
+}
+
+}  // namespace
+
+bool WriteUVWFile(FILE* stream, const UVWVertTable& verts, const UVWFaceTable& faces) {
+    uvw_stream::Writer out(stream);
+    WriteHeader(out);
     out.WriteInt32(verts.Count());
     if (verts.Count() > 0)
         out.Write(verts.Addr(0), sizeof(UVW_TVVertClass) * static_cast<size_t>(verts.Count()));
     out.WriteInt32(faces.Count());
     for (int i = 0; i < faces.Count(); ++i) {
         const UVW_TVFaceClass& face = faces[i];
-        const size_t cornerBytes = sizeof(int) * static_cast<size_t>(face.degree);
         const int32_t fields[3] = {face.faceIndex, face.matID, face.spareInt};
-        out.WriteInt32(face.degree);
-        if (cornerBytes > 0) out.Write(face.tvIndices, cornerBytes);
-        out.Write(fields, sizeof fields);
-        if (cornerBytes > 0) out.Write(face.spareIndices, cornerBytes);
+        WriteFaceRecord(out, face.degree, face.tvIndices, fields, face.spareIndices);
+    }
+    return out.Flush();
+}
+
+bool WriteUVWFile(FILE* stream, const Tab<Point3>& uvws, const Tab<UVWFace>& faces) {
+    uvw_stream::Writer out(stream);
+    WriteHeader(out);
+    out.WriteInt32(uvws.Count());
+    for (int i = 0; i < uvws.Count(); ++i) {
+        const UVW_TVVertClass vert{uvws[i], 0.0f, 0};
+        out.Write(&vert, sizeof vert);
+    }
+    out.WriteInt32(faces.Count());
+    for (int j = 0; j < faces.Count(); ++j) {
+        const UVWFace& face = faces[j];
+        const int32_t fields[3] = {j, face.matID, 0};
+        WriteFaceRecord(out, face.degree, face.indices, fields, nullptr);
     }
     return out.Flush();
 }

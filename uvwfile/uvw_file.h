@@ -5,6 +5,7 @@
 #include <string>
 #include <type_traits>
 
+#include "core/uvw_records.h"
 #include "hostsdk/point3.h"
 #include "hostsdk/tab.h"
 
@@ -21,8 +22,8 @@ static_assert(offsetof(UVW_TVVertClass, spareFloat) == 12 &&
               "a vertex record has the file's field offsets");
 static_assert(std::is_trivially_copyable<UVW_TVVertClass>::value, "copied as bytes");
 
-// One face of a UVW file. Both arrays hold exactly `degree` ints on the host heap (null when
-// `degree` is 0) and belong to this record alone; ReleaseUVWFaceTable frees them.
+// One face of a UVW file. Both arrays hold exactly `degree` ints from AllocUVWIndices (null when
+// `degree` is 0) and belong to this record alone; ReleaseFaceArrays frees them.
 struct UVW_TVFaceClass {
     int degree;
     int* tvIndices;  // corners as 0-based vertex record indices, in corner order
@@ -36,12 +37,21 @@ using UVWVertTable = Tab<UVW_TVVertClass>;
 using UVWFaceTable = Tab<UVW_TVFaceClass>;
 
 // Frees every record's two arrays, then the table's storage.
-void ReleaseUVWFaceTable(UVWFaceTable& faces);
+void ReleaseFaceArrays(UVWFaceTable& faces);
+
+// Both tables of one UVW file, released when they go. The reader and the writer take verts and
+// faces as they are.
+using UVWFileTables = UVWTables<UVW_TVVertClass, UVW_TVFaceClass>;
 
 // Writes both tables as a UVW file to a stream open for binary writing. Every face record's
 // arrays must hold `degree` ints. Returns false when the stream took fewer bytes than the file
 // has (a full disk, a stream not open for writing); what was written then is incomplete.
 bool WriteUVWFile(FILE* stream, const UVWVertTable& verts, const UVWFaceTable& faces);
+
+// Writes a frame's UVW lists as a UVW file: the bytes of the tables made from them with every
+// vertex record's spare fields 0, every face numbered in list order and its spare fields 0.
+// No table is built on the way. Returns false as the writer of tables does.
+bool WriteUVWFile(FILE* stream, const Tab<Point3>& uvws, const Tab<UVWFace>& faces);
 
 enum class UVWReadFault {
     None,

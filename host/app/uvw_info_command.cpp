@@ -135,9 +135,10 @@ int RunUVWInfoCommand(const std::string& path) {
         return 2;
     }
     int32_t head[2] = {0, 0};
-    UVWVertTable verts;
-    UVWFaceTable faces;
-    if (!ReadWhole(path, head, verts, faces)) return 1;
+    UVWFileTables file;
+    if (!ReadWhole(path, head, file.verts, file.faces)) return 1;
+    const UVWVertTable& verts = file.verts;
+    const UVWFaceTable& faces = file.faces;
 
     std::map<int, int> degrees;
     int lowID = INT_MAX, highID = -1;
@@ -169,8 +170,5 @@ int RunUVWInfoCommand(const std::string& path) {
                     w.high);
     else
         std::printf("u, v, w: no vertices\n");
-
-    ReleaseUVWFaceTable(faces);
-    verts.Init();
     return 0;
 }

@@ -232,9 +232,10 @@ TEST_F(LoadUVW, TheFramesUVWsAfterALoadAreTheFilesUVWs) {
     frameNode->SetNodeTM(0, tm);
     Load(path);
 
-    Tab<Point3> got;
-    Tab<UVWFace> faces;
-    frame->GetUVWs(got, faces, frameNode->GetObjTMAfterWSM(0), 0);
+    UVWLists lists;
+    const Tab<Point3>& got = lists.verts;
+    const Tab<UVWFace>& faces = lists.faces;
+    frame->GetUVWs(lists.verts, lists.faces, frameNode->GetObjTMAfterWSM(0), 0);
     ASSERT_EQ(got.Count(), 4);
     for (int i = 0; i < 4; ++i) {
         EXPECT_NEAR(got[i].x, uvws[i].x, 1e-6f) << i;
@@ -244,7 +245,6 @@ TEST_F(LoadUVW, TheFramesUVWsAfterALoadAreTheFilesUVWs) {
     ASSERT_EQ(faces.Count(), 2);
     EXPECT_EQ(faces[1].matID, 5);
     EXPECT_EQ(faces[1].indices[0], 2);
-    ReleaseUVWLists(got, faces);
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ TEST_F(CommandOutOfMemory, SaveWritesTheWholeFileOrNoneAndSaysWhy) {
         EXPECT_TRUE(folder.Files().empty()) << "no file, not even a temporary one";
         ASSERT_LT(granted, 100);
     }
-    EXPECT_GT(refused, 2) << "the lists and the tables need memory";
+    EXPECT_GT(refused, 2) << "the lists need memory";
 }
 
 // The building calls of Load (the object, its vertices and faces, and the polygons that need
@@ -114,16 +114,14 @@ TEST_F(CommandOutOfMemory, LoadBuildsTheWholeMeshOrNothingAndSaysWhy) {
             responder.Expect(ModalAnswer::Cancel());
             Press(IDC_LOAD);
         });
-        UVWVertTable verts;
-        UVWFaceTable table;
+        UVWFileTables file;
         const long reading = HeapRequestsOf([&] {
             FILE* in = std::fopen(path.c_str(), "rb");
-            ReadUVWFile(in, verts, table);
+            ReadUVWFile(in, file.verts, file.faces);
             std::fclose(in);
         });
-        ASSERT_EQ(table.Count(), static_cast<int>(c.faces.size()));
-        ReleaseUVWFaceTable(table);
-        verts.Init();
+        ASSERT_EQ(file.faces.Count(), static_cast<int>(c.faces.size()));
+        file.Release();
         const long building = HeapRequestsOf(
             [&] { BuildAsLoadDoes(c.polygons, c.faces, static_cast<int>(uvws.size())); });
 

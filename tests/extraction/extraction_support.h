@@ -6,17 +6,11 @@
 #include "tests/support/mesh_builders.h"
 #include "tests/support/scene_fixture.h"
 
-// The lists of one GetUVWs call, released when they go.
-struct UVWLists {
-    Tab<Point3> uvws;
-    Tab<UVWFace> faces;
-    ~UVWLists() { ReleaseUVWLists(uvws, faces); }
-
-    std::vector<int> Indices(int face) const {
-        const UVWFace& f = faces[face];
-        return std::vector<int>(f.indices, f.indices + f.degree);
-    }
-};
+// The corners of one record of the lists.
+inline std::vector<int> IndicesOf(const UVWLists& lists, int face) {
+    const UVWFace& f = lists.faces[face];
+    return std::vector<int>(f.indices, f.indices + f.degree);
+}
 
 // A scene with a frame made through its class descriptor, as the host makes one, on a node.
 class FrameScene : public SceneTest {
@@ -43,7 +37,7 @@ protected:
 
     // GetUVWs as the callers make it: the frame node's transform after space warps.
     void Extract(UVWLists& lists, TimeValue t = 0) {
-        frame->GetUVWs(lists.uvws, lists.faces, frameNode->GetObjTMAfterWSM(t), t);
+        frame->GetUVWs(lists.verts, lists.faces, frameNode->GetObjTMAfterWSM(t), t);
     }
 
     std::vector<int> MatIDs(TimeValue t = 0) {

@@ -81,11 +81,11 @@ TEST_F(FrameSpace, EveryVertexGoesThroughWorldSpaceIntoTheFrameExactly) {
 
         UVWLists lists;
         Extract(lists);
-        ASSERT_EQ(lists.uvws.Count(), static_cast<int>(c.vertices.size()));
+        ASSERT_EQ(lists.verts.Count(), static_cast<int>(c.vertices.size()));
         for (size_t i = 0; i < c.vertices.size(); ++i) {
-            EXPECT_EQ(lists.uvws[int(i)].x, c.vertices[i].uvw.x) << i;
-            EXPECT_EQ(lists.uvws[int(i)].y, c.vertices[i].uvw.y) << i;
-            EXPECT_EQ(lists.uvws[int(i)].z, c.vertices[i].uvw.z) << i;
+            EXPECT_EQ(lists.verts[int(i)].x, c.vertices[i].uvw.x) << i;
+            EXPECT_EQ(lists.verts[int(i)].y, c.vertices[i].uvw.y) << i;
+            EXPECT_EQ(lists.verts[int(i)].z, c.vertices[i].uvw.z) << i;
         }
     }
 }
@@ -113,8 +113,8 @@ TEST_F(FrameSpace, SizesAtMostATenThousandthDoNotDivide) {
         SetSize(c.width, c.length, c.height);
         UVWLists lists;
         Extract(lists);
-        ASSERT_EQ(lists.uvws.Count(), 1);
-        const Point3 uvw = lists.uvws[0];
+        ASSERT_EQ(lists.verts.Count(), 1);
+        const Point3 uvw = lists.verts[0];
         EXPECT_EQ(uvw, c.uvw) << c.width << " " << c.length << " " << c.height;
         EXPECT_TRUE(std::isfinite(uvw.x) && std::isfinite(uvw.y) && std::isfinite(uvw.z));
     }
@@ -141,8 +141,8 @@ TEST_F(FrameSpace, MovingEitherNodeMovesTheMapping) {
         frameNode->SetNodeTM(0, frameTM);
         UVWLists lists;
         Extract(lists);
-        ASSERT_EQ(lists.uvws.Count(), 1);
-        EXPECT_EQ(lists.uvws[0], c.uvw) << c.pickedMove.x << " " << c.frameMove.x;
+        ASSERT_EQ(lists.verts.Count(), 1);
+        EXPECT_EQ(lists.verts[0], c.uvw) << c.pickedMove.x << " " << c.frameMove.x;
     }
 }
 
@@ -155,8 +155,8 @@ TEST_F(FrameSpace, AnimatedSizesAreReadAtTheGivenTime) {
     UVWLists at0, at100;
     Extract(at0, 0);
     Extract(at100, 100);
-    EXPECT_EQ(at0.uvws[0].x, 1.0f);     // 2 / 4 + 0.5
-    EXPECT_EQ(at100.uvws[0].x, 0.75f);  // 2 / 8 + 0.5
+    EXPECT_EQ(at0.verts[0].x, 1.0f);     // 2 / 4 + 0.5
+    EXPECT_EQ(at100.verts[0].x, 0.75f);  // 2 / 8 + 0.5
 }
 
 }  // namespace

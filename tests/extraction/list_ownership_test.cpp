@@ -19,20 +19,72 @@ TEST_F(ListOwnership, EachRecordOwnsOneArrayThatTheReleaseFreesOnce) {
     }
     Pick(NewPolyObject(verts, quads));
 
-    Tab<Point3> uvws;
-    Tab<UVWFace> faces;
     const size_t before = HostHeapLiveBlocks();
-    frame->GetUVWs(uvws, faces, frameNode->GetObjTMAfterWSM(0), 0);
-    ASSERT_EQ(faces.Count(), 5);
-    // Both lists' storage and one array per record.
-    EXPECT_EQ(HostHeapLiveBlocks(), before + 2 + 5);
-    for (int a = 0; a < faces.Count(); ++a)
-        for (int b = a + 1; b < faces.Count(); ++b) EXPECT_NE(faces[a].indices, faces[b].indices);
+    {
+        UVWLists lists;
+        frame->GetUVWs(lists.verts, lists.faces, frameNode->GetObjTMAfterWSM(0), 0);
+        ASSERT_EQ(lists.faces.Count(), 5);
+        // Both lists' storage and one array per record.
+        EXPECT_EQ(HostHeapLiveBlocks(), before + 2 + 5);
+        for (int a = 0; a < lists.faces.Count(); ++a)
+            for (int b = a + 1; b < lists.faces.Count(); ++b)
+                EXPECT_NE(lists.faces[a].indices, lists.faces[b].indices);
 
-    ReleaseUVWLists(uvws, faces);
+        lists.Release();
+        EXPECT_EQ(HostHeapLiveBlocks(), before);
+        EXPECT_EQ(lists.verts.Count(), 0);
+        EXPECT_EQ(lists.faces.Count(), 0);
+    }
+    // Released once: going after an explicit release frees nothing again.
     EXPECT_EQ(HostHeapLiveBlocks(), before);
-    EXPECT_EQ(uvws.Count(), 0);
-    EXPECT_EQ(faces.Count(), 0);
+}
+
+// The owner releases what it holds when it goes, whatever path leaves the scope.
+TEST_F(ListOwnership, TheOwnerReleasesTheListsWhenItGoes) {
+    SetSize(1, 1, 1);
+    Pick(NewPolyObject(
+        {Point3(0, 0, 0), Point3(1, 0, 0), Point3(1, 1, 0), Point3(0, 1, 0), Point3(2, 0, 0)},
+        {{0, 1, 2, 3}, {1, 4, 2}}));
+    const size_t blocks = HostHeapLiveBlocks(), bytes = HostHeapLiveBytes();
+    auto extractAndLeave = [&](bool early) {
+        UVWLists lists;
+        Extract(lists);
+        EXPECT_EQ(lists.faces.Count(), 2);
+        EXPECT_GT(HostHeapLiveBlocks(), blocks);
+        if (early) return;
+        EXPECT_EQ(IndicesOf(lists, 1), (std::vector<int>{1, 4, 2}));
+    };
+    extractAndLeave(true);
+    EXPECT_EQ(HostHeapLiveBlocks(), blocks);
+    EXPECT_EQ(HostHeapLiveBytes(), bytes);
+    extractAndLeave(false);
+    EXPECT_EQ(HostHeapLiveBlocks(), blocks);
+    EXPECT_EQ(HostHeapLiveBytes(), bytes);
+}
+
+// A writer that uses each record and frees its array at once leaves the list empty, so the
+// owner frees nothing twice.
+TEST_F(ListOwnership, UsingTheRecordsReleasesEachArrayOnceAndEmptiesTheList) {
+    SetSize(1, 1, 1);
+    Pick(NewPolyObject(
+        {Point3(0, 0, 0), Point3(1, 0, 0), Point3(1, 1, 0), Point3(0, 1, 0), Point3(2, 0, 0)},
+        {{0, 1, 2, 3}, {1, 4, 2}, {4, 2, 3}}));
+    const size_t blocks = HostHeapLiveBlocks();
+    {
+        UVWLists lists;
+        Extract(lists);
+        ASSERT_EQ(lists.faces.Count(), 3);
+        std::vector<std::vector<int>> used(3);
+        UseAndReleaseFaces(lists.faces, 1, [&](int j, const UVWFace& record) {
+            used[j].assign(record.indices, record.indices + record.degree);
+        });
+        EXPECT_EQ(lists.faces.Count(), 0);
+        EXPECT_EQ(lists.faces.Capacity(), 0);
+        // What is left is the vertex list's storage alone.
+        EXPECT_EQ(HostHeapLiveBlocks(), blocks + 1);
+        EXPECT_EQ(used, (std::vector<std::vector<int>>{{0, 1, 2, 3}, {1, 4, 2}, {4, 2, 3}}));
+    }
+    EXPECT_EQ(HostHeapLiveBlocks(), blocks);
 }
 
 TEST_F(ListOwnership, PolygonsOfMixedDegreesEachOwnAnArrayOfTheirOwnDegree) {
@@ -44,10 +96,10 @@ TEST_F(ListOwnership, PolygonsOfMixedDegreesEachOwnAnArrayOfTheirOwnDegree) {
         {0, 1, 2, 3}, {1, 2, 4}, {0, 2, 4, 6, 7}, {3, 4, 5, 6}, {7, 6, 5}};
     Pick(NewPolyObject(verts, polygons));
 
-    Tab<Point3> uvws;
-    Tab<UVWFace> faces;
+    UVWLists lists;
+    const Tab<UVWFace>& faces = lists.faces;
     const size_t blocks = HostHeapLiveBlocks(), bytes = HostHeapLiveBytes();
-    frame->GetUVWs(uvws, faces, frameNode->GetObjTMAfterWSM(0), 0);
+    frame->GetUVWs(lists.verts, lists.faces, frameNode->GetObjTMAfterWSM(0), 0);
     ASSERT_EQ(faces.Count(), 5);
     EXPECT_EQ(HostHeapLiveBlocks(), blocks + 2 + 5);
     size_t arrayBytes = 0;
@@ -58,19 +110,18 @@ TEST_F(ListOwnership, PolygonsOfMixedDegreesEachOwnAnArrayOfTheirOwnDegree) {
     }
     EXPECT_EQ(HostHeapLiveBytes(), bytes + arrayBytes + sizeof(Point3) * 8 + sizeof(UVWFace) * 5);
 
-    ReleaseUVWLists(uvws, faces);
+    lists.Release();
     EXPECT_EQ(HostHeapLiveBlocks(), blocks);
     EXPECT_EQ(HostHeapLiveBytes(), bytes);
 }
 
 TEST_F(ListOwnership, EmptyListsFromAFrameWithoutAMeshReleaseNothing) {
-    Tab<Point3> uvws;
-    Tab<UVWFace> faces;
+    UVWLists lists;
     const size_t before = HostHeapLiveBlocks();
-    frame->GetUVWs(uvws, faces, frameNode->GetObjTMAfterWSM(0), 0);
-    EXPECT_EQ(uvws.Count(), 0);
-    EXPECT_EQ(faces.Count(), 0);
-    ReleaseUVWLists(uvws, faces);
+    frame->GetUVWs(lists.verts, lists.faces, frameNode->GetObjTMAfterWSM(0), 0);
+    EXPECT_EQ(lists.verts.Count(), 0);
+    EXPECT_EQ(lists.faces.Count(), 0);
+    lists.Release();
     EXPECT_EQ(HostHeapLiveBlocks(), before);
 }
 
@@ -106,15 +157,15 @@ TEST_F(ListOwnership, ListsTheHeapCannotHoldStayEmpty) {
             }
             if (lists.faces.Count() == 0) {
                 ++refused;
-                EXPECT_EQ(lists.uvws.Count(), 0) << "after " << granted << " requests";
+                EXPECT_EQ(lists.verts.Count(), 0) << "after " << granted << " requests";
                 EXPECT_EQ(HostHeapLiveBlocks(), blocks) << "after " << granted << " requests";
                 ASSERT_LT(granted, 50) << "the lists were never filled";
                 continue;
             }
             ASSERT_EQ(lists.faces.Count(), full.faces.Count());
-            ASSERT_EQ(lists.uvws.Count(), full.uvws.Count());
+            ASSERT_EQ(lists.verts.Count(), full.verts.Count());
             for (int j = 0; j < full.faces.Count(); ++j)
-                EXPECT_EQ(lists.Indices(j), full.Indices(j)) << j;
+                EXPECT_EQ(IndicesOf(lists, j), IndicesOf(full, j)) << j;
             break;
         }
         EXPECT_GT(refused, 2) << "both lists and an array per face need memory";

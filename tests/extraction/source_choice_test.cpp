@@ -36,17 +36,17 @@ TEST_F(SourceChoice, APolygonMeshGivesItsPolygonsWithTheirCornerCounts) {
     Pick(NewQuadsAndPentagon());
     UVWLists lists;
     Extract(lists);
-    EXPECT_EQ(lists.uvws.Count(), 8);
+    EXPECT_EQ(lists.verts.Count(), 8);
     ASSERT_EQ(lists.faces.Count(), 3);
     const Indices expected[3] = {{0, 1, 2, 3}, {1, 4, 5, 2}, {4, 6, 7, 5, 2}};
     const int mats[3] = {2, 0, 65535};
     for (int j = 0; j < 3; ++j) {
         EXPECT_EQ(lists.faces[j].degree, static_cast<int>(expected[j].size())) << j;
-        EXPECT_EQ(lists.Indices(j), expected[j]) << j;
+        EXPECT_EQ(IndicesOf(lists, j), expected[j]) << j;
         EXPECT_EQ(lists.faces[j].matID, mats[j]) << j;
     }
     // (3, 2, 0) / 4 + 0.5
-    EXPECT_EQ(lists.uvws[7], Point3(1.25f, 1.0f, 0));
+    EXPECT_EQ(lists.verts[7], Point3(1.25f, 1.0f, 0));
 }
 
 TEST_F(SourceChoice, MaterialIdsOfAPolygonMeshCountTheTrianglesOfItsFan) {
@@ -60,17 +60,17 @@ TEST_F(SourceChoice, APatchObjectGivesFourCornersPerPatchAndOnlyItsCornerVertice
     UVWLists lists;
     Extract(lists);
     // The 5 corners; none of the 21 handles and interiors.
-    EXPECT_EQ(lists.uvws.Count(), 5);
+    EXPECT_EQ(lists.verts.Count(), 5);
     ASSERT_EQ(lists.faces.Count(), 2);
     EXPECT_EQ(lists.faces[0].degree, 4);
-    EXPECT_EQ(lists.Indices(0), (Indices{0, 1, 2, 3}));
+    EXPECT_EQ(IndicesOf(lists, 0), (Indices{0, 1, 2, 3}));
     EXPECT_EQ(lists.faces[0].matID, 6);
     // The triangular patch's fourth slot still holds 3.
     EXPECT_EQ(lists.faces[1].degree, 4);
-    EXPECT_EQ(lists.Indices(1), (Indices{1, 4, 2, 3}));
+    EXPECT_EQ(IndicesOf(lists, 1), (Indices{1, 4, 2, 3}));
     EXPECT_EQ(lists.faces[1].matID, 9);
     // (4, 1, 1) / 4 + (0.5, 0.5, 0)
-    EXPECT_EQ(lists.uvws[4], Point3(1.5f, 0.75f, 0.25f));
+    EXPECT_EQ(lists.verts[4], Point3(1.5f, 0.75f, 0.25f));
     EXPECT_EQ(MatIDs(), (Indices{6, 6, 9}));
 }
 
@@ -79,11 +79,11 @@ TEST_F(SourceChoice, ATriangleMeshGivesItsTriangles) {
                       {{{0, 1, 2}}, {{3, 2, 1}}}, {65535, 1}));
     UVWLists lists;
     Extract(lists);
-    EXPECT_EQ(lists.uvws.Count(), 4);
+    EXPECT_EQ(lists.verts.Count(), 4);
     ASSERT_EQ(lists.faces.Count(), 2);
     EXPECT_EQ(lists.faces[1].degree, 3);
-    EXPECT_EQ(lists.Indices(0), (Indices{0, 1, 2}));
-    EXPECT_EQ(lists.Indices(1), (Indices{3, 2, 1}));
+    EXPECT_EQ(IndicesOf(lists, 0), (Indices{0, 1, 2}));
+    EXPECT_EQ(IndicesOf(lists, 1), (Indices{3, 2, 1}));
     EXPECT_EQ(lists.faces[0].matID, 65535);
     EXPECT_EQ(MatIDs(), (Indices{65535, 1}));
 }
@@ -100,14 +100,14 @@ TEST_F(SourceChoice, AConvertiblePrimitiveIsReadThroughATemporaryTriangleMesh) {
     {
         UVWLists lists;
         Extract(lists);
-        EXPECT_EQ(lists.uvws.Count(), 6);
+        EXPECT_EQ(lists.verts.Count(), 6);
         ASSERT_EQ(lists.faces.Count(), 4);
         EXPECT_EQ(lists.faces[0].degree, 3);
-        EXPECT_EQ(lists.Indices(0), (Indices{0, 1, 4}));
-        EXPECT_EQ(lists.Indices(3), (Indices{5, 4, 1}));
+        EXPECT_EQ(IndicesOf(lists, 0), (Indices{0, 1, 4}));
+        EXPECT_EQ(IndicesOf(lists, 3), (Indices{5, 4, 1}));
         EXPECT_EQ(lists.faces[2].matID, 5);
         // (-2, -1, 0) / 4 + 0.5
-        EXPECT_EQ(lists.uvws[0], Point3(0, 0.25f, 0));
+        EXPECT_EQ(lists.verts[0], Point3(0, 0.25f, 0));
         // The two lists and one index array per face: the temporary mesh is gone.
         EXPECT_EQ(HostHeapLiveBlocks(), before + 2 + 4);
     }
@@ -124,14 +124,14 @@ TEST_F(SourceChoice, AHiddenPickedNodeIsStillRead) {
     node->SetHidden(1);
     UVWLists lists;
     Extract(lists);
-    EXPECT_EQ(lists.uvws.Count(), 1);
+    EXPECT_EQ(lists.verts.Count(), 1);
 }
 
 TEST_F(SourceChoice, AModelWithVerticesAndNoFacesGivesVerticesOnly) {
     Pick(NewPolyObject({Point3(0, 0, 0), Point3(4, 0, 0)}, {}));
     UVWLists lists;
     Extract(lists);
-    EXPECT_EQ(lists.uvws.Count(), 2);
+    EXPECT_EQ(lists.verts.Count(), 2);
     EXPECT_EQ(lists.faces.Count(), 0);
 }
 
@@ -163,12 +163,12 @@ TEST_F(SourceChoice, NoUsableSourceLeavesTheListsAsPassed) {
         const size_t before = HostHeapLiveBlocks();
         UVWLists lists;
         const Point3 sentinel(7, 8, 9);
-        lists.uvws.Append(1, &sentinel);
+        lists.verts.Append(1, &sentinel);
         const UVWFace face{3, 42, nullptr};
         lists.faces.Append(1, &face);
         Extract(lists);
-        ASSERT_EQ(lists.uvws.Count(), 1);
-        EXPECT_EQ(lists.uvws[0], sentinel);
+        ASSERT_EQ(lists.verts.Count(), 1);
+        EXPECT_EQ(lists.verts[0], sentinel);
         ASSERT_EQ(lists.faces.Count(), 1);
         EXPECT_EQ(lists.faces[0].matID, 42);
         EXPECT_EQ(lists.faces[0].indices, nullptr);
@@ -180,7 +180,7 @@ TEST_F(SourceChoice, NoUsableSourceLeavesTheListsAsPassed) {
         ASSERT_EQ(ids.Count(), 1);
         EXPECT_EQ(ids[0], 13);
         ids.Init();
-        ReleaseUVWLists(lists.uvws, lists.faces);
+        lists.Release();
         EXPECT_EQ(HostHeapLiveBlocks(), before);
     }
 }

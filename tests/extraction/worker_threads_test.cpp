@@ -143,15 +143,15 @@ TEST_F(WorkerThreads, OneThreadGivesTheListsManyGiveBitForBit) {
         setting.Set(threads);
         UVWLists many;
         Extract(many);
-        ASSERT_EQ(many.uvws.Count(), one.uvws.Count());
-        EXPECT_EQ(std::memcmp(many.uvws.Addr(0), one.uvws.Addr(0),
-                              sizeof(Point3) * static_cast<size_t>(one.uvws.Count())),
+        ASSERT_EQ(many.verts.Count(), one.verts.Count());
+        EXPECT_EQ(std::memcmp(many.verts.Addr(0), one.verts.Addr(0),
+                              sizeof(Point3) * static_cast<size_t>(one.verts.Count())),
                   0);
         ASSERT_EQ(many.faces.Count(), one.faces.Count());
         for (int j = 0; j < one.faces.Count(); ++j) {
             ASSERT_EQ(many.faces[j].degree, one.faces[j].degree) << j;
             ASSERT_EQ(many.faces[j].matID, one.faces[j].matID) << j;
-            ASSERT_EQ(many.Indices(j), one.Indices(j)) << j;
+            ASSERT_EQ(IndicesOf(many, j), IndicesOf(one, j)) << j;
         }
     }
 }

@@ -90,8 +90,9 @@ TEST_F(FrameContract, GetUVWsAndGetMatIDsReadThePickedCopy) {
         NewTriObject({{0, 0, 0}, {1, 0, 0}, {0, 2, 0}}, {{0, 1, 2}}, {MtlID(5)}));
     frame->SetUVWMesh(0, copy);
 
-    Tab<Point3> uvws;
-    Tab<UVWFace> faces;
+    UVWLists lists;
+    Tab<Point3>& uvws = lists.verts;
+    Tab<UVWFace>& faces = lists.faces;
     frame->GetUVWs(uvws, faces, frameNode->GetObjTMAfterWSM(0), 0);
     ASSERT_EQ(uvws.Count(), 3);
     ASSERT_EQ(faces.Count(), 1);
@@ -101,7 +102,6 @@ TEST_F(FrameContract, GetUVWsAndGetMatIDsReadThePickedCopy) {
     EXPECT_EQ(faces[0].matID, 5);
     EXPECT_EQ(std::vector<int>(faces[0].indices, faces[0].indices + 3),
               (std::vector<int>{0, 1, 2}));
-    ReleaseUVWLists(uvws, faces);
 
     Tab<int> matIDs;
     frame->GetMatIDs(matIDs, 0);

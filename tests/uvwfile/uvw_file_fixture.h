@@ -65,20 +65,8 @@ private:
     Bytes bytes_;
 };
 
-// A vertex table and a face table that release themselves.
-struct UVWTables {
-    UVWVertTable verts;
-    UVWFaceTable faces;
-
-    UVWTables() = default;
-    UVWTables(const UVWTables&) = delete;
-    UVWTables& operator=(const UVWTables&) = delete;
-    ~UVWTables() { Release(); }
-
-    void Release() {
-        ReleaseUVWFaceTable(faces);
-        verts.Init();
-    }
+// A file's tables, released when they go, with records added one at a time.
+struct FileTables : UVWFileTables {
     void AddVertex(float u, float v, float w, float spareFloat = 0.0f, int spareInt = 0) {
         const UVW_TVVertClass vert{Point3(u, v, w), spareFloat, spareInt};
         verts.Append(1, &vert);
@@ -96,7 +84,7 @@ struct UVWTables {
 private:
     static int* CopyOnHostHeap(const std::vector<int>& values) {
         if (values.empty()) return nullptr;
-        int* array = static_cast<int*>(HostMalloc(sizeof(int) * values.size()));
+        int* array = AllocUVWIndices(static_cast<int>(values.size()));
         std::memcpy(array, values.data(), sizeof(int) * values.size());
         return array;
     }
@@ -109,6 +97,15 @@ inline Stream TemporaryStream() {
     if (!GetTempPathA(sizeof dir, dir) || !GetTempFileNameA(dir, "uvw", 0, path))
         return Stream(nullptr, &std::fclose);
     return Stream(std::fopen(path, "w+bD"), &std::fclose);
+}
+
+// A new empty file open for reading only, so that a writer's stream takes no bytes; deleted
+// when closed.
+inline Stream ReadOnlyStream() {
+    char dir[MAX_PATH], path[MAX_PATH];
+    if (!GetTempPathA(sizeof dir, dir) || !GetTempFileNameA(dir, "uvw", 0, path))
+        return Stream(nullptr, &std::fclose);
+    return Stream(std::fopen(path, "rbD"), &std::fclose);
 }
 
 // A temporary stream holding the bytes, positioned at its start.
@@ -129,7 +126,7 @@ inline Bytes RestOf(FILE* stream) {
     return bytes;
 }
 
-inline Bytes WrittenBytes(const UVWTables& tables) {
+inline Bytes WrittenBytes(const FileTables& tables) {
     Stream stream = TemporaryStream();
     if (!stream) {
         ADD_FAILURE() << "no temporary file";
@@ -140,7 +137,7 @@ inline Bytes WrittenBytes(const UVWTables& tables) {
     return RestOf(stream.get());
 }
 
-inline bool ReadBytes(const Bytes& bytes, UVWTables& tables, UVWReadError* error = nullptr) {
+inline bool ReadBytes(const Bytes& bytes, FileTables& tables, UVWReadError* error = nullptr) {
     Stream stream = StreamOf(bytes);
     return stream && ReadUVWFile(stream.get(), tables.verts, tables.faces, error);
 }
@@ -156,7 +153,7 @@ inline void ExpectHeapAt(const HeapLevel& level) {
     EXPECT_EQ(HostHeapLiveBytes(), level.bytes) << "live host heap bytes";
 }
 
-inline void ExpectEmpty(const UVWTables& tables) {
+inline void ExpectEmpty(const FileTables& tables) {
     EXPECT_EQ(tables.verts.Count(), 0);
     EXPECT_EQ(tables.verts.Capacity(), 0);
     EXPECT_EQ(tables.faces.Count(), 0);
@@ -168,7 +165,7 @@ inline bool SameBits(float a, float b) {
 }
 
 // Field for field, floats bit for bit.
-inline void ExpectSameTables(const UVWTables& actual, const UVWTables& expected) {
+inline void ExpectSameTables(const FileTables& actual, const FileTables& expected) {
     ASSERT_EQ(actual.verts.Count(), expected.verts.Count());
     for (int i = 0; i < expected.verts.Count(); ++i) {
         const UVW_TVVertClass& a = actual.verts[i];

@@ -8,7 +8,7 @@ namespace uvwtest {
 namespace {
 
 // Tables whose every field differs from its neighbours', spares included.
-void FillVaried(UVWTables& tables) {
+void FillVaried(FileTables& tables) {
     tables.AddVertex(0.0f, 1.0f, -0.0f, 3.5f, 7);
     tables.AddVertex(0.125f, 0.875f, 1e-30f, -1.0f, -9);
     tables.AddVertex(1e30f, -2.5f, 0.333333f, 0.0f, 0);
@@ -24,11 +24,11 @@ void FillVaried(UVWTables& tables) {
 TEST(UVWFileRead, GivesBackWhatWasWrittenFieldForField) {
     const HeapLevel before;
     {
-        UVWTables written;
+        FileTables written;
         FillVaried(written);
         const Bytes file = WrittenBytes(written);
 
-        UVWTables read;
+        FileTables read;
         UVWReadError error;
         ASSERT_TRUE(ReadBytes(file, read, &error)) << error.message;
         EXPECT_EQ(error.fault, UVWReadFault::None);
@@ -39,13 +39,13 @@ TEST(UVWFileRead, GivesBackWhatWasWrittenFieldForField) {
 }
 
 TEST(UVWFileRead, EmptyFileGivesEmptyTables) {
-    UVWTables read;
+    FileTables read;
     ASSERT_TRUE(ReadBytes(ByteBuilder().Header().Int(0).Int(0).bytes(), read));
     ExpectEmpty(read);
 }
 
 TEST(UVWFileRead, FaceOfDegreeZeroHasTwoEmptyArrays) {
-    UVWTables read;
+    FileTables read;
     ASSERT_TRUE(ReadBytes(ByteBuilder().Header().Int(0).Int(1).Face({}, 0, 3).bytes(), read));
     ASSERT_EQ(read.faces.Count(), 1);
     EXPECT_EQ(read.faces[0].degree, 0);
@@ -62,13 +62,13 @@ struct HeaderCase {
 class UVWFileHeader : public testing::TestWithParam<HeaderCase> {};
 
 TEST_P(UVWFileHeader, MarkerAndVersionAreNotChecked) {
-    UVWTables written;
+    FileTables written;
     FillVaried(written);
     Bytes file = WrittenBytes(written);
     const Bytes header = ByteBuilder().Header(GetParam().marker, GetParam().version).bytes();
     std::copy(header.begin(), header.end(), file.begin());
 
-    UVWTables read;
+    FileTables read;
     UVWReadError error;
     ASSERT_TRUE(ReadBytes(file, read, &error)) << error.message;
     ExpectSameTables(read, written);
@@ -79,14 +79,14 @@ INSTANTIATE_TEST_SUITE_P(Values, UVWFileHeader,
                                          HeaderCase{0x12345678, 4}, HeaderCase{-1, -1}));
 
 TEST(UVWFileRead, IgnoresTrailingBytesAndLeavesThemUnread) {
-    UVWTables written;
+    FileTables written;
     FillVaried(written);
     const Bytes file = WrittenBytes(written);
     const Bytes trailing = {0xDE, 0xAD, 0xBE, 0xEF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01};
     Stream stream = StreamOf(ByteBuilder().Raw(file).Raw(trailing).bytes());
     ASSERT_TRUE(stream);
 
-    UVWTables read;
+    FileTables read;
     ASSERT_TRUE(ReadUVWFile(stream.get(), read.verts, read.faces));
     ExpectSameTables(read, written);
     EXPECT_EQ(RestOf(stream.get()), trailing);
@@ -97,7 +97,7 @@ TEST(UVWFileRead, IgnoresTrailingBytesAndLeavesThemUnread) {
 TEST(UVWFileRead, LargeFileRoundTrips) {
     const HeapLevel before;
     {
-        UVWTables written;
+        FileTables written;
         const int vertexCount = 70000;
         for (int i = 0; i < vertexCount; ++i)
             written.AddVertex(i * 0.5f, -i * 0.25f, 1.0f / (i + 1));
@@ -112,7 +112,7 @@ TEST(UVWFileRead, LargeFileRoundTrips) {
         written.AddFace(huge, 60000, 9, 0, huge);
         const Bytes file = WrittenBytes(written);
 
-        UVWTables read;
+        FileTables read;
         UVWReadError error;
         ASSERT_TRUE(ReadBytes(file, read, &error)) << error.message;
         ExpectSameTables(read, written);
@@ -134,12 +134,12 @@ Stream PipeOf(const Bytes& bytes) {
 }
 
 TEST(UVWFileRead, ReadsFromAStreamThatCannotSeek) {
-    UVWTables written;
+    FileTables written;
     FillVaried(written);
     Stream pipe = PipeOf(WrittenBytes(written));
     ASSERT_TRUE(pipe);
 
-    UVWTables read;
+    FileTables read;
     UVWReadError error;
     ASSERT_TRUE(ReadUVWFile(pipe.get(), read.verts, read.faces, &error)) << error.message;
     ExpectSameTables(read, written);
@@ -148,13 +148,13 @@ TEST(UVWFileRead, ReadsFromAStreamThatCannotSeek) {
 // An endless stream (a device of zeros) must end where its file does: what follows the file
 // stays unread, as it does in a file on disk.
 TEST(UVWFileRead, ReadsNoFurtherThanTheFileFromAStreamThatCannotSeek) {
-    UVWTables written;
+    FileTables written;
     FillVaried(written);
     const Bytes trailing(1000, 0);
     Stream pipe = PipeOf(ByteBuilder().Raw(WrittenBytes(written)).Raw(trailing).bytes());
     ASSERT_TRUE(pipe);
 
-    UVWTables read;
+    FileTables read;
     UVWReadError error;
     ASSERT_TRUE(ReadUVWFile(pipe.get(), read.verts, read.faces, &error)) << error.message;
     ExpectSameTables(read, written);
@@ -166,7 +166,7 @@ TEST(UVWFileRead, RefusesAnImpossibleCountFromAStreamThatCannotSeek) {
     Stream pipe = PipeOf(ByteBuilder().Header().Int(1000000).Vertex(0, 0, 0).Int(0).bytes());
     ASSERT_TRUE(pipe);
 
-    UVWTables read;
+    FileTables read;
     UVWReadError error;
     EXPECT_FALSE(ReadUVWFile(pipe.get(), read.verts, read.faces, &error));
     EXPECT_EQ(error.fault, UVWReadFault::CountBeyondFile) << error.message;

@@ -137,7 +137,7 @@ class UVWFileRefusal : public testing::TestWithParam<RefusalCase> {};
 TEST_P(UVWFileRefusal, NamesTheFaultAndLeavesNothing) {
     const RefusalCase& c = GetParam();
     const HeapLevel before;
-    UVWTables read;
+    FileTables read;
     UVWReadError error;
     EXPECT_FALSE(ReadBytes(c.file, read, &error));
     EXPECT_EQ(error.fault, c.fault);
@@ -149,7 +149,7 @@ TEST_P(UVWFileRefusal, NamesTheFaultAndLeavesNothing) {
 
 TEST_P(UVWFileRefusal, RefusesAlikeWithoutAnErrorRecord) {
     const HeapLevel before;
-    UVWTables read;
+    FileTables read;
     EXPECT_FALSE(ReadBytes(GetParam().file, read));
     ExpectEmpty(read);
     ExpectHeapAt(before);
@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, UVWFileRefusal, testing::ValuesIn(RefusalCases()
 
 // Every proper prefix of a valid file ends inside something the reader needs.
 TEST(UVWFileRefusal, EveryTruncationFailsCleanly) {
-    UVWTables written;
+    FileTables written;
     for (int i = 0; i < 6; ++i) written.AddVertex(0.1f * i, 0.2f, 0.3f, 1.0f, i);
     written.AddFace({0, 1, 2}, 0, 4);
     written.AddFace({}, 1, 5);
@@ -173,7 +173,7 @@ TEST(UVWFileRefusal, EveryTruncationFailsCleanly) {
 
     for (size_t length = 0; length < file.size(); ++length) {
         SCOPED_TRACE("length " + std::to_string(length));
-        UVWTables read;
+        FileTables read;
         UVWReadError error;
         EXPECT_FALSE(ReadBytes(Bytes(file.begin(), file.begin() + length), read, &error));
         EXPECT_TRUE(error.fault == UVWReadFault::ShortFile ||
@@ -183,7 +183,7 @@ TEST(UVWFileRefusal, EveryTruncationFailsCleanly) {
         ExpectEmpty(read);
         ExpectHeapAt(before);
     }
-    UVWTables whole;
+    FileTables whole;
     EXPECT_TRUE(ReadBytes(file, whole));
 }
 

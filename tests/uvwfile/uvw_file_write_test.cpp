@@ -6,14 +6,14 @@ namespace uvwtest {
 namespace {
 
 TEST(UVWFileWrite, EmptyTablesGiveSixteenBytes) {
-    UVWTables tables;
+    FileTables tables;
     const Bytes expected = {0xFF, 0xFF, 0xFF, 0xFF, 0x04, 0x00, 0x00, 0x00,
                             0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
     EXPECT_EQ(WrittenBytes(tables), expected);
 }
 
 TEST(UVWFileWrite, ThreeVerticesAndATriangleGiveTheirExactBytes) {
-    UVWTables tables;
+    FileTables tables;
     tables.AddVertex(0.0f, 0.0f, 0.0f);
     tables.AddVertex(1.0f, 0.5f, 0.0f);
     tables.AddVertex(0.25f, 1.0f, 2.0f);
@@ -51,7 +51,7 @@ class UVWFileFaceRecord : public testing::TestWithParam<FaceRecordCase> {};
 // Every field is written as the record holds it, spares included.
 TEST_P(UVWFileFaceRecord, TakesSixteenPlusEightBytesPerCorner) {
     const FaceRecordCase& c = GetParam();
-    UVWTables tables;
+    FileTables tables;
     for (int i = 0; i < 5; ++i) tables.AddVertex(0.1f * i, 0.2f * i, 0.3f * i, 9.5f, -4);
     std::vector<int> spares(c.corners.size(), 0);
     for (size_t i = 0; i < spares.size(); ++i) spares[i] = 100 + static_cast<int>(i);
@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(Degrees, UVWFileFaceRecord,
                                          FaceRecordCase{{4, 3, 2, 1, 0}, 56}));
 
 TEST(UVWFileWrite, FaceRecordsFollowInTableOrder) {
-    UVWTables tables;
+    FileTables tables;
     for (int i = 0; i < 4; ++i) tables.AddVertex(0.0f, 0.0f, 0.0f);
     tables.AddFace({0, 1, 2}, 0, 1);
     tables.AddFace({0, 1, 2, 3}, 1, 2);
@@ -87,18 +87,11 @@ TEST(UVWFileWrite, FaceRecordsFollowInTableOrder) {
 }
 
 TEST(UVWFileWrite, ReportsAStreamThatTakesNothing) {
-    UVWTables tables;
+    FileTables tables;
     tables.AddVertex(0.5f, 0.5f, 0.0f);
-    const std::string path = "uvwfile_write_refused.uvw";
-    FILE* created = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(created, nullptr);
-    std::fclose(created);
-    Stream stream(std::fopen(path.c_str(), "rb"), &std::fclose);
+    Stream stream = ReadOnlyStream();
     ASSERT_TRUE(stream);
-
     EXPECT_FALSE(WriteUVWFile(stream.get(), tables.verts, tables.faces));
-    stream.reset();
-    std::remove(path.c_str());
 }
 
 }  // namespace
