@@ -12,11 +12,10 @@
 #include "host/app/path_checks.h"
 #include "host/app/plugin_ids.h"
 #include "host/app/staged_output.h"
+#include "host/app/uv_layout_copy.h"
 #include "hostsdk/class_directory.h"
 #include "hostsdk/core_interface.h"
 #include "hostsdk/modifier.h"
-#include "hostsdk/poly_object.h"
-#include "hostsdk/tri_object.h"
 
 using namespace plugin_ids;
 
@@ -81,55 +80,6 @@ INode* ImportMesh(const char* option, const std::string& path, const char* noFac
     return r.node;
 }
 
-// The unwrapped copy made from the model's own texture coordinates (map channel 1): one vertex
-// per texture vertex, laid out in the frame as a UVW file is loaded, over the model's faces.
-// Null, with the reason, when the model has no such coordinates or the copy cannot be had.
-Object* UnwrappedFromTextureCoordinates(Object* model, float w, float l, float h,
-                                        std::string& why) {
-    auto place = [&](const Point3& uvw) {
-        return Point3(uvw.x * w - w / 2.0f, uvw.y * l - l / 2.0f, uvw.z * h);
-    };
-    why = "has no texture coordinates to build the unwrapped copy from";
-    if (model->IsSubClassOf(triObjectClassID)) {
-        Mesh& m = static_cast<TriObject*>(model)->GetMesh();
-        if (!m.mapSupport(1) || m.getNumMapFaces(1) != m.getNumFaces()) return nullptr;
-        TriObject* copy = CreateNewTriObject();
-        Mesh& c = copy->GetMesh();
-        if (!c.setNumVerts(m.getNumMapVerts(1)) || !c.setNumFaces(m.getNumFaces())) {
-            copy->DeleteThis();
-            why = "is too large for the host heap to hold its unwrapped copy";
-            return nullptr;
-        }
-        for (int i = 0; i < c.getNumVerts(); ++i) c.setVert(i, place(m.mapVerts(1)[i]));
-        for (int j = 0; j < c.getNumFaces(); ++j) {
-            const TVFace& tf = m.mapFaces(1)[j];
-            c.faces[j].setVerts(tf.t[0], tf.t[1], tf.t[2]);
-            c.faces[j].setMatID(m.faces[j].getMatID());
-        }
-        return copy;
-    }
-    if (model->IsSubClassOf(polyObjectClassID)) {
-        MNMesh& m = static_cast<PolyObject*>(model)->GetMesh();
-        MNMap* map = m.M(1);
-        if (!map || map->GetFlag(MN_DEAD) || map->numf != m.numf) return nullptr;
-        PolyObject* copy = CreateEditablePolyObject();
-        MNMesh& c = copy->GetMesh();
-        if (!c.setNumVerts(map->numv) || !c.setNumFaces(m.numf)) {
-            copy->DeleteThis();
-            why = "is too large for the host heap to hold its unwrapped copy";
-            return nullptr;
-        }
-        for (int i = 0; i < map->numv; ++i) c.P(i) = place(map->v[i]);
-        for (int j = 0; j < m.numf; ++j) {
-            c.F(j)->MakePoly(map->F(j)->deg, map->F(j)->tv);
-            c.F(j)->material = m.F(j)->material;
-        }
-        c.FillInMesh();
-        return copy;
-    }
-    return nullptr;
-}
-
 // Why the modifier left the model's channel unwritten, in words a user can act on, from what
 // the host holds: the faces of the mapped model and of the unwrapped copy.
 std::string WhyNotMapped(Object* model, Object* copy) {
@@ -181,7 +131,7 @@ bool PickUnwrappedCopy(BatchSession& session, INode* frameNode, Object* model, c
     }
     if (o.fromUV) {
         std::string why;
-        Object* copy = UnwrappedFromTextureCoordinates(model, o.width, o.length, o.height, why);
+        Object* copy = UnwrappedCopyFromUV(model, o.width, o.length, o.height, why);
         if (!copy) return Fail(Named("--model", o.model, why));
         INode* node = GetCOREInterface()->CreateObjectNode(copy);
         Matrix3 tm = frameNode->GetNodeTM(0);

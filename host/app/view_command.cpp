@@ -116,9 +116,9 @@ bool Draw(const ViewOptions& o) {
 
     INode* copyNode = nullptr;
     if (o.fromUV) {
-        Object* copy = UnwrappedCopyFromUV(modelObject, o.width, o.length, o.height);
-        if (!copy)
-            return Fail(o.model + ": has no texture coordinates to build the unwrapped copy from");
+        std::string why;
+        Object* copy = UnwrappedCopyFromUV(modelObject, o.width, o.length, o.height, why);
+        if (!copy) return Fail(o.model + ": " + why);
         copyNode = ip->CreateObjectNode(copy);
         copyNode->SetNodeTM(0, frameTM);
     } else {
