@@ -1,7 +1,10 @@
 #include "host/app/number_checks.h"
 
+#include <CLI/CLI.hpp>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -30,4 +33,19 @@ std::string PositionProblem(const char* option, const Point3& p) {
     for (float v : {p.x, p.y, p.z})
         if (!std::isfinite(v)) return std::string(option) + ": " + Text(v) + " is not a number";
     return "";
+}
+
+const CLI::Validator& FloatNumber() {
+    static const CLI::Validator check(
+        [](std::string& text) -> std::string {
+            char* end = nullptr;
+            errno = 0;
+            const float v = std::strtof(text.c_str(), &end);
+            if (end == text.c_str() || *end != '\0') return text + " is not a number";
+            if (errno == ERANGE && !std::isfinite(v)) return text + " is too large for a float";
+            if (!std::isfinite(v)) return text + " is not a finite number";
+            return "";
+        },
+        "FLOAT");
+    return check;
 }
