@@ -100,13 +100,13 @@ std::string MapJob::UsageProblem(const std::vector<NamedPath>& outputs) const {
     return SameFileProblem(inputs, outputs);
 }
 
-// Why the numbers cannot make a job, naming the option; empty when they can.
+// Why the numbers cannot make a job, naming the option; empty when they can. The ranges are
+// the plug-ins', so they are loaded first.
 std::string MapJob::NumberProblem() const {
     const MapJobOptions& o = options;
     std::string why = FrameSizeProblem("--size", o.width, o.length, o.height);
     if (why.empty()) why = PositionProblem("--frame-pos", o.framePos);
-    if (why.empty() && !o.vertexColor && (o.channel < 1 || o.channel > 99))
-        why = "--channel: " + std::to_string(o.channel) + " is not a map channel (1 to 99)";
+    if (why.empty() && !o.vertexColor) why = ChannelProblem("--channel", o.channel);
     return why;
 }
 
@@ -199,13 +199,17 @@ bool MapJob::Map() {
 
 int MapJob::Run(const std::vector<NamedPath>& outputs, const std::function<bool()>& write) {
     std::string usage = UsageProblem(outputs);
-    if (usage.empty()) usage = NumberProblem();
     if (!usage.empty()) {
         Fail(usage);
         return 2;
     }
     session = std::make_unique<BatchSession>();
     if (!session->Ready()) return 1;
+    usage = NumberProblem();
+    if (!usage.empty()) {
+        Fail(usage);
+        return 2;
+    }
     return Map() && write() ? 0 : 1;
 }
 
@@ -294,8 +298,8 @@ CLI::App* AddMapCommand(CLI::App& app, MapOptions& o) {
     copy.unwrapped->excludes(uvw);
     copy.fromUV->excludes(uvw);
     AddSizeOption(*map, o);
-    CLI::Option* channel = map->add_option("--channel", o.channel, "the map channel (default 1)")
-                               ->check(CLI::Range(1, 99));
+    // The channel's range is the modifier's, checked by the job once the plug-ins are loaded.
+    CLI::Option* channel = map->add_option("--channel", o.channel, "the map channel (default 1)");
     map->add_flag("--vertex-color", o.vertexColor, "write the vertex colour channel")
         ->excludes(channel);
     AddFramePosOption(*map, o);

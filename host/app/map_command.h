@@ -37,9 +37,9 @@ public:
 
     // Runs the job and then `write`, which writes the command's outputs (they are checked with
     // the inputs first). Returns the exit status: 2 when an option cannot be used (a path that
-    // names no usable file, an output that is also an input, a number out of range), before
-    // anything is read; 1 when an input cannot be read or has no faces, the channel was not
-    // written, or `write` failed; 0 when `write` succeeded.
+    // names no usable file, an output that is also an input, a number out of the plug-ins'
+    // range), before anything is read; 1 when an input cannot be read or has no faces, the
+    // channel was not written, or `write` failed; 0 when `write` succeeded.
     int Run(const std::vector<NamedPath>& outputs, const std::function<bool()>& write);
 
     // Says why the job failed; false.
