@@ -5,16 +5,21 @@
 
 namespace {
 
+constexpr char kTooLarge[] = "is too large for the host heap to hold its unwrapped copy";
+
 Point3 InFrame(const Point3& uvw, float w, float l, float h) {
     return Point3(uvw.x * w - w / 2.0f, uvw.y * l - l / 2.0f, uvw.z * h);
 }
 
-Object* FromTriangles(Mesh& m, float w, float l, float h) {
+Object* FromTriangles(Mesh& m, float w, float l, float h, std::string& why) {
     if (!m.mapSupport(1) || m.getNumMapFaces(1) != m.getNumFaces()) return nullptr;
     TriObject* copy = CreateNewTriObject();
     Mesh& c = copy->GetMesh();
-    c.setNumVerts(m.getNumMapVerts(1));
-    c.setNumFaces(m.getNumFaces());
+    if (!c.setNumVerts(m.getNumMapVerts(1)) || !c.setNumFaces(m.getNumFaces())) {
+        copy->DeleteThis();
+        why = kTooLarge;
+        return nullptr;
+    }
     for (int i = 0; i < c.getNumVerts(); ++i) c.setVert(i, InFrame(m.mapVerts(1)[i], w, l, h));
     for (int j = 0; j < c.getNumFaces(); ++j) {
         const TVFace& tf = m.mapFaces(1)[j];
@@ -26,13 +31,16 @@ Object* FromTriangles(Mesh& m, float w, float l, float h) {
     return copy;
 }
 
-Object* FromPolygons(MNMesh& m, float w, float l, float h) {
+Object* FromPolygons(MNMesh& m, float w, float l, float h, std::string& why) {
     MNMap* map = m.M(1);
     if (!map || map->GetFlag(MN_DEAD) || map->numf != m.numf) return nullptr;
     PolyObject* copy = CreateEditablePolyObject();
     MNMesh& c = copy->GetMesh();
-    c.setNumVerts(map->numv);
-    c.setNumFaces(m.numf);
+    if (!c.setNumVerts(map->numv) || !c.setNumFaces(m.numf)) {
+        copy->DeleteThis();
+        why = kTooLarge;
+        return nullptr;
+    }
     for (int i = 0; i < map->numv; ++i) c.P(i) = InFrame(map->v[i], w, l, h);
     for (int j = 0; j < m.numf; ++j) {
         c.F(j)->MakePoly(map->F(j)->deg, map->F(j)->tv);
@@ -44,10 +52,12 @@ Object* FromPolygons(MNMesh& m, float w, float l, float h) {
 
 }  // namespace
 
-Object* UnwrappedCopyFromUV(Object* model, float width, float length, float height) {
+Object* UnwrappedCopyFromUV(Object* model, float width, float length, float height,
+                            std::string& why) {
+    why = "has no texture coordinates to build the unwrapped copy from";
     if (model->IsSubClassOf(triObjectClassID))
-        return FromTriangles(static_cast<TriObject*>(model)->GetMesh(), width, length, height);
+        return FromTriangles(static_cast<TriObject*>(model)->GetMesh(), width, length, height, why);
     if (model->IsSubClassOf(polyObjectClassID))
-        return FromPolygons(static_cast<PolyObject*>(model)->GetMesh(), width, length, height);
+        return FromPolygons(static_cast<PolyObject*>(model)->GetMesh(), width, length, height, why);
     return nullptr;
 }

@@ -15,22 +15,17 @@ bool Fail(const std::string& why) {
     return false;
 }
 
-std::string UsageProblem(const std::string& uvwPath, float width, float length, float height,
-                         const std::string& out) {
+std::string UsageProblem(const std::string& uvwPath, const std::string& out) {
     std::string why = DialogPathProblem(uvwPath);
     if (why.empty()) why = InputFileProblem(uvwPath);
     if (!why.empty()) return uvwPath + ": " + why;
     why = OutputFileProblem(out);
     if (!why.empty()) return "--out " + out + ": " + why;
-    why = SameFileProblem({{"", uvwPath}}, {{"--out", out}});
-    if (!why.empty()) return why;
-    return FrameSizeProblem("--size", width, length, height);
+    return SameFileProblem({{"", uvwPath}}, {{"--out", out}});
 }
 
-bool RebuildMesh(const std::string& uvwPath, float width, float length, float height,
-                 const std::string& out) {
-    BatchSession session;
-    if (!session.Ready()) return false;
+bool RebuildMesh(BatchSession& session, const std::string& uvwPath, float width, float length,
+                 float height, const std::string& out) {
     INode* frameNode = session.CreateFrame(width, length, height, Point3(0, 0, 0));
     if (!frameNode) return false;
     std::string why;
@@ -49,10 +44,18 @@ bool RebuildMesh(const std::string& uvwPath, float width, float length, float he
 
 int RunUVWMeshCommand(const std::string& uvwPath, float width, float length, float height,
                       const std::string& out) {
-    const std::string usage = UsageProblem(uvwPath, width, length, height, out);
+    std::string usage = UsageProblem(uvwPath, out);
     if (!usage.empty()) {
-        std::fprintf(stderr, "host uvw mesh: %s\n", usage.c_str());
+        Fail(usage);
         return 2;
     }
-    return RebuildMesh(uvwPath, width, length, height, out) ? 0 : 1;
+    // The sizes the frame takes are the frame's to say, once it is loaded.
+    BatchSession session;
+    if (!session.Ready()) return 1;
+    usage = FrameSizeProblem("--size", width, length, height);
+    if (!usage.empty()) {
+        Fail(usage);
+        return 2;
+    }
+    return RebuildMesh(session, uvwPath, width, length, height, out) ? 0 : 1;
 }

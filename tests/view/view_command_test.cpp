@@ -1,7 +1,9 @@
 #include "host/app/view_command.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "tests/support/scratch_folder.h"
@@ -81,8 +83,8 @@ TEST_F(ViewCommand, TheModelsOwnCoordinatesAreNotWhatIsDrawn) {
     std::ofstream(copy) << "v 0 0 0\nv 1 0 0\nv 1 1 0\nf 1 2 3\n";
     o.unwrapped = copy;
     EXPECT_EQ(Run(o), 1);
-    EXPECT_NE(errors.find("host view: the modifier wrote no texture coordinates: the model has "
-                          "2496 faces and the unwrapped copy 1"),
+    EXPECT_NE(errors.find("host view: channel 1 of " + o.model + " not written from " + copy +
+                          ": the model has 2496 faces but the unwrapped copy has 1"),
               std::string::npos)
         << errors;
     EXPECT_FALSE(DoesFileExist(o.png.c_str()));
@@ -100,13 +102,58 @@ TEST_F(ViewCommand, FromTheModelsTextureCoordinates) {
     EXPECT_TRUE(DoesFileExist(o.png.c_str()));
 }
 
-TEST_F(ViewCommand, AnUnreadableModelIsNamedAndNothingWritten) {
+// What a case does to the options of a view that would otherwise be drawn, and what the job
+// says and returns: a model it cannot read, or options it cannot use, refused as `host map`
+// refuses them.
+struct Refusal {
+    const char* name;
+    std::function<void(ViewOptions&, const ScratchFolder&)> change;
+    const char* message;
+    int status;
+};
+
+class ViewRefusal : public ViewCommand, public testing::WithParamInterface<Refusal> {};
+
+TEST_P(ViewRefusal, IsNamedAndNoPictureWritten) {
     ViewOptions o = Cylinder();
-    o.model = scratch.File("missing.obj");
-    EXPECT_EQ(Run(o), 1);
-    EXPECT_NE(errors.find("missing.obj"), std::string::npos) << errors;
+    GetParam().change(o, scratch);
+    EXPECT_EQ(Run(o), GetParam().status) << errors;
+    EXPECT_EQ(errors.rfind("host view: ", 0), 0u) << errors;
+    EXPECT_NE(errors.find(GetParam().message), std::string::npos) << errors;
     EXPECT_FALSE(DoesFileExist(o.png.c_str()));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, ViewRefusal,
+    testing::Values(
+        Refusal{"missing_model",
+                [](ViewOptions& o, const ScratchFolder& f) { o.model = f.File("missing.obj"); },
+                "--model ", 2},
+        Refusal{"broken_model",
+                [](ViewOptions& o, const ScratchFolder& f) {
+                    o.model = f.File("broken.obj");
+                    std::ofstream(o.model) << "v 0 0 0\nf 1 2 9\n";
+                },
+                "--model ", 1},
+        Refusal{"model_without_faces",
+                [](ViewOptions& o, const ScratchFolder& f) {
+                    o.model = f.File("points.obj");
+                    std::ofstream(o.model) << "v 0 0 0\nv 1 0 0\n";
+                },
+                "has no faces, so there is nothing to map", 1},
+        Refusal{"missing_copy",
+                [](ViewOptions& o, const ScratchFolder& f) { o.unwrapped = f.File("none.obj"); },
+                "--unwrapped ", 2},
+        Refusal{"no_copy", [](ViewOptions& o, const ScratchFolder&) { o.unwrapped.clear(); },
+                "give one of --unwrapped, --from-uv or --uvw", 2},
+        Refusal{"size_above_range", [](ViewOptions& o, const ScratchFolder&) { o.width = 65536; },
+                "--size: 65536 is not a size the frame takes (0 to 65535)", 2},
+        Refusal{"size_nan", [](ViewOptions& o, const ScratchFolder&) { o.height = std::nanf(""); },
+                "--size: nan is not a number", 2},
+        Refusal{"frame_pos_infinite",
+                [](ViewOptions& o, const ScratchFolder&) { o.framePos.x = INFINITY; },
+                "--frame-pos: inf is not a number", 2}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ViewCommand, AnOldPictureIsReplacedWhole) {
     ViewOptions o = Cylinder();
