@@ -10,7 +10,7 @@
 #include "bench/bench_support.h"
 #include "bench/obj_files.h"
 #include "host/app/model_file.h"
-#include "host/testkit/plugins.h"
+#include "host/automation/plugins.h"
 #include "hostsdk/core_interface.h"
 #include "hostsdk/tri_object.h"
 
@@ -37,7 +37,7 @@ void Min(benchmark::internal::Benchmark* b) {
 // The grid as a triangle mesh of the host's own, read from no glTF file.
 INode* HostGrid() {
     static INode* node = [] {
-        testkit::ProjectPlugins();
+        automation::ProjectPlugins();
         const std::string obj = TempPath("tavrin_bench_gltf_quads.obj");
         WriteQuadObj(obj, kSide, kSide);
         ObjImportResult r = ImportModel(obj);

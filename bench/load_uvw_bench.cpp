@@ -49,7 +49,7 @@ void LoadThroughTheRollout(benchmark::State& state, int quads) {
     TavrinObject* frame = static_cast<TavrinObject*>(FrameOf(frameNode->GetObjectRef()));
     FrameEditing editing(frameNode);
     for (auto _ : state) {
-        session->Expect(testkit::ModalAnswer::TypePath(path));
+        session->Expect(automation::ModalAnswer::TypePath(path));
         editing.Press(IDC_LOAD);
         state.PauseTiming();
         INode* loaded = frame->UVWMeshNode();

@@ -16,7 +16,7 @@
 #include "host/app/obj_export.h"
 #include "host/app/obj_import.h"
 #include "host/app/obj_reader.h"
-#include "host/testkit/plugins.h"
+#include "host/automation/plugins.h"
 #include "hostsdk/core_interface.h"
 #include "hostsdk/poly_object.h"
 
@@ -105,7 +105,7 @@ void BM_ReadObjFile(benchmark::State& state) {
 
 void BM_ImportObj(benchmark::State& state) {
     const std::string& path = QuadFile();
-    testkit::ProjectPlugins();
+    automation::ProjectPlugins();
     for (auto _ : state) {
         const ObjImportResult r = Import(path, int(state.range(0)));
         if (!r.node || r.faces != kQuads) state.SkipWithError(r.error.c_str());
@@ -119,7 +119,7 @@ void BM_ImportObj(benchmark::State& state) {
 // The imported grid, kept for the export benchmarks.
 INode* Grid() {
     static INode* node = [] {
-        testkit::ProjectPlugins();
+        automation::ProjectPlugins();
         return Import(QuadFile()).node;
     }();
     return node;
@@ -183,7 +183,7 @@ void BM_ExportObj(benchmark::State& state) {
 // The user's job, run as a process of its own: its time, and its peak memory per face.
 void BM_HostMapFromUV(benchmark::State& state) {
     const std::string out = TempPath("tavrin_bench_mapped.obj");
-    std::string command = "\"" + testkit::ExecutableDir() + "\\host.exe\" map --model \"" +
+    std::string command = "\"" + automation::ExecutableDir() + "\\host.exe\" map --model \"" +
                           QuadFile() + "\" --from-uv --size 1 1 1 --out \"" + out + "\"";
     for (auto _ : state) {
         STARTUPINFOA startup{};

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "frame/tavrin_object.h"
-#include "host/testkit/plugins.h"
+#include "host/automation/plugins.h"
 #include "hostsdk/scene_file.h"
 #include "modifier/tavrin_modifier.h"
 
@@ -50,7 +50,7 @@ void BuildScene() {
     static bool built = false;
     if (built) return;
     built = true;
-    testkit::ProjectPlugins();
+    automation::ProjectPlugins();
     Interface* ip = GetCOREInterface();
     INode* copy = ip->CreateObjectNode(Grid(true));
     TavrinObject* frame =

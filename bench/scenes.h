@@ -5,7 +5,7 @@
 #include "bench/grids.h"
 #include "core/face_chunks.h"
 #include "frame/tavrin_object.h"
-#include "host/testkit/plugins.h"
+#include "host/automation/plugins.h"
 #include "modifier/tavrin_modifier.h"
 
 // The scenes the benchmarks run in.
@@ -18,7 +18,7 @@ struct FrameScene {
     INode* picked = nullptr;
 
     explicit FrameScene(Object* source) {
-        testkit::ProjectPlugins();
+        automation::ProjectPlugins();
         ResetScene();
         Interface* core = GetCOREInterface();
         frame = static_cast<TavrinObject*>(CreateInstance(HELPER_CLASS_ID, TAVRIN_CLASS_ID));
@@ -53,7 +53,7 @@ struct MappedScene {
     TavrinModifier* mod = nullptr;
 
     MappedScene(Object* picked, Object* mapped) {
-        testkit::ProjectPlugins();
+        automation::ProjectPlugins();
         Interface* ip = GetCOREInterface();
         frame = static_cast<TavrinObject*>(CreateInstance(HELPER_CLASS_ID, TAVRIN_CLASS_ID));
         frame->SetWidth(0, 1.0f);

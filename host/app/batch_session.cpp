@@ -6,7 +6,7 @@
 #include "host/app/path_checks.h"
 #include "host/app/plugin_ids.h"
 #include "host/app/plugins_command.h"
-#include "host/testkit/plugins.h"
+#include "host/automation/plugins.h"
 #include "hostsdk/class_directory.h"
 #include "hostsdk/core_interface.h"
 #include "hostsdk/modify_panel.h"
@@ -20,9 +20,9 @@ BatchSession::BatchSession() {
     // Told by what the record says it took: a count of the job's answers kept beside the
     // responder's went out of step with a modal recorded without one (closed as still open)
     // and then hid the plug-in's next message.
-    responder.OnModal([this](const testkit::ModalRecord& r) {
+    responder.OnModal([this](const automation::ModalRecord& r) {
         const bool ownQuestion = r.pressed != 0 && r.failure.empty();
-        if (r.kind != testkit::ModalKind::MessageBox || ownQuestion) return;
+        if (r.kind != automation::ModalKind::MessageBox || ownQuestion) return;
         std::string text = r.text;
         for (const auto& name : names)
             for (size_t at; (at = text.find(name.first)) != std::string::npos;)
@@ -41,7 +41,7 @@ bool BatchSession::Ready() {
         std::fprintf(stderr, "%s\n", error.c_str());
         return false;
     }
-    const std::string dir = testkit::PluginDir();
+    const std::string dir = automation::PluginDir();
     ClassDirectory& classes = ClassDirectory::Get();
     bool ready = true;
     if (!classes.FindClass(kFrameSuperClass, kFrameClass)) {
@@ -56,20 +56,20 @@ bool BatchSession::Ready() {
     return ready;
 }
 
-void BatchSession::Expect(testkit::ModalAnswer answer) {
+void BatchSession::Expect(automation::ModalAnswer answer) {
     responder.Expect(std::move(answer));
 }
 
 bool BatchSession::ErrorShownSince(size_t count) const {
-    const std::vector<testkit::ModalRecord>& seen = responder.Seen();
+    const std::vector<automation::ModalRecord>& seen = responder.Seen();
     for (size_t i = count; i < seen.size(); ++i)
-        if (seen[i].kind == testkit::ModalKind::MessageBox && seen[i].icon == "error") return true;
+        if (seen[i].kind == automation::ModalKind::MessageBox && seen[i].icon == "error") return true;
     return false;
 }
 
 INode* BatchSession::LoadThroughTheFrame(INode* frameNode, const std::string& path,
                                          std::string& why) {
-    Expect(testkit::ModalAnswer::TypePath(FullPath(path)));
+    Expect(automation::ModalAnswer::TypePath(FullPath(path)));
     const size_t before = ModalsMet();
     {
         FrameEditing editing(frameNode);
@@ -85,8 +85,8 @@ INode* BatchSession::LoadThroughTheFrame(INode* frameNode, const std::string& pa
 bool BatchSession::SaveThroughTheFrame(INode* frameNode, const std::string& path,
                                        std::string& why) {
     const std::string full = FullPath(path);
-    Expect(testkit::ModalAnswer::TypePath(full));
-    if (DoesFileExist(full.c_str(), true)) Expect(testkit::ModalAnswer::Press(IDYES));
+    Expect(automation::ModalAnswer::TypePath(full));
+    if (DoesFileExist(full.c_str(), true)) Expect(automation::ModalAnswer::Press(IDYES));
     const size_t before = ModalsMet();
     {
         FrameEditing editing(frameNode);

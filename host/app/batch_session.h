@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/testkit/modal_responder.h"
+#include "host/automation/modal_responder.h"
 #include "hostsdk/inode.h"
 
 // What every batch job of the host shares: the plug-ins loaded from the folder beside host.exe,
@@ -21,7 +21,7 @@ public:
     void NameAs(const std::string& temporary, const std::string& destination);
 
     // Answers the next modal window with `answer`.
-    void Expect(testkit::ModalAnswer answer);
+    void Expect(automation::ModalAnswer answer);
     // Whether every answer given to Expect has been taken.
     bool AllAnswered() const { return responder.AllAnswered(); }
     // How many modal windows have been met; ErrorShownSince tells whether one of those met
@@ -45,7 +45,7 @@ public:
 private:
     // A message box that takes a press of the job's is a question the job answers itself, and
     // is not printed.
-    testkit::ModalResponder responder;
+    automation::ModalResponder responder;
     std::vector<std::pair<std::string, std::string>> names;
 };
 

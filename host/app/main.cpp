@@ -13,19 +13,19 @@
 #include "host/app/uvw_info_command.h"
 #include "host/app/uvw_mesh_command.h"
 #include "host/app/view_command.h"
-#include "host/testkit/crash_report.h"
-#include "host/testkit/plugins.h"
+#include "host/automation/crash_report.h"
+#include "host/automation/plugins.h"
 
 int main(int argc, char** argv) {
     // A crash, in the host or in a plug-in it loaded, ends the job at once with a line that says
     // so, rather than waiting for a debugger that no batch job has.
-    testkit::ReportCrashes("host");
+    automation::ReportCrashes("host");
     CLI::App app{"The host application: loads the plug-ins and runs scene jobs in batch."};
     app.require_subcommand(1);
     // Under wine users pass their own system's paths, which start with a slash.
     app.allow_windows_style_options(false);
 
-    std::string pluginDir = testkit::PluginDir();
+    std::string pluginDir = automation::PluginDir();
     CLI::App* plugins =
         app.add_subcommand("plugins", "list the plug-in libraries and their classes");
     plugins->add_option("--dir", pluginDir, "plug-in folder (default: plugins beside host.exe)");

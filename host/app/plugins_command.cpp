@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "host/app/path_checks.h"
-#include "host/testkit/plugins.h"
+#include "host/automation/plugins.h"
 #include "hostsdk/plugin_loader.h"
 
 namespace {
@@ -54,7 +54,7 @@ int RunPluginsCommand(const std::string& folder) {
 
 bool LoadHostPlugins(std::ostream& out, std::string& error) {
     CStr why;
-    PluginFolder* plugins = LoadPluginFolder(testkit::PluginDir().c_str(), why);
+    PluginFolder* plugins = LoadPluginFolder(automation::PluginDir().c_str(), why);
     if (!plugins) {
         error = why.data();
         return false;

@@ -3,8 +3,8 @@
 #include <iostream>
 
 #include "host/app/rollout_view.h"
-#include "host/testkit/modal_responder.h"
-#include "host/testkit/plugins.h"
+#include "host/automation/modal_responder.h"
+#include "host/automation/plugins.h"
 #include "hostsdk/class_directory.h"
 #include "hostsdk/core_interface.h"
 #include "hostsdk/modifier.h"
@@ -30,17 +30,17 @@ ClassDesc* ClassNamed(const char* internalName, bool modifier) {
 }  // namespace
 
 int RunRolloutCommand(const std::string& kind, bool controls, const std::string& png) {
-    const std::string dir = testkit::PluginDir();
+    const std::string dir = automation::PluginDir();
     CStr why;
     if (!LoadPluginFolder(dir.c_str(), why)) {
         std::cerr << why.data() << "\n";
         return 2;
     }
     // The rollout raises no window of its own; should a plug-in's do, it is answered and told.
-    testkit::ModalResponder responder;
+    automation::ModalResponder responder;
     responder.AcknowledgeMessageBoxes(true);
     responder.OnModal(
-        [](const testkit::ModalRecord& r) { std::cerr << r.caption << ": " << r.text << "\n"; });
+        [](const automation::ModalRecord& r) { std::cerr << r.caption << ": " << r.text << "\n"; });
 
     const bool modifier = kind == "modifier";
     const char* internalName = modifier ? "SkeletonPureMod" : "Tavrin";

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "host/testkit/tooltip_text.h"
-#include "host/testkit/window_picture.h"
+#include "host/automation/tooltip_text.h"
+#include "host/automation/window_picture.h"
 #include "hostsdk/create_mode.h"
 #include "hostsdk/custom_controls.h"
 #include "hostsdk/modify_panel.h"
@@ -65,7 +65,7 @@ int ToDialogUnits(int px, int base, int per) {
 
 std::string TooltipOf(HWND control) {
     std::string text;
-    return testkit::TooltipText(control, text) ? Quoted(text) : "none";
+    return automation::TooltipText(control, text) ? Quoted(text) : "none";
 }
 
 std::string IdOf(HWND control) {
@@ -134,8 +134,8 @@ bool SavePicture(const std::string& path, std::string& error) {
         return false;
     }
     HWND panel = GetParent(rollouts.front());
-    testkit::WindowPicture whole;
-    if (!testkit::TakeWindowPicture(panel, whole)) {
+    automation::WindowPicture whole;
+    if (!automation::TakeWindowPicture(panel, whole)) {
         error = "the command panel cannot be drawn";
         return false;
     }
@@ -146,13 +146,13 @@ bool SavePicture(const std::string& path, std::string& error) {
     POINT origin = {0, 0};
     ClientToScreen(panel, &origin);
     const int left = origin.x - window.left, top = origin.y - window.top;
-    testkit::WindowPicture part;
+    automation::WindowPicture part;
     part.width = std::min<int>(client.right, whole.width - left);
     part.height = std::min<int>(client.bottom, whole.height - top);
     for (int y = 0; y < part.height; ++y)
         part.pixels.insert(part.pixels.end(), whole.pixels.begin() + (top + y) * whole.width + left,
                            whole.pixels.begin() + (top + y) * whole.width + left + part.width);
-    return testkit::SavePng(part, path, error);
+    return automation::SavePng(part, path, error);
 }
 
 void Pump() {

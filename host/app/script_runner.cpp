@@ -12,7 +12,7 @@
 
 #include "host/app/path_checks.h"
 #include "host/app/plugins_command.h"
-#include "host/testkit/plugins.h"
+#include "host/automation/plugins.h"
 #include "hostsdk/class_directory.h"
 #include "hostsdk/core_interface.h"
 #include "hostsdk/plugin_loader.h"
@@ -140,26 +140,26 @@ bool Answer(ScriptCall& call) {
         png = a.back();
         a.resize(a.size() - 2);
     }
-    testkit::ModalAnswer answer;
+    automation::ModalAnswer answer;
     if (a.size() == 1 && a[0] == "ok") {
-        answer = testkit::ModalAnswer::Press(IDOK);
+        answer = automation::ModalAnswer::Press(IDOK);
     } else if (a.size() == 1 && a[0] == "yes") {
-        answer = testkit::ModalAnswer::Press(IDYES);
+        answer = automation::ModalAnswer::Press(IDYES);
     } else if (a.size() == 1 && a[0] == "no") {
-        answer = testkit::ModalAnswer::Press(IDNO);
+        answer = automation::ModalAnswer::Press(IDNO);
     } else if (a.size() == 1 && a[0] == "cancel") {
-        answer = testkit::ModalAnswer::Cancel();
+        answer = automation::ModalAnswer::Cancel();
     } else if (a.size() == 1 && a[0] == "escape") {
-        answer = testkit::ModalAnswer::Escape();
+        answer = automation::ModalAnswer::Escape();
     } else if (a.size() == 1 && a[0] == "enter") {
-        answer = testkit::ModalAnswer::Enter();
+        answer = automation::ModalAnswer::Enter();
     } else if (a.size() == 1 && a[0] == "close") {
-        answer = testkit::ModalAnswer::CloseBox();
+        answer = automation::ModalAnswer::CloseBox();
     } else if (a.size() == 3 && a[0] == "click") {
         int x, y;
         if (!script::ToInt(a[1], x, call.error) || !script::ToInt(a[2], y, call.error))
             return false;
-        answer = testkit::ModalAnswer::Click(x, y);
+        answer = automation::ModalAnswer::Click(x, y);
     } else if (a.size() == 2 && a[0] == "path") {
         // A path the dialog's buffer cannot hold would be dropped without a word.
         const std::string why = DialogPathProblem(a[1]);
@@ -173,7 +173,7 @@ bool Answer(ScriptCall& call) {
             call.error = a[1] + ": not a path a file dialog can take";
             return false;
         }
-        answer = testkit::ModalAnswer::TypePath(full);
+        answer = automation::ModalAnswer::TypePath(full);
     } else {
         call.error =
             "answer what? ok, yes, no, cancel, escape, enter, close, path FILE or "
@@ -211,10 +211,10 @@ VerbTable& Verbs() {
 // A line that ran, checked against the windows it raised: every window it met was expected,
 // and every answer queued for it was used. An answer that failed is the fault of its own line,
 // which number becomes.
-bool CheckWindows(const std::vector<testkit::ModalRecord>& unexpected, size_t before,
+bool CheckWindows(const std::vector<automation::ModalRecord>& unexpected, size_t before,
                   bool answerLine, int& number, std::string& error) {
     if (unexpected.size() > before) {
-        const testkit::ModalRecord& r = unexpected[before];
+        const automation::ModalRecord& r = unexpected[before];
         const std::string what = "\"" + r.caption + "\"" + (r.text.empty() ? "" : ": " + r.text);
         if (!r.failure.empty() && r.answerLine > 0) {
             error = "answering " + what + " (raised by line " + std::to_string(number) +
@@ -241,7 +241,7 @@ bool CheckWindows(const std::vector<testkit::ModalRecord>& unexpected, size_t be
 namespace {
 
 int RunLines(const std::vector<std::string>& lines, const std::string& scriptDir,
-             std::vector<testkit::ModalRecord>& unexpected, std::ostream& out) {
+             std::vector<automation::ModalRecord>& unexpected, std::ostream& out) {
     std::string error;
     for (size_t i = 0; i < lines.size(); ++i) {
         const size_t number = i + 1;
@@ -271,7 +271,7 @@ int RunLines(const std::vector<std::string>& lines, const std::string& scriptDir
         out.flush();
         if (!ok) return 1;
     }
-    if (const testkit::ModalAnswer* left = script::Responder().NextAnswer()) {
+    if (const automation::ModalAnswer* left = script::Responder().NextAnswer()) {
         out << "line " << left->line << ": no window came up for this answer\n";
         script::Responder().ClearScript();
         return 1;
@@ -283,9 +283,9 @@ int RunLines(const std::vector<std::string>& lines, const std::string& scriptDir
 
 int RunScriptLines(const std::vector<std::string>& lines, const std::string& scriptDir,
                    std::ostream& out) {
-    std::vector<testkit::ModalRecord> unexpected;
+    std::vector<automation::ModalRecord> unexpected;
     script::Responder().OnUnexpected(
-        [&unexpected](const testkit::ModalRecord& r) { unexpected.push_back(r); });
+        [&unexpected](const automation::ModalRecord& r) { unexpected.push_back(r); });
     const int status = RunLines(lines, scriptDir, unexpected, out);
     // The record of this run ends with it.
     script::Responder().OnUnexpected(nullptr);
@@ -311,8 +311,8 @@ int RunScript(const std::string& path, std::ostream& out) {
 
 namespace script {
 
-testkit::ModalResponder& Responder() {
-    static testkit::ModalResponder* responder = new testkit::ModalResponder;
+automation::ModalResponder& Responder() {
+    static automation::ModalResponder* responder = new automation::ModalResponder;
     return *responder;
 }
 

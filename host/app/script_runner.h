@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/testkit/modal_responder.h"
+#include "host/automation/modal_responder.h"
 #include "hostsdk/class_desc.h"
 #include "hostsdk/inode.h"
 
@@ -89,7 +89,7 @@ namespace script {
 // The responder that answers the modal windows raised by the run's verbs. Answers are queued
 // by the `answer` verb before the step that raises the window; a modal nobody answered fails
 // the line that raised it.
-testkit::ModalResponder& Responder();
+automation::ModalResponder& Responder();
 
 // Fails a call whose words do not fit its verb, saying the verb's words: "usage: ...".
 bool Usage(ScriptCall& call);

@@ -24,7 +24,7 @@ void ShowAMessageWithAYesLeft() {
     RunCapturingErrors(
         [] {
             BatchSession session;
-            session.Expect(testkit::ModalAnswer::Press(IDYES));
+            session.Expect(automation::ModalAnswer::Press(IDYES));
             return MessageBoxA(nullptr, "Poly Objects Mismatch", "REMOVE", MB_OK);
         },
         errors);
@@ -43,7 +43,7 @@ TEST(BatchMessages, TheJobsOwnQuestionIsNotTold) {
     RunCapturingErrors(
         [&answer] {
             BatchSession session;
-            session.Expect(testkit::ModalAnswer::Press(IDYES));
+            session.Expect(automation::ModalAnswer::Press(IDYES));
             answer = MessageBoxA(nullptr, "x.uvw already exists", "Save", MB_YESNO);
             return MessageBoxA(nullptr, "Poly Objects Mismatch", "REMOVE", MB_OK);
         },

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "frame/tavrin_object.h"
-#include "host/testkit/modal_responder.h"
+#include "host/automation/modal_responder.h"
 #include "resources/tavrin_resource.h"
 #include "tests/support/scene_fixture.h"
 #include "tests/support/scratch_folder.h"
@@ -71,5 +71,5 @@ protected:
     TavrinObject* frame = nullptr;
     INode* frameNode = nullptr;
     HWND rollout = nullptr;
-    testkit::ModalResponder responder;
+    automation::ModalResponder responder;
 };

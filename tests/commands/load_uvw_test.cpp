@@ -7,8 +7,8 @@
 
 namespace {
 
-using testkit::ModalAnswer;
-using testkit::ModalKind;
+using automation::ModalAnswer;
+using automation::ModalKind;
 
 class LoadUVW : public FrameCommandTest {
 protected:
@@ -70,7 +70,7 @@ TEST_P(LoadRefused, TellsThePathAndTheReasonAndCreatesNothing) {
     const size_t blocks = HostHeapLiveBlocks();
     Press(IDC_LOAD);
     ASSERT_EQ(responder.Seen().size(), 2u);
-    const testkit::ModalRecord& told = responder.Seen()[1];
+    const automation::ModalRecord& told = responder.Seen()[1];
     EXPECT_EQ(told.caption, "Load UVW");
     EXPECT_EQ(told.icon, "error");
     EXPECT_NE(told.text.find(path), std::string::npos) << told.text;

@@ -10,8 +10,8 @@
 
 namespace {
 
-using testkit::ModalAnswer;
-using testkit::ModalKind;
+using automation::ModalAnswer;
+using automation::ModalKind;
 
 class CommandOutOfMemory : public FrameCommandTest {
 protected:
@@ -20,7 +20,7 @@ protected:
         responder.AcknowledgeMessageBoxes(true);
     }
     // The message box of the last command, or null when it showed none.
-    const testkit::ModalRecord* Told(size_t seenBefore) {
+    const automation::ModalRecord* Told(size_t seenBefore) {
         for (size_t i = seenBefore; i < responder.Seen().size(); ++i)
             if (responder.Seen()[i].kind == ModalKind::MessageBox) return &responder.Seen()[i];
         return nullptr;
@@ -58,7 +58,7 @@ TEST_F(CommandOutOfMemory, SaveWritesTheWholeFileOrNoneAndSaysWhy) {
             Press(IDC_SAVE);
         }
         EXPECT_EQ(HostHeapLiveBlocks(), blocks);
-        const testkit::ModalRecord* told = Told(seen);
+        const automation::ModalRecord* told = Told(seen);
         if (!told) {
             EXPECT_EQ(ReadBytes(path), whole);
             break;
@@ -139,7 +139,7 @@ TEST_F(CommandOutOfMemory, LoadBuildsTheWholeMeshOrNothingAndSaysWhy) {
             EXPECT_EQ(core()->NumSceneNodes(), nodes) << "no node made";
             EXPECT_EQ(frame->UVWMeshNode(), picked);
             EXPECT_EQ(HostHeapLiveBlocks(), blocks);
-            const testkit::ModalRecord* told = Told(seen);
+            const automation::ModalRecord* told = Told(seen);
             // Without memory for the dialog's filter the dialog still opens, with none.
             if (granted < dialog && !told) continue;
             ASSERT_NE(told, nullptr);

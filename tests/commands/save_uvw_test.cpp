@@ -6,8 +6,8 @@
 
 namespace {
 
-using testkit::ModalAnswer;
-using testkit::ModalKind;
+using automation::ModalAnswer;
+using automation::ModalKind;
 
 const std::vector<unsigned char> kEmptyFile = {0xFF, 0xFF, 0xFF, 0xFF, 4, 0, 0, 0,
                                                0,    0,    0,    0,    0, 0, 0, 0};
@@ -43,7 +43,7 @@ TEST_F(SaveUVW, AsksForExactlyOneSelectedNode) {
         responder.Expect(ModalAnswer::Press(IDOK));
         Press(IDC_SAVE);
         ASSERT_EQ(responder.Seen().size(), before + 1) << selected;
-        const testkit::ModalRecord& box = responder.Seen().back();
+        const automation::ModalRecord& box = responder.Seen().back();
         EXPECT_EQ(box.kind, ModalKind::MessageBox);
         EXPECT_EQ(box.caption, "Tavrin");
         EXPECT_EQ(box.text, "Please select just one Tavrin");
@@ -86,7 +86,7 @@ TEST_F(SaveUVW, AnExistingFileIsReplacedOnlyAfterYes) {
     responder.Expect(ModalAnswer::Cancel());
     Press(IDC_SAVE);
     ASSERT_EQ(responder.Seen().size(), 3u);
-    const testkit::ModalRecord& question = responder.Seen()[1];
+    const automation::ModalRecord& question = responder.Seen()[1];
     EXPECT_EQ(question.caption, "Save UVW");
     EXPECT_EQ(question.text, path + " already exists.\nDo you want to replace it?");
     EXPECT_EQ(question.icon, "question");
@@ -117,7 +117,7 @@ TEST_F(SaveUVW, AFileThatCannotBeReplacedIsKeptAndTheUserIsTold) {
     Press(IDC_SAVE);
     CloseHandle(busy);
     ASSERT_EQ(responder.Seen().size(), 3u);
-    const testkit::ModalRecord& told = responder.Seen()[2];
+    const automation::ModalRecord& told = responder.Seen()[2];
     EXPECT_EQ(told.caption, "Save UVW");
     EXPECT_NE(told.text.find(path), std::string::npos) << told.text;
     EXPECT_EQ(ReadBytes(path), old);
@@ -162,7 +162,7 @@ TEST_F(SaveUVW, EditingOpensTheRolloutAndEndingItClosesIt) {
 
 namespace {
 
-using testkit::ModalAnswer;
+using automation::ModalAnswer;
 
 int32_t IntAt(const std::vector<unsigned char>& b, size_t at) {
     int32_t v;

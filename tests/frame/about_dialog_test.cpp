@@ -10,7 +10,7 @@
 namespace {
 
 using Step = DialogUser::Step;
-using testkit::ModalAnswer;
+using automation::ModalAnswer;
 
 void PrintTo(Step s, std::ostream* os) {
     const char* names[] = {"left click", "right click", "middle click",
@@ -26,7 +26,7 @@ protected:
         return DialogBoxParamA(GetModuleHandleA("tavrin.dlo"), MAKEINTRESOURCEA(IDD_ABOUT),
                                core()->GetMAXHWnd(), AboutDlgProc, 0);
     }
-    testkit::ModalResponder responder;
+    automation::ModalResponder responder;
 };
 
 TEST_F(FrameAbout, OpensCentredOnItsParentWithItsCaption) {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "frame_support.h"
-#include "host/testkit/modal_responder.h"
-#include "host/testkit/resource_counts.h"
+#include "host/automation/modal_responder.h"
+#include "tests/support/resource_counts.h"
 #include "hostsdk/create_mode.h"
 #include "hostsdk/modify_panel.h"
 #include "hostsdk/scene_view.h"
@@ -40,7 +40,7 @@ protected:
     ClassDesc* frameClass = nullptr;
     Viewports views;
     CreateMode mode;
-    testkit::ModalResponder responder;
+    automation::ModalResponder responder;
 };
 
 TEST_F(FrameCreationRollout, TheSizeFieldsShowEachMoveOfTheDrag) {
@@ -131,8 +131,8 @@ protected:
 };
 
 TEST_P(FrameCreationAborted, LeavesNoRolloutNodeOrHeapBlock) {
-    const int windows = testkit::ThreadWindowCount();
-    const int gdi = testkit::LiveGdiObjects();
+    const int windows = test_support::ThreadWindowCount();
+    const int gdi = test_support::LiveGdiObjects();
     const size_t blocks = HostHeapLiveBlocks();
     ASSERT_TRUE(mode.Start(frameClass, Top()));
     const HWND rollout = CreatedRollout();
@@ -146,8 +146,8 @@ TEST_P(FrameCreationAborted, LeavesNoRolloutNodeOrHeapBlock) {
     EXPECT_EQ(CreateMode::Edited(), nullptr);
     EXPECT_EQ(FrameMap(), nullptr);
     EXPECT_EQ(core()->NumSceneNodes(), 0);
-    EXPECT_EQ(testkit::ThreadWindowCount(), windows);
-    EXPECT_EQ(testkit::LiveGdiObjects(), gdi);
+    EXPECT_EQ(test_support::ThreadWindowCount(), windows);
+    EXPECT_EQ(test_support::LiveGdiObjects(), gdi);
     EXPECT_EQ(HostHeapLiveBlocks(), blocks);
 }
 

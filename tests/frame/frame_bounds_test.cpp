@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
                    Point3(2, 1, 2)}));
 
 TEST(FrameBoundsOffset, TheWorldBoxFollowsTheObjectTransform) {
-    testkit::ProjectPlugins();
+    automation::ProjectPlugins();
     ResetScene();
     TavrinObject* frame = NewFrame();
     frame->SetWidth(0, 2);
@@ -81,7 +81,7 @@ TEST(FrameBoundsOffset, TheWorldBoxFollowsTheObjectTransform) {
 }
 
 TEST(FrameBoundsTime, SizesAreReadAtTheTimeAsked) {
-    testkit::ProjectPlugins();
+    automation::ProjectPlugins();
     ResetScene();
     TavrinObject* frame = NewFrame();
     INode* node = GetCOREInterface()->CreateObjectNode(frame);

@@ -2,8 +2,8 @@
 
 #include "core/plugin_settings.h"
 #include "frame_support.h"
-#include "host/testkit/modal_responder.h"
-#include "host/testkit/resource_counts.h"
+#include "host/automation/modal_responder.h"
+#include "tests/support/resource_counts.h"
 #include "hostsdk/modify_panel.h"
 #include "hostsdk/pick_mode.h"
 #include "resources/tavrin_resource.h"
@@ -15,7 +15,7 @@
 
 namespace {
 
-using testkit::ModalAnswer;
+using automation::ModalAnswer;
 
 // A frame node opened for editing.
 class FrameRollout : public EditedRollout {
@@ -162,7 +162,7 @@ TEST_F(FrameRollout, SaveAndLoadButtonsOwnTheirMessagesByTheRollout) {
         responder.Expect(ModalAnswer::Press(IDOK));
         SendMessageA(Control(id), BM_CLICK, 0, 0);
         ASSERT_EQ(responder.Seen().size(), before + 1) << id;
-        const testkit::ModalRecord& box = responder.Seen().back();
+        const automation::ModalRecord& box = responder.Seen().back();
         EXPECT_EQ(box.text, "Please select just one Tavrin");
         // Windows keeps a top-level owner: the command panel holding the rollout.
         EXPECT_EQ(box.owner, GetAncestor(rollout, GA_ROOT)) << id;
@@ -173,7 +173,7 @@ TEST_F(FrameRollout, SaveAndLoadButtonsOwnTheirMessagesByTheRollout) {
 TEST_F(FrameRollout, AboutOpensCentredOverTheMainWindowAndClosesOnAClickEnterEscapeOrItsBox) {
     RECT shown = {};
     responder.OnModal(
-        [&](const testkit::ModalRecord& r) { GetWindowRect(ThreadDialog(r.caption), &shown); });
+        [&](const automation::ModalRecord& r) { GetWindowRect(ThreadDialog(r.caption), &shown); });
     RECT main;
     GetWindowRect(core()->GetMAXHWnd(), &main);
     const ModalAnswer answers[] = {ModalAnswer::Click(20, 40), ModalAnswer::Enter(),
@@ -183,7 +183,7 @@ TEST_F(FrameRollout, AboutOpensCentredOverTheMainWindowAndClosesOnAClickEnterEsc
         responder.Expect(answer);
         Click(Control(IDC_ABOUT_BUTTON));
         ASSERT_EQ(responder.Seen().size(), before + 1) << "one answer closed it";
-        const testkit::ModalRecord& about = responder.Seen().back();
+        const automation::ModalRecord& about = responder.Seen().back();
         EXPECT_EQ(about.caption, "About Tavrin");
         EXPECT_EQ(about.owner, core()->GetMAXHWnd()) << "not the rollout";
         EXPECT_FALSE(about.stillOpen);
@@ -200,11 +200,11 @@ TEST_F(FrameRollout, AboutOpenedManyTimesLeavesNoWindowOrGdiObjectBehind) {
         Click(Control(IDC_ABOUT_BUTTON));
     };
     showOnce();
-    const int windows = testkit::ThreadWindowCount();
-    const int gdi = testkit::LiveGdiObjects();
+    const int windows = test_support::ThreadWindowCount();
+    const int gdi = test_support::LiveGdiObjects();
     for (int i = 0; i < 20; ++i) showOnce();
-    EXPECT_EQ(testkit::ThreadWindowCount(), windows);
-    EXPECT_EQ(testkit::LiveGdiObjects(), gdi) << "the About picture is freed with the dialog";
+    EXPECT_EQ(test_support::ThreadWindowCount(), windows);
+    EXPECT_EQ(test_support::LiveGdiObjects(), gdi) << "the About picture is freed with the dialog";
     EXPECT_EQ(responder.Seen().size(), 21u);
 }
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/plugin_settings.h"
-#include "host/testkit/modal_responder.h"
+#include "host/automation/modal_responder.h"
 #include "tests/support/opened_pages.h"
 #include "tests/support/scene_fixture.h"
 
@@ -165,11 +165,11 @@ std::string AddressOf(size_t length) {
 // Past the limit the shell under wine cut an address short (about 970 characters) or crashed
 // (1,000 and more): such an address is refused with a message that says why, and not opened.
 TEST_P(WebPageLengths, AnAddressTooLongForTheShellIsRefusedWithAMessage) {
-    testkit::ModalResponder responder;
+    automation::ModalResponder responder;
     OpenedPages pages;
     const std::string address = AddressOf(GetParam().length);
     Write("HelpURL", address.c_str());
-    if (!GetParam().opened) responder.Expect(testkit::ModalAnswer::Press(IDOK));
+    if (!GetParam().opened) responder.Expect(automation::ModalAnswer::Press(IDOK));
 
     OpenWebPageSetting(kHelpUrlKey, kHelpUrlDefault);
 
@@ -180,8 +180,8 @@ TEST_P(WebPageLengths, AnAddressTooLongForTheShellIsRefusedWithAMessage) {
         return;
     }
     ASSERT_EQ(responder.Seen().size(), 1u);
-    const testkit::ModalRecord& box = responder.Seen()[0];
-    EXPECT_EQ(box.kind, testkit::ModalKind::MessageBox);
+    const automation::ModalRecord& box = responder.Seen()[0];
+    EXPECT_EQ(box.kind, automation::ModalKind::MessageBox);
     EXPECT_EQ(box.caption, "Tavrin");
     EXPECT_EQ(box.text, "The address in HelpURL of " + iniFile + " is " +
                             std::to_string(GetParam().length) +

@@ -9,7 +9,7 @@
 namespace {
 
 using Step = DialogUser::Step;
-using testkit::ModalAnswer;
+using automation::ModalAnswer;
 
 // The modifier's About dialog, shown as its button shows it: template 163 of the plug-in over
 // the host's main window.
@@ -19,7 +19,7 @@ protected:
         return DialogBoxParamA(GetModuleHandleA("tavrinmod.dlm"), MAKEINTRESOURCEA(IDD_ABOUT),
                                core()->GetMAXHWnd(), ModAboutDlgProc, 0);
     }
-    testkit::ModalResponder responder;
+    automation::ModalResponder responder;
 };
 
 TEST_F(ModifierAbout, OpensCentredOnItsParentWithItsCaption) {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "channel_dump.h"
-#include "host/testkit/modal_responder.h"
+#include "host/automation/modal_responder.h"
 #include "hostsdk/shape_object.h"
 #include "mapping_meshes.h"
 #include "modifier_support.h"
@@ -160,8 +160,8 @@ inline Corners MapFaceCorners(const MNMapFace& f) {
 }
 
 // A record of each kind of modal the mismatch box must be.
-inline void ExpectMismatchBox(const testkit::ModalRecord& box) {
-    EXPECT_EQ(box.kind, testkit::ModalKind::MessageBox);
+inline void ExpectMismatchBox(const automation::ModalRecord& box) {
+    EXPECT_EQ(box.kind, automation::ModalKind::MessageBox);
     EXPECT_EQ(box.caption, "REMOVE");
     EXPECT_EQ(box.text, "Poly Objects Mismatch");
     EXPECT_EQ(box.buttons, std::vector<std::string>{"OK"});

@@ -8,8 +8,8 @@
 
 namespace {
 
-using testkit::ModalAnswer;
-using testkit::ModalResponder;
+using automation::ModalAnswer;
+using automation::ModalResponder;
 
 class MapChannelPipeline : public MapChannelTest {
 protected:

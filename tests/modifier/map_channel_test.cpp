@@ -4,8 +4,8 @@
 
 namespace {
 
-using testkit::ModalAnswer;
-using testkit::ModalResponder;
+using automation::ModalAnswer;
+using automation::ModalResponder;
 
 // ---- Triangle meshes
 

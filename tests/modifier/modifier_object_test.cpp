@@ -133,7 +133,7 @@ TEST_F(ModifierObject, TheFrameParameterAcceptsOnlyFrames) {
 }
 
 TEST(ModifierPluginEntry, ExportsOneClassAtTheOlderInterfaceLevel) {
-    testkit::ProjectPlugins();
+    automation::ProjectPlugins();
     HMODULE module = GetModuleHandleA("tavrinmod.dlm");
     ASSERT_NE(module, nullptr);
     EXPECT_EQ(PluginExport<LibNumberClassesFn>(module, "LibNumberClasses")(), 1);

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "host/testkit/modal_responder.h"
+#include "host/automation/modal_responder.h"
 #include "hostsdk/modify_panel.h"
 #include "modifier_support.h"
 #include "tests/support/failing_heap.h"
@@ -42,7 +42,7 @@ const EditedCase kEdited[] = {
 class RolloutOutOfMemory : public SceneTest, public testing::WithParamInterface<EditedCase> {};
 
 TEST_P(RolloutOutOfMemory, OpeningLetsNoExceptionOut) {
-    testkit::ModalResponder responder;
+    automation::ModalResponder responder;
     const auto edited = GetParam().make();
     core()->SelectNode(edited.first);
     const long requests = HeapRequestsOf([&] {

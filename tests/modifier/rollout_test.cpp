@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "core/plugin_settings.h"
-#include "host/testkit/modal_responder.h"
-#include "host/testkit/resource_counts.h"
+#include "host/automation/modal_responder.h"
+#include "tests/support/resource_counts.h"
 #include "hostsdk/modify_panel.h"
 #include "hostsdk/pick_mode.h"
 #include "modifier_support.h"
@@ -101,9 +101,9 @@ TEST_F(ModifierRollout, AHundredOpeningsLeaveNoWindowGdiObjectOrHeapBlockBehind)
 }
 
 TEST_F(ModifierRollout, AboutOpensCentredOverTheMainWindowAndOnlyItsCloseBoxClosesIt) {
-    using testkit::ModalAnswer;
+    using automation::ModalAnswer;
     RECT shown = {};
-    responder.OnModal([&](const testkit::ModalRecord& r) {
+    responder.OnModal([&](const automation::ModalRecord& r) {
         if (r.caption == "About Tavrin Modifier" && shown.right == 0)
             GetWindowRect(ThreadDialog(r.caption), &shown);
     });
@@ -115,7 +115,7 @@ TEST_F(ModifierRollout, AboutOpensCentredOverTheMainWindowAndOnlyItsCloseBoxClos
     Click(Control(IDC_ABOUT_BUTTON));
     EXPECT_TRUE(responder.AllAnswered()) << "the first answers left it open";
     ASSERT_EQ(responder.Seen().size(), 4u);
-    for (const testkit::ModalRecord& r : responder.Seen()) {
+    for (const automation::ModalRecord& r : responder.Seen()) {
         EXPECT_EQ(r.caption, "About Tavrin Modifier");
         EXPECT_EQ(r.owner, core()->GetMAXHWnd()) << "not the rollout";
         EXPECT_FALSE(r.stillOpen);
@@ -129,15 +129,15 @@ TEST_F(ModifierRollout, AboutOpensCentredOverTheMainWindowAndOnlyItsCloseBoxClos
 
 TEST_F(ModifierRollout, AboutOpenedManyTimesLeavesNoWindowOrGdiObjectBehind) {
     auto showOnce = [&] {
-        responder.Expect(testkit::ModalAnswer::CloseBox());
+        responder.Expect(automation::ModalAnswer::CloseBox());
         Click(Control(IDC_ABOUT_BUTTON));
     };
     showOnce();
-    const int windows = testkit::ThreadWindowCount();
-    const int gdi = testkit::LiveGdiObjects();
+    const int windows = test_support::ThreadWindowCount();
+    const int gdi = test_support::LiveGdiObjects();
     for (int i = 0; i < 20; ++i) showOnce();
-    EXPECT_EQ(testkit::ThreadWindowCount(), windows);
-    EXPECT_EQ(testkit::LiveGdiObjects(), gdi) << "the About picture is freed with the dialog";
+    EXPECT_EQ(test_support::ThreadWindowCount(), windows);
+    EXPECT_EQ(test_support::LiveGdiObjects(), gdi) << "the About picture is freed with the dialog";
     EXPECT_EQ(responder.Seen().size(), 21u);
 }
 
@@ -172,7 +172,7 @@ TEST_F(ModifierRolloutPages, HelpAndBannerOpenTheirDefaultPagesWithoutWritingThe
 TEST_F(ModifierRolloutPages, ABannerAddressTooLongIsRefusedWithAMessage) {
     const std::string address = "https://www.example.com/" + std::string(1476, 'b');
     Set("BannerURL", address.c_str());
-    responder.Expect(testkit::ModalAnswer::Press(IDOK));
+    responder.Expect(automation::ModalAnswer::Press(IDOK));
     const size_t seen = responder.Seen().size();
     Click(Control(IDC_BANNER));
     EXPECT_EQ(pages.Opened(), std::vector<std::string>{});

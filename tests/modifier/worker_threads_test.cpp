@@ -129,8 +129,8 @@ TEST_F(MapChannelThreads, ACornerCountLateInALargeMeshIsCheckedAndKept) {
     PickMesh(NewPolyObject(grid.verts, pentagon));
     UseMapChannel(1);
     PolyObject* quads = Target(NewPolyObject(grid.verts, grid.quads));
-    testkit::ModalResponder responder;
-    responder.Expect(testkit::ModalAnswer::Press(IDOK));
+    automation::ModalResponder responder;
+    responder.Expect(automation::ModalAnswer::Press(IDOK));
     ApplyWritingNothing(quads);
     ASSERT_EQ(responder.Seen().size(), 1u);
     ExpectMismatchBox(responder.Seen()[0]);
@@ -155,7 +155,7 @@ TEST_F(MapChannelThreads, ACornerCountLateInALargeMeshIsCheckedAndKept) {
     // The picked copy has a triangle there: the object's quad does not match it either.
     PickMesh(NewPolyObject(grid.verts, triangle));
     PolyObject* again = Target(NewPolyObject(grid.verts, grid.quads));
-    responder.Expect(testkit::ModalAnswer::Press(IDOK));
+    responder.Expect(automation::ModalAnswer::Press(IDOK));
     ApplyWritingNothing(again);
     EXPECT_EQ(responder.Seen().size(), 2u);
 }

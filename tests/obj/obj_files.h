@@ -5,11 +5,11 @@
 #include <sstream>
 #include <string>
 
-#include "host/testkit/plugins.h"
+#include "host/automation/plugins.h"
 
 // OBJ files of the tests, beside the test program.
 inline std::string ObjPath(const std::string& name) {
-    return testkit::ExecutableDir() + "\\obj_test_" + name + ".obj";
+    return automation::ExecutableDir() + "\\obj_test_" + name + ".obj";
 }
 
 inline std::string WriteObj(const std::string& name, const std::string& text) {

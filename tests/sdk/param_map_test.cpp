@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "control_host.h"
-#include "host/testkit/window_picture.h"
+#include "host/automation/window_picture.h"
 #include "rollout_fixture.h"
 #include "tests/support/case_name.h"
 
@@ -47,7 +47,7 @@ TEST_F(ParamMapTest, TheRolloutIsThePluginsTemplateInTheCommandPanel) {
     GetClassNameA(GetDlgItem(rollout, IDC_SIZE_SPIN), cls, sizeof cls);
     EXPECT_STREQ(cls, "SpinnerControl");
     std::string error;
-    EXPECT_TRUE(testkit::SaveWindowPng(panel, "fixture_rollout.png", error)) << error;
+    EXPECT_TRUE(automation::SaveWindowPng(panel, "fixture_rollout.png", error)) << error;
 }
 
 TEST_F(ParamMapTest, ControlsStartWithTheBlocksValues) {

@@ -5,14 +5,14 @@
 #include <map>
 #include <string>
 
-#include "host/testkit/plugins.h"
+#include "host/automation/plugins.h"
 #include "hostsdk/class_directory.h"
 #include "tests/support/case_name.h"
 
 namespace {
 
 std::map<std::string, PluginLibrary*> ScanFixtures(PluginFolder& folder) {
-    const std::string dir = testkit::ExecutableDir() + "\\fixture_plugins";
+    const std::string dir = automation::ExecutableDir() + "\\fixture_plugins";
     EXPECT_TRUE(folder.Scan(dir.c_str())) << folder.Error();
     std::map<std::string, PluginLibrary*> byName;
     for (int i = 0; i < folder.Count(); ++i)
@@ -86,7 +86,7 @@ TEST(PluginLoader, BothPluginInterfaceLevelsAreKnown) {
 
 TEST(PluginLoader, AFolderThatCannotBeReadIsAnErrorNamingIt) {
     PluginFolder folder;
-    const std::string dir = testkit::ExecutableDir() + "\\no-such-folder";
+    const std::string dir = automation::ExecutableDir() + "\\no-such-folder";
     EXPECT_FALSE(folder.Scan(dir.c_str()));
     EXPECT_NE(std::string(folder.Error()).find("no-such-folder"), std::string::npos)
         << folder.Error();
@@ -97,7 +97,7 @@ TEST(PluginLoader, AFolderThatCannotBeReadIsAnErrorNamingIt) {
 TEST(PluginLoader, LoadingAFolderKeepsItsLibrariesOrSaysWhyItCannot) {
     CStr error;
     PluginFolder* folder =
-        LoadPluginFolder((testkit::ExecutableDir() + "\\fixture_plugins").c_str(), error);
+        LoadPluginFolder((automation::ExecutableDir() + "\\fixture_plugins").c_str(), error);
     ASSERT_NE(folder, nullptr) << error.data();
     EXPECT_TRUE(error.isNull()) << error.data();
     EXPECT_EQ(folder->Count(), 4);
@@ -105,7 +105,7 @@ TEST(PluginLoader, LoadingAFolderKeepsItsLibrariesOrSaysWhyItCannot) {
     for (int i = 0; i < folder->Count(); ++i) loaded += folder->Library(i).loaded ? 1 : 0;
     EXPECT_EQ(loaded, 1);
 
-    const std::string missing = testkit::ExecutableDir() + "\\no-such-folder";
+    const std::string missing = automation::ExecutableDir() + "\\no-such-folder";
     EXPECT_EQ(LoadPluginFolder(missing.c_str(), error), nullptr);
     EXPECT_NE(std::string(error.data()).find("no-such-folder"), std::string::npos) << error.data();
 }

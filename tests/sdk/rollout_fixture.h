@@ -7,7 +7,7 @@
 
 #include "fixtures/fixture_resource.h"
 #include "fixtures/fixture_stats.h"
-#include "host/testkit/plugins.h"
+#include "host/automation/plugins.h"
 #include "hostsdk/class_directory.h"
 #include "hostsdk/core_interface.h"
 #include "hostsdk/modify_panel.h"
@@ -26,7 +26,7 @@ class RolloutTest : public testing::Test {
 protected:
     void SetUp() override {
         static PluginFolder* folder = [] {
-            const std::string dir = testkit::ExecutableDir() + "\\fixture_rollout";
+            const std::string dir = automation::ExecutableDir() + "\\fixture_rollout";
             CStr error;
             PluginFolder* f = LoadPluginFolder(dir.c_str(), error);
             EXPECT_NE(f, nullptr) << error.data();

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "control_host.h"
-#include "host/testkit/resource_counts.h"
+#include "tests/support/resource_counts.h"
 #include "hostsdk/heap.h"
 #include "rollout_fixture.h"
 
@@ -26,8 +26,8 @@ TEST_F(RolloutLeaks, AHundredOpeningsLeaveNoWindowGdiObjectOrHeapBlockBehind) {
     // The first opening makes what lives as long as the process: the panel, the image list.
     UseOnce(Edit(node));
     ModifyPanel::Close();
-    const int windows = testkit::ThreadWindowCount();
-    const int gdi = testkit::LiveGdiObjects();
+    const int windows = test_support::ThreadWindowCount();
+    const int gdi = test_support::LiveGdiObjects();
     const size_t blocks = HostHeapLiveBlocks();
     ASSERT_GT(gdi, 0) << "GDI objects cannot be counted here";
     for (int i = 0; i < 100; ++i) {
@@ -36,8 +36,8 @@ TEST_F(RolloutLeaks, AHundredOpeningsLeaveNoWindowGdiObjectOrHeapBlockBehind) {
         UseOnce(rollout);
         ModifyPanel::Close();
     }
-    EXPECT_EQ(testkit::ThreadWindowCount(), windows);
-    EXPECT_EQ(testkit::LiveGdiObjects(), gdi);
+    EXPECT_EQ(test_support::ThreadWindowCount(), windows);
+    EXPECT_EQ(test_support::LiveGdiObjects(), gdi);
     EXPECT_EQ(HostHeapLiveBlocks(), blocks);
     EXPECT_EQ(stats->procsMade, 101);
     EXPECT_EQ(stats->procsDeleted, 101);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/testkit/modal_responder.h"
+#include "host/automation/modal_responder.h"
 #include "tests/support/rollout_controls.h"
 
 // A person at a modal dialog: once the responder has met it, the steps are taken one after the
@@ -23,15 +23,15 @@ public:
     };
 
     // The next dialog the responder meets gets these steps.
-    DialogUser(testkit::ModalResponder& responder, std::vector<Step> steps)
+    DialogUser(automation::ModalResponder& responder, std::vector<Step> steps)
         : steps(std::move(steps)) {
-        responder.OnModal([this](const testkit::ModalRecord& r) { Meet(r); });
+        responder.OnModal([this](const automation::ModalRecord& r) { Meet(r); });
     }
 
     const Seen& Result() const { return seen; }
 
 private:
-    void Meet(const testkit::ModalRecord& r) {
+    void Meet(const automation::ModalRecord& r) {
         if (seen.dialog) return;
         seen.dialog = ThreadDialog(r.caption);
         if (!seen.dialog) return;

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "host/testkit/modal_responder.h"
-#include "host/testkit/resource_counts.h"
+#include "host/automation/modal_responder.h"
+#include "tests/support/resource_counts.h"
 #include "hostsdk/heap.h"
 #include "hostsdk/modify_panel.h"
 #include "hostsdk/pick_mode.h"
@@ -49,21 +49,21 @@ protected:
     // as long as the process: the panel, the image lists.
     void ExpectOpeningsLeaveNothingBehind(int times) {
         Close();
-        const int windows = testkit::ThreadWindowCount();
-        const int gdi = testkit::LiveGdiObjects();
+        const int windows = test_support::ThreadWindowCount();
+        const int gdi = test_support::LiveGdiObjects();
         const size_t blocks = HostHeapLiveBlocks();
         ASSERT_GT(gdi, 0) << "GDI objects cannot be counted here";
         for (int i = 0; i < times; ++i) {
             Open();
             Close();
         }
-        EXPECT_EQ(testkit::ThreadWindowCount(), windows);
-        EXPECT_EQ(testkit::LiveGdiObjects(), gdi);
+        EXPECT_EQ(test_support::ThreadWindowCount(), windows);
+        EXPECT_EQ(test_support::LiveGdiObjects(), gdi);
         EXPECT_EQ(HostHeapLiveBlocks(), blocks) << "each opening's dialog procedure is released";
     }
 
     HWND rollout = nullptr;
-    testkit::ModalResponder responder;
+    automation::ModalResponder responder;
 
 private:
     INode* editedNode = nullptr;

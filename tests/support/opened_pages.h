@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/testkit/plugins.h"
+#include "host/automation/plugins.h"
 #include "tests/support/scratch_folder.h"
 
 // What the shell opens for this process, seen through url_recorder.exe: it is made the handler
@@ -31,7 +31,7 @@ public:
         SetEnvironmentVariableA("TAVRIN_OPENED_LOG", nullptr);
     }
 
-    static std::string Recorder() { return testkit::ExecutableDir() + "\\url_recorder.exe"; }
+    static std::string Recorder() { return automation::ExecutableDir() + "\\url_recorder.exe"; }
 
     // Every address opened so far, once each recorder the shell started has ended, in the order
     // the recorders wrote them: two pages opened in a row may come in either order.

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "host/testkit/tooltip_text.h"
+#include "host/automation/tooltip_text.h"
 
 // What a user sees of a rollout's controls and how they press them, through the window system
 // alone.
@@ -20,7 +20,7 @@ inline std::string TextOf(HWND w) {
 // The text of the tooltip a control shows.
 inline std::string TooltipOf(HWND control) {
     std::string text;
-    return testkit::TooltipText(control, text) ? text : "(no tooltip)";
+    return automation::TooltipText(control, text) ? text : "(no tooltip)";
 }
 
 // The image list an image button shows, or null.

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "host/testkit/crash_report.h"
-#include "host/testkit/modal_responder.h"
+#include "host/automation/crash_report.h"
+#include "host/automation/modal_responder.h"
 
 namespace {
 
@@ -11,9 +11,9 @@ namespace {
 class CrashContext : public testing::EmptyTestEventListener {
     void OnTestStart(const testing::TestInfo& test) override {
         const std::string context = std::string("in ") + test.test_suite_name() + "." + test.name();
-        testkit::SetCrashContext(context.c_str());
+        automation::SetCrashContext(context.c_str());
     }
-    void OnTestEnd(const testing::TestInfo&) override { testkit::SetCrashContext(""); }
+    void OnTestEnd(const testing::TestInfo&) override { automation::SetCrashContext(""); }
 };
 
 // The program's name without its folder and extension.
@@ -30,12 +30,12 @@ std::string ProgramName(const char* path) {
 // recorded and fails the test that raised it, so no test can hang on a window.
 int main(int argc, char** argv) {
     // A crash ends the program at once with a report, rather than hanging in a debugger.
-    testkit::ReportCrashes(ProgramName(argv[0]).c_str());
+    automation::ReportCrashes(ProgramName(argv[0]).c_str());
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new CrashContext);
-    testkit::ModalResponder::SetDefaultUnexpected([](const testkit::ModalRecord& r) {
+    automation::ModalResponder::SetDefaultUnexpected([](const automation::ModalRecord& r) {
         ADD_FAILURE() << "unexpected modal window \"" << r.caption << "\": " << r.text;
     });
-    testkit::ModalResponder guard;
+    automation::ModalResponder guard;
     return RUN_ALL_TESTS();
 }

@@ -1,4 +1,4 @@
-#include "host/testkit/window_picture.h"
+#include "host/automation/window_picture.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 
 namespace {
 
-testkit::WindowPicture Filled(int width, int height, uint32_t colour) {
-    testkit::WindowPicture picture;
+automation::WindowPicture Filled(int width, int height, uint32_t colour) {
+    automation::WindowPicture picture;
     picture.width = width;
     picture.height = height;
     picture.pixels.assign(size_t(width) * height, colour);
@@ -25,10 +25,10 @@ TEST(WindowPicture, TwoWritersOfOnePictureBothSucceed) {
     constexpr int kRounds = 20;
     std::vector<std::string> failures[2];
     auto writer = [&](int which) {
-        const testkit::WindowPicture picture = Filled(64 + which, 48, 0x00FF8000u * (which + 1));
+        const automation::WindowPicture picture = Filled(64 + which, 48, 0x00FF8000u * (which + 1));
         for (int i = 0; i < kRounds; ++i) {
             std::string error;
-            if (!testkit::SavePng(picture, path, error)) failures[which].push_back(error);
+            if (!automation::SavePng(picture, path, error)) failures[which].push_back(error);
         }
     };
     std::thread other(writer, 1);
@@ -43,7 +43,7 @@ TEST(WindowPicture, TwoWritersOfOnePictureBothSucceed) {
 TEST(WindowPicture, AFolderIsNamedForWhatItIs) {
     ScratchFolder folder{"picture-folder"};
     std::string error;
-    EXPECT_FALSE(testkit::SavePng(Filled(2, 2, 0), folder.path, error));
+    EXPECT_FALSE(automation::SavePng(Filled(2, 2, 0), folder.path, error));
     EXPECT_NE(error.find("is a folder"), std::string::npos) << error;
 }
 

@@ -1,12 +1,12 @@
-#include "host/testkit/modal_responder.h"
+#include "host/automation/modal_responder.h"
 
 #include <algorithm>
 #include <map>
 #include <set>
 
-#include "host/testkit/window_picture.h"
+#include "host/automation/window_picture.h"
 
-namespace testkit {
+namespace automation {
 namespace {
 
 // Control ids of the standard dialogs.
@@ -389,4 +389,4 @@ void ModalResponder::CloseStillOpen(HWND dialog) {
     if (IsWindow(dialog)) EndDialog(dialog, record.kind == ModalKind::FileDialog ? 0 : IDCANCEL);
 }
 
-}  // namespace testkit
+}  // namespace automation

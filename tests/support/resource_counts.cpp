@@ -1,11 +1,11 @@
-#include "host/testkit/resource_counts.h"
+#include "tests/support/resource_counts.h"
 
 #include <windows.h>
 #include <winternl.h>
 
 #include <cstdint>
 
-namespace testkit {
+namespace test_support {
 namespace {
 
 BOOL CALLBACK CountChild(HWND, LPARAM count) {
@@ -57,4 +57,4 @@ int LiveGdiObjects() {
     return live;
 }
 
-}  // namespace testkit
+}  // namespace test_support

@@ -7,7 +7,7 @@
 // then it ends the process at once with the exception code as its exit code (1 for a code whose
 // low byte, all that wine passes on, is 0): no debugger is started, no dialog is shown, and
 // nothing more of the damaged process runs.
-namespace testkit {
+namespace automation {
 
 // Installs the report for the whole process; name leads its line (the program's name).
 void ReportCrashes(const char* name);
@@ -19,4 +19,4 @@ void SetCrashContext(const char* context);
 // The words for an exception code, or "unknown exception".
 const char* ExceptionName(unsigned long code);
 
-}  // namespace testkit
+}  // namespace automation

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "host/testkit/modal_responder.h"
+#include "host/automation/modal_responder.h"
 #include "test_dialog.h"
 
 namespace {
 
-using testkit::ModalAnswer;
-using testkit::ModalRecord;
-using testkit::ModalResponder;
+using automation::ModalAnswer;
+using automation::ModalRecord;
+using automation::ModalResponder;
 
 // A responder whose unexpected modals are kept, not failed.
 class Answers : public testing::Test {

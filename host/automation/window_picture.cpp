@@ -1,4 +1,4 @@
-#include "host/testkit/window_picture.h"
+#include "host/automation/window_picture.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,7 +9,7 @@
 
 #include "host/app/output_file.h"
 
-namespace testkit {
+namespace automation {
 namespace {
 
 POINT ClientOrigin(HWND w) {
@@ -193,4 +193,4 @@ bool SaveWindowPng(HWND window, const std::string& path, std::string& error) {
     return SavePng(picture, path, error);
 }
 
-}  // namespace testkit
+}  // namespace automation

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace testkit {
+namespace test_support {
 
 // Windows of this thread: top-level ones and all their descendants.
 int ThreadWindowCount();
@@ -9,4 +9,4 @@ int ThreadWindowCount();
 // implemented; wine's answers 0, and there the process's shared GDI handle table is counted.
 int LiveGdiObjects();
 
-}  // namespace testkit
+}  // namespace test_support

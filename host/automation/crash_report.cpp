@@ -1,11 +1,11 @@
-#include "host/testkit/crash_report.h"
+#include "host/automation/crash_report.h"
 
 #include <windows.h>
 
 #include <cstdint>
 #include <cstdio>
 
-namespace testkit {
+namespace automation {
 
 namespace {
 
@@ -147,4 +147,4 @@ void SetCrashContext(const char* context) {
     CopyText(crashContext, sizeof crashContext, context);
 }
 
-}  // namespace testkit
+}  // namespace automation

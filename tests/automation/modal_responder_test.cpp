@@ -1,4 +1,4 @@
-#include "host/testkit/modal_responder.h"
+#include "host/automation/modal_responder.h"
 
 #include <commdlg.h>
 #include <gtest/gtest.h>
@@ -8,10 +8,10 @@
 
 namespace {
 
-using testkit::ModalAnswer;
-using testkit::ModalKind;
-using testkit::ModalRecord;
-using testkit::ModalResponder;
+using automation::ModalAnswer;
+using automation::ModalKind;
+using automation::ModalRecord;
+using automation::ModalResponder;
 
 class OwnerWindow {
 public:

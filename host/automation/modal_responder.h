@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace testkit {
+namespace automation {
 
 enum class ModalKind { MessageBox, FileDialog, Dialog };
 
@@ -126,4 +126,4 @@ private:
     std::function<void(const ModalRecord&)> onUnexpected;
 };
 
-}  // namespace testkit
+}  // namespace automation

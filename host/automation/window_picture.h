@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace testkit {
+namespace automation {
 
 // A window as the screen would show it, 32-bit pixels top row first (blue, green, red, alpha).
 struct WindowPicture {
@@ -27,4 +27,4 @@ bool SavePng(const WindowPicture& picture, const std::string& path, std::string&
 // Both at once.
 bool SaveWindowPng(HWND window, const std::string& path, std::string& error);
 
-}  // namespace testkit
+}  // namespace automation

@@ -1,11 +1,11 @@
-#include "host/testkit/plugins.h"
+#include "host/automation/plugins.h"
 
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
 
-namespace testkit {
+namespace automation {
 
 std::string ExecutableDir() {
     char path[MAX_PATH] = "";
@@ -39,4 +39,4 @@ PluginFolder& ProjectPlugins() {
     return *folder;
 }
 
-}  // namespace testkit
+}  // namespace automation

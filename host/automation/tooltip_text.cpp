@@ -1,9 +1,9 @@
-#include "host/testkit/tooltip_text.h"
+#include "host/automation/tooltip_text.h"
 
 // After windows.h, whose types it uses.
 #include <commctrl.h>
 
-namespace testkit {
+namespace automation {
 
 bool TooltipText(HWND control, std::string& text) {
     struct Search {
@@ -36,4 +36,4 @@ bool TooltipText(HWND control, std::string& text) {
     return search.found;
 }
 
-}  // namespace testkit
+}  // namespace automation

@@ -4,7 +4,7 @@
 
 #include "hostsdk/plugin_loader.h"
 
-namespace testkit {
+namespace automation {
 
 // The folder of the running executable.
 std::string ExecutableDir();
@@ -16,4 +16,4 @@ std::string PluginDir();
 // executable. Every library of that folder must load.
 PluginFolder& ProjectPlugins();
 
-}  // namespace testkit
+}  // namespace automation
