@@ -113,7 +113,7 @@ TEST(ScriptFile, IsReadUpToItsLimitAndRefusedBeyondIt) {
 struct NumberCase {
     const char* word;
     const char* error;  // null when the word is a number the verbs take
-    float value;
+    float value = 0.0f;  // what a number reads as
 };
 
 class NumberWords : public testing::TestWithParam<NumberCase> {};

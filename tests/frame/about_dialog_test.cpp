@@ -12,12 +12,6 @@ namespace {
 using Step = DialogUser::Step;
 using automation::ModalAnswer;
 
-void PrintTo(Step s, std::ostream* os) {
-    const char* names[] = {"left click", "right click", "middle click",
-                           "Enter",      "Escape",      "close box"};
-    *os << names[static_cast<int>(s)];
-}
-
 // The frame's About dialog, shown as its button shows it: template 109 of the plug-in over the
 // host's main window.
 class FrameAbout : public SceneTest {

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,13 @@
 class DialogUser {
 public:
     enum class Step { LeftClick, RightClick, MiddleClick, Enter, Escape, CloseBox };
+
+    // A step's name in a test's name and its failures: found beside the type, as a friend.
+    friend void PrintTo(Step s, std::ostream* os) {
+        const char* names[] = {"left click", "right click", "middle click",
+                               "Enter",      "Escape",      "close box"};
+        *os << names[static_cast<int>(s)];
+    }
 
     struct Seen {
         HWND dialog = nullptr;
@@ -67,8 +75,11 @@ private:
             case Step::Enter:
             case Step::Escape: {
                 // As the dialog's message loop hands a key to the dialog manager.
-                MSG key = {dialog, WM_KEYDOWN,
-                           static_cast<WPARAM>(s == Step::Enter ? VK_RETURN : VK_ESCAPE), 1};
+                MSG key = {};
+                key.hwnd = dialog;
+                key.message = WM_KEYDOWN;
+                key.wParam = static_cast<WPARAM>(s == Step::Enter ? VK_RETURN : VK_ESCAPE);
+                key.lParam = 1;
                 IsDialogMessageA(dialog, &key);
                 break;
             }
