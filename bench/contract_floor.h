@@ -168,7 +168,7 @@ private:
         }
     }
 
-    // About a tenth of a millisecond: a job of an evaluation follows the last one well within it.
+    // A fraction of a millisecond: the next job of an evaluation comes well within it.
     static constexpr int kSpins = 20000;
 
     const int helpers;
