@@ -233,7 +233,8 @@ private:
         char* next = nullptr;
         char* end = nullptr;
     };
-    struct PageInfo {
+    // A line each: pages next to each other often belong to different threads.
+    struct alignas(64) PageInfo {
         int owner = -1;
         int freed = 0;
     };
