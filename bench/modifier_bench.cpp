@@ -4,10 +4,15 @@
 // combined transform into a UVW list, and the same corners into one contiguous array. Each runs
 // on 1 thread, the plug-ins' default (no Threads setting), then opted into 2, 4 and all of the
 // machine's (the argument; 0 = all): the plug-ins' and the host's work alike, and the baseline
-// in the same chunks on the same threads.
+// in the same chunks on the same threads. The contract floor beside them is the quads'
+// evaluation with only the work the host's contract asks for, in a program of its own
+// (bench/contract_floor.h) with its own allocator and threads, on the same counts of threads.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+
 #include "bench/bench_support.h"
+#include "bench/contract_floor.h"
 #include "bench/scenes.h"
 
 namespace {
@@ -75,6 +80,51 @@ void BM_QuadsBaseline(benchmark::State& state) {
     state.SetItemsProcessed(int64_t(state.iterations()) * mm.numf);
 }
 
+// The floor's records are the SDK's, byte for byte in size.
+static_assert(sizeof(contract_floor::Vert) == sizeof(MNVert), "vertex record");
+static_assert(sizeof(contract_floor::Face) == sizeof(MNFace), "polygon record");
+static_assert(sizeof(contract_floor::MapFace) == sizeof(MNMapFace), "map face record");
+static_assert(sizeof(contract_floor::Channel) == sizeof(MNMap), "map channel record");
+static_assert(sizeof(contract_floor::UVW) == sizeof(UVVert), "UVW record");
+static_assert(sizeof(contract_floor::Record) == sizeof(UVWFace), "UVW face record");
+
+// Lives as long as the process, its threads with it. Its transform is the quad scene's from
+// picked mesh to frame: the frame turned by 0.5 about z over the same offset as the mesh.
+contract_floor::Evaluation& Floor() {
+    static contract_floor::Evaluation* evaluation = [] {
+        const float c = std::cos(0.5f), s = std::sin(0.5f);
+        const float tm[12] = {c, -s, 0, s, c, 0, 0, 0, 1, 0, 0, 0};
+        return new contract_floor::Evaluation(kCells, kCells, tm);
+    }();
+    return *evaluation;
+}
+
+// True when the floor's last evaluation mapped every corner of the grid to its own vertex.
+bool FloorMapped(const contract_floor::Evaluation& floor) {
+    const contract_floor::Mesh& m = floor.Result();
+    if (m.numm != 2 || m.maps[1].numv != kVerts || m.maps[1].numf != kCells * kCells) return false;
+    for (int j = 0; j < m.numf; j += 9973)
+        for (int k = 0; k < 4; ++k)
+            if (m.maps[1].f[j].deg != 4 || m.maps[1].f[j].tv[k] != m.f[j].vtx[k]) return false;
+    return true;
+}
+
+void BM_QuadsContractFloor(benchmark::State& state) {
+    contract_floor::Evaluation& floor = Floor();
+    const int threads = static_cast<int>(state.range(0));
+    state.counters["threads"] = floor.Threads(threads);
+    floor.Run(threads);
+    if (!FloorMapped(floor)) {
+        state.SkipWithError("the floor wrote no mapping");
+        return;
+    }
+    for (auto _ : state) {
+        floor.Run(threads);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kCells * kCells);
+}
+
 void BM_QuadsModifierEvaluation(benchmark::State& state) {
     RunEvaluation(state, QuadScene(), kCells * kCells);
 }
@@ -116,9 +166,10 @@ void OnThreads(benchmark::internal::Benchmark* b) {
 // Every benchmark on the default 1, then on 2, 4 and all threads, grouped by count from the fewest:
 // the heap's blocks come back in a less orderly sequence after work on many threads than on one, so
 // a figure measured after runs on more threads than its own would be slower than a fresh process
-// gives. Each figure of the plug-ins has its baseline on the same count just before it.
+// gives. Each figure of the plug-ins has its baselines on the same count just before it.
 #define ON_THREADS(n)                                               \
     BENCHMARK(BM_QuadsBaseline)->Apply(OnThreads<n>);               \
+    BENCHMARK(BM_QuadsContractFloor)->Apply(OnThreads<n>);          \
     BENCHMARK(BM_QuadsModifierEvaluation)->Apply(OnThreads<n>);     \
     BENCHMARK(BM_QuadsModifyObject)->Apply(OnThreads<n>);           \
     BENCHMARK(BM_TrianglesBaseline)->Apply(OnThreads<n>);           \
