@@ -11,7 +11,7 @@ packages=(
     wine64
     googletest
     libfast-float-dev libstb-dev libcli11-dev nlohmann-json3-dev libtinygltf-dev
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format-14
 )
 
 install_missing() {

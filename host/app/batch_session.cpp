@@ -63,7 +63,8 @@ void BatchSession::Expect(automation::ModalAnswer answer) {
 bool BatchSession::ErrorShownSince(size_t count) const {
     const std::vector<automation::ModalRecord>& seen = responder.Seen();
     for (size_t i = count; i < seen.size(); ++i)
-        if (seen[i].kind == automation::ModalKind::MessageBox && seen[i].icon == "error") return true;
+        if (seen[i].kind == automation::ModalKind::MessageBox && seen[i].icon == "error")
+            return true;
     return false;
 }
 

@@ -112,7 +112,7 @@ TEST(ScriptFile, IsReadUpToItsLimitAndRefusedBeyondIt) {
 // Numbers as a user types them.
 struct NumberCase {
     const char* word;
-    const char* error;  // null when the word is a number the verbs take
+    const char* error;   // null when the word is a number the verbs take
     float value = 0.0f;  // what a number reads as
 };
 

@@ -2,11 +2,11 @@
 
 #include "frame_support.h"
 #include "host/automation/modal_responder.h"
-#include "tests/support/resource_counts.h"
 #include "hostsdk/create_mode.h"
 #include "hostsdk/modify_panel.h"
 #include "hostsdk/scene_view.h"
 #include "resources/tavrin_resource.h"
+#include "tests/support/resource_counts.h"
 #include "tests/support/rollout_controls.h"
 
 namespace {

@@ -31,7 +31,8 @@ protected:
     }
     TavrinObject* Created() {
         EXPECT_EQ(mode.GetState(), CreateMode::State::Created);
-        return mode.Node() ? static_cast<TavrinObject*>(FrameOf(mode.Node()->GetObjectRef())) : nullptr;
+        return mode.Node() ? static_cast<TavrinObject*>(FrameOf(mode.Node()->GetObjectRef()))
+                           : nullptr;
     }
 
     ClassDesc* frameClass = nullptr;

@@ -19,11 +19,10 @@ public:
     int NumRefs() override { return 1; }
     RefTargetHandle GetReference(int) override { return watched; }
     void SetReference(int, RefTargetHandle t) override { watched = t; }
-    RefResult NotifyRefChanged(Interval, RefTargetHandle, PartID& part,
-                               RefMessage m) override {
+    RefResult NotifyRefChanged(Interval, RefTargetHandle, PartID& part, RefMessage m) override {
         TavrinObject* frame = static_cast<TavrinObject*>(watched);
-        seen.push_back(
-            {m, part, frame ? frame->GetParamBlock(0) : nullptr, frame ? frame->UVWMeshNode() : nullptr});
+        seen.push_back({m, part, frame ? frame->GetParamBlock(0) : nullptr,
+                        frame ? frame->UVWMeshNode() : nullptr});
         return REF_SUCCEED;
     }
     int Changes() const {

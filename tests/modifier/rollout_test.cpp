@@ -2,7 +2,6 @@
 
 #include "core/plugin_settings.h"
 #include "host/automation/modal_responder.h"
-#include "tests/support/resource_counts.h"
 #include "hostsdk/modify_panel.h"
 #include "hostsdk/pick_mode.h"
 #include "modifier_support.h"
@@ -10,6 +9,7 @@
 #include "tests/support/edited_rollout.h"
 #include "tests/support/mesh_builders.h"
 #include "tests/support/opened_pages.h"
+#include "tests/support/resource_counts.h"
 #include "tests/support/rollout_controls.h"
 #include "tests/support/settings_folder.h"
 

@@ -120,8 +120,8 @@ struct ExportFailure {
 const ExportFailure kExportFailures[] = {
     {"no such channel", ExportedNode::mesh, ObjPath("no_channel"), 2, "has no map channel 2"},
     {"no object", ExportedNode::empty, ObjPath("no_object"), -1, "holds no object"},
-    {"no such folder", ExportedNode::mesh, automation::ExecutableDir() + "\\no-such-folder\\x.obj", -1,
-     "cannot be written"},
+    {"no such folder", ExportedNode::mesh, automation::ExecutableDir() + "\\no-such-folder\\x.obj",
+     -1, "cannot be written"},
     {"no node", ExportedNode::none, ObjPath("no_node"), -1, "no node"},
 };
 

@@ -72,8 +72,7 @@ TEST_F(CoreInterfaceTest, DeletingANodeFreesItsObjectAndDropsEveryReferenceToIt)
         int NumRefs() override { return 1; }
         RefTargetHandle GetReference(int) override { return picked; }
         void SetReference(int, RefTargetHandle t) override { picked = static_cast<INode*>(t); }
-        RefResult NotifyRefChanged(Interval, RefTargetHandle, PartID&,
-                                   RefMessage m) override {
+        RefResult NotifyRefChanged(Interval, RefTargetHandle, PartID&, RefMessage m) override {
             deleted += m == REFMSG_TARGET_DELETED;
             return REF_SUCCEED;
         }

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "control_host.h"
-#include "tests/support/resource_counts.h"
 #include "hostsdk/heap.h"
 #include "rollout_fixture.h"
+#include "tests/support/resource_counts.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "host/automation/modal_responder.h"
-#include "tests/support/resource_counts.h"
 #include "hostsdk/heap.h"
 #include "hostsdk/modify_panel.h"
 #include "hostsdk/pick_mode.h"
+#include "tests/support/resource_counts.h"
 #include "tests/support/scene_fixture.h"
 
 // An object of a node opened for editing as the Modify panel opens it: the host builds the

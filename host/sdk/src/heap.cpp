@@ -41,7 +41,7 @@ __declspec(noinline)
 #else
 __attribute__((noinline))
 #endif
-void* Allocate(size_t size, size_t capacity) {
+    void* Allocate(size_t size, size_t capacity) {
     if (Refused()) return nullptr;
     ThreadCache* cache = CurrentCache();
     if (!cache) return nullptr;
@@ -57,7 +57,7 @@ __declspec(noinline)
 #else
 __attribute__((noinline))
 #endif
-void Release(void* block) {
+    void Release(void* block) {
     if (!block) return;
     if (IsSmall(block))
         SmallFree(CurrentCache(), block);

@@ -48,7 +48,8 @@ BOOL Mesh::setNumFaces(int n, BOOL keep, BOOL) {
     if (!sized) {
         ResizeHostArray(faces, numFaces, facesBefore, true);
         for (int k = 0; k < mp; ++k)
-            if (maps[k].supported) ResizeHostArray(maps[k].tf, maps[k].fnum, mapFacesBefore[k], true);
+            if (maps[k].supported)
+                ResizeHostArray(maps[k].tf, maps[k].fnum, mapFacesBefore[k], true);
         return FALSE;
     }
     FillNew(faces, keep ? facesBefore : 0, n);

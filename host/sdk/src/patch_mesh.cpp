@@ -45,7 +45,8 @@ BOOL PatchMesh::setNumPatches(int n, BOOL keep) {
     for (; sized && mp < numMaps; ++mp) {
         mapPatchesBefore[mp] = maps[mp].numTVPatches;
         if (maps[mp].supported)
-            sized = ResizeHostArray(maps[mp].tvp, maps[mp].numTVPatches, n, true, NewElements::Unset);
+            sized =
+                ResizeHostArray(maps[mp].tvp, maps[mp].numTVPatches, n, true, NewElements::Unset);
     }
     if (!sized) {
         ResizeHostArray(patches, numPatches, patchesBefore, true);

@@ -23,8 +23,8 @@ public:
     // through ReplaceReference so that the target learns of its new dependent.
     virtual void SetReference(int, RefTargetHandle) {}
 
-    virtual RefResult NotifyRefChanged(Interval changeInt, RefTargetHandle hTarget,
-                                       PartID& partID, RefMessage message) = 0;
+    virtual RefResult NotifyRefChanged(Interval changeInt, RefTargetHandle hTarget, PartID& partID,
+                                       RefMessage message) = 0;
     virtual BOOL IsRefTarget() { return FALSE; }
 
     // The maker's own data in a scene file, inside the chunk the host opened for it. The host
