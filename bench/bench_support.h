@@ -1,8 +1,10 @@
 #pragma once
 
+#include <benchmark/benchmark.h>
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,23 @@
 // The least of a benchmark's repetitions, beside the median the library reports.
 inline double Least(const std::vector<double>& v) {
     return *std::min_element(v.begin(), v.end());
+}
+
+// A file's size in bytes, or 0 where it cannot be read.
+inline int64_t FileSize(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+    return (int64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+// Seven single runs of a whole file's work, in milliseconds of real time, with their least.
+inline void Min(benchmark::internal::Benchmark* b) {
+    b->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(1)
+        ->Repetitions(7)
+        ->ReportAggregatesOnly(true)
+        ->ComputeStatistics("min", Least);
 }
 
 // The threads the plug-ins and the host use: the Threads setting of [Tavrin] in Tavrin.ini, as

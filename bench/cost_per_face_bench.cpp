@@ -150,20 +150,11 @@ void BM_JobBaseline(benchmark::State& state) {
             state.SkipWithError("cannot open the model or the output");
             break;
         }
-        double sum = 0;
-        size_t kept = 0;  // a line cut by the end of the block before
-        for (DWORD got = 1; got > 0;) {
-            if (!ReadFile(in, buffer.data() + kept, DWORD(buffer.size() - kept), &got, nullptr))
-                state.SkipWithError("read");
-            const char* end = buffer.data() + kept + got;
-            const char* whole = end;
-            while (got > 0 && whole > buffer.data() && whole[-1] != '\n') --whole;
-            sum += ParseNumbers(buffer.data(), whole);
-            DWORD written = 0;
-            WriteFile(to, buffer.data(), DWORD(whole - buffer.data()), &written, nullptr);
-            kept = size_t(end - whole);
-            std::memmove(buffer.data(), whole, kept);
-        }
+        const double sum =
+            ParseFileInBlocks(state, in, buffer, [to](const char* begin, const char* end) {
+                DWORD written = 0;
+                WriteFile(to, begin, DWORD(end - begin), &written, nullptr);
+            });
         CloseHandle(in);
         CloseHandle(to);
         benchmark::DoNotOptimize(sum);

@@ -19,21 +19,6 @@ namespace {
 constexpr int kSide = 1000;  // quads along each side of the grid
 constexpr int kTriangles = 2 * kSide * kSide;
 
-int64_t FileSize(const std::string& path) {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return 0;
-    return (int64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-}
-
-void Min(benchmark::internal::Benchmark* b) {
-    b->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->Iterations(1)
-        ->Repetitions(7)
-        ->ReportAggregatesOnly(true)
-        ->ComputeStatistics("min", Least);
-}
-
 // The grid as a triangle mesh of the host's own, read from no glTF file.
 INode* HostGrid() {
     static INode* node = [] {

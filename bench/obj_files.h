@@ -1,5 +1,6 @@
 #pragma once
 
+#include <benchmark/benchmark.h>
 #include <fast_float/fast_float.h>
 #include <windows.h>
 
@@ -110,6 +111,28 @@ inline double ParseNumbers(const char* p, const char* end) {
                 sum += value;
             }
         }
+    }
+    return sum;
+}
+
+// Reads an open file through the buffer block by block, a line cut by a block's end kept for the
+// next, and parses the numbers of each block's whole lines, which go to lines(begin, end) too.
+// Gives the sum of the numbers; a failed read is the benchmark's error.
+template <class Lines>
+double ParseFileInBlocks(benchmark::State& state, HANDLE file, std::vector<char>& buffer,
+                         Lines&& lines) {
+    double sum = 0;
+    size_t kept = 0;
+    for (DWORD got = 1; got > 0;) {
+        if (!ReadFile(file, buffer.data() + kept, DWORD(buffer.size() - kept), &got, nullptr))
+            state.SkipWithError("read");
+        const char* end = buffer.data() + kept + got;
+        const char* whole = end;
+        while (got > 0 && whole > buffer.data() && whole[-1] != '\n') --whole;
+        sum += ParseNumbers(buffer.data(), whole);
+        lines(buffer.data(), whole);
+        kept = size_t(end - whole);
+        std::memmove(buffer.data(), whole, kept);
     }
     return sum;
 }

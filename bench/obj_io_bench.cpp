@@ -40,21 +40,6 @@ const std::string& QuadFile() {
     return path;
 }
 
-int64_t FileSize(const std::string& path) {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return 0;
-    return (int64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-}
-
-void Min(benchmark::internal::Benchmark* b) {
-    b->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->Iterations(1)
-        ->Repetitions(7)
-        ->ReportAggregatesOnly(true)
-        ->ComputeStatistics("min", Least);
-}
-
 ObjImportResult Import(const std::string& path, int threads = 0) {
     ObjImportOptions options;
     options.progress = false;
@@ -68,18 +53,7 @@ void BM_ImportBaseline_ReadAndParseNumbers(benchmark::State& state) {
     for (auto _ : state) {
         HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-        double sum = 0;
-        size_t kept = 0;  // a line cut by the end of the block before
-        for (DWORD got = 1; got > 0;) {
-            if (!ReadFile(file, buffer.data() + kept, DWORD(buffer.size() - kept), &got, nullptr))
-                state.SkipWithError("read");
-            const char* end = buffer.data() + kept + got;
-            const char* whole = end;
-            while (got > 0 && whole > buffer.data() && whole[-1] != '\n') --whole;
-            sum += ParseNumbers(buffer.data(), whole);
-            kept = size_t(end - whole);
-            std::memmove(buffer.data(), whole, kept);
-        }
+        const double sum = ParseFileInBlocks(state, file, buffer, [](const char*, const char*) {});
         CloseHandle(file);
         benchmark::DoNotOptimize(sum);
     }

@@ -1085,6 +1085,18 @@ void GltfValue(int channel, const float* host, float* out) {
     }
 }
 
+// Called in a catch (...) of a write: the exception being handled as its reason; any other
+// kind goes on.
+void WriteFailed(std::string& why) {
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        why = "cannot be written: the host is out of memory";
+    } catch (const std::exception& e) {
+        why = std::string("cannot be written: ") + e.what();
+    }
+}
+
 }  // namespace
 
 bool GltfDocument::WriteWithChannel(const GltfTriangles& layout, int channel,
@@ -1219,10 +1231,8 @@ bool GltfDocument::WriteWithChannel(const GltfTriangles& layout, int channel,
         }
         Serialize(doc, bin, binary, out);
         return true;
-    } catch (const std::bad_alloc&) {
-        why = "cannot be written: the host is out of memory";
-    } catch (const std::exception& e) {
-        why = std::string("cannot be written: ") + e.what();
+    } catch (...) {
+        WriteFailed(why);
     }
     return false;
 }
@@ -1325,10 +1335,8 @@ bool WriteGltfMesh(const GltfMeshOut& mesh, bool binary, std::vector<unsigned ch
         doc["meshes"] = json::array({{{"name", mesh.name}, {"primitives", std::move(primitives)}}});
         Serialize(doc, bin, binary, out);
         return true;
-    } catch (const std::bad_alloc&) {
-        why = "cannot be written: the host is out of memory";
-    } catch (const std::exception& e) {
-        why = std::string("cannot be written: ") + e.what();
+    } catch (...) {
+        WriteFailed(why);
     }
     return false;
 }

@@ -8,6 +8,7 @@
 
 #include "gltffile/gltf_document.h"
 #include "host/app/gltf_import.h"
+#include "host/app/model_file.h"
 #include "host/app/output_file.h"
 #include "hostsdk/tri_object.h"
 
@@ -82,18 +83,11 @@ std::vector<float> CornerValues(Mesh& mesh, int channel) {
 ObjExportResult ExportGltf(INode* node, TimeValue t, const std::string& path,
                            const ObjExportOptions& options) {
     ObjExportResult result;
-    if (!node) {
-        result.error = path + ": no node to export";
-        return result;
-    }
     try {
-        const ObjectState& os = node->EvalWorldState(t, TRUE);
-        if (!os.obj) {
-            result.error = path + ": node \"" + node->GetName() + "\" holds no object";
-            return result;
-        }
+        Object* const evaluated = EvaluatedObject(node, t, path, result.error);
+        if (!evaluated) return result;
         std::unique_ptr<Object, DeleteConverted> copy;
-        Object* obj = os.obj;
+        Object* obj = evaluated;
         if (!obj->IsSubClassOf(triObjectClassID)) {
             Object* converted = obj->CanConvertToType(triObjectClassID)
                                     ? obj->ConvertToType(t, triObjectClassID)
@@ -140,10 +134,8 @@ ObjExportResult ExportGltf(INode* node, TimeValue t, const std::string& path,
             !file.Commit(result.error))
             return result;
         result.ok = true;
-    } catch (const std::bad_alloc&) {
-        result.error = path + ": cannot be written: the host is out of memory";
-    } catch (const std::exception& e) {
-        result.error = path + ": " + e.what();
+    } catch (...) {
+        ExportFailed(result, path);
     }
     return result;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gltffile/gltf_document.h"
+#include "host/app/model_file.h"
 #include "host/app/windows_error.h"
 #include "hostsdk/core_interface.h"
 #include "hostsdk/reference_maker.h"
@@ -22,13 +23,6 @@ struct HandleCloser {
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.find_last_of("\\/");
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string NodeNameOf(const std::string& path) {
-    const size_t slash = path.find_last_of("\\/");
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const size_t dot = name.rfind('.');
-    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
 // Hears when an imported node is deleted, so that a node made later at its address is never
@@ -223,12 +217,8 @@ ObjImportResult ImportGltf(const std::string& path, const ObjImportOptions&) {
         std::lock_guard<std::mutex> hold(importedLock);
         DropDeleted();
         imported[result.node] = std::move(entry);
-    } catch (const std::bad_alloc&) {
-        result.node = nullptr;
-        result.error = path + ": is too large to be held in memory";
-    } catch (const std::exception& e) {
-        result.node = nullptr;
-        result.error = path + ": " + e.what();
+    } catch (...) {
+        ImportFailed(result, path);
     }
     return result;
 }

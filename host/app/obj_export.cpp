@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/app/model_file.h"
 #include "host/app/obj_reader.h"
 #include "host/app/output_file.h"
 #include "host/app/progress.h"
@@ -373,19 +374,12 @@ private:
 ObjExportResult ExportObj(INode* node, TimeValue t, const std::string& path,
                           const ObjExportOptions& options) {
     ObjExportResult result;
-    if (!node) {
-        result.error = path + ": no node to export";
-        return result;
-    }
     try {
-        const ObjectState& os = node->EvalWorldState(t, TRUE);
-        if (!os.obj) {
-            result.error = path + ": node \"" + node->GetName() + "\" holds no object";
-            return result;
-        }
+        Object* const evaluated = EvaluatedObject(node, t, path, result.error);
+        if (!evaluated) return result;
         ExportSource source;
         std::string why;
-        if (!source.Take(os.obj, t, options.channel, why)) {
+        if (!source.Take(evaluated, t, options.channel, why)) {
             result.error = path + ": node \"" + node->GetName() + "\" " + why;
             return result;
         }
@@ -398,10 +392,8 @@ ObjExportResult ExportObj(INode* node, TimeValue t, const std::string& path,
         if (!file.Commit(result.error)) return result;
         if (progress) progress->Finish();
         result.ok = true;
-    } catch (const std::bad_alloc&) {
-        result.error = path + ": cannot be written: the host is out of memory";
-    } catch (const std::exception& e) {
-        result.error = path + ": " + e.what();
+    } catch (...) {
+        ExportFailed(result, path);
     }
     return result;
 }

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/app/model_file.h"
 #include "host/app/obj_reader.h"
 #include "hostsdk/core_interface.h"
 #include "hostsdk/poly_object.h"
@@ -140,13 +141,6 @@ PolyObject* BuildPolyObject(const ObjData& data, unsigned threads) {
     return obj;
 }
 
-std::string NodeNameOf(const std::string& path) {
-    const size_t slash = path.find_last_of("\\/");
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const size_t dot = name.rfind('.');
-    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
-}
-
 }  // namespace
 
 ObjImportResult ImportObj(const std::string& path, const ObjImportOptions& options) {
@@ -169,12 +163,8 @@ ObjImportResult ImportObj(const std::string& path, const ObjImportOptions& optio
         result.node = GetCOREInterface()->CreateObjectNode(obj);
         result.node->SetName(NodeNameOf(path).c_str());
         result.faces = static_cast<int>(data.faces);
-    } catch (const std::bad_alloc&) {
-        result.node = nullptr;
-        result.error = path + ": is too large to be held in memory";
-    } catch (const std::exception& e) {
-        result.node = nullptr;
-        result.error = path + ": " + e.what();
+    } catch (...) {
+        ImportFailed(result, path);
     }
     return result;
 }
