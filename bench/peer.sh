@@ -264,6 +264,7 @@ cat >"$work/compare.py" <<'PY'
 import json
 import struct
 import sys
+from array import array
 
 
 def obj_corners(path):
@@ -296,7 +297,8 @@ COMPONENTS = {"SCALAR": 1, "VEC2": 2, "VEC3": 3}
 FORMATS = {5121: "B", 5123: "H", 5125: "I", 5126: "f"}
 
 
-def glb_triangles(path):
+def glb_mesh(path):
+    """The first mesh's triangles as flat arrays: positions (3 a vertex), UVs (2) and corners."""
     with open(path, "rb") as f:
         data = f.read()
     if len(data) < 20 or data[:4] != b"glTF":
@@ -318,45 +320,62 @@ def glb_triangles(path):
         acc = doc["accessors"][index]
         view = doc["bufferViews"][acc["bufferView"]]
         fmt, width = FORMATS[acc["componentType"]], COMPONENTS[acc["type"]]
-        item = struct.calcsize("<" + fmt * width)
+        item = struct.calcsize("<" + fmt) * width
         stride = view.get("byteStride") or item
         base = view.get("byteOffset", 0) + acc.get("byteOffset", 0)
-        unpack = struct.Struct("<" + fmt * width).unpack_from
-        return [unpack(binary, base + i * stride) for i in range(acc["count"])]
+        out = array(fmt)
+        if stride == item:
+            out.frombytes(binary[base:base + item * acc["count"]])
+        else:
+            for i in range(acc["count"]):
+                out.frombytes(binary[base + i * stride:base + i * stride + item])
+        if len(out) != width * acc["count"]:
+            sys.exit("%s: accessor %d runs past its buffer" % (path, index))
+        if sys.byteorder != "little":
+            out.byteswap()
+        return out
 
-    triangles = []
+    pos, uv, corners = array("f"), array("f"), array("I")
     for prim in doc["meshes"][0]["primitives"]:
         if prim.get("mode", 4) != 4:
             sys.exit("%s: a primitive of mode %d, not triangles" % (path, prim["mode"]))
         attrs = prim["attributes"]
         if "TEXCOORD_0" not in attrs:
             sys.exit("%s has no TEXCOORD_0" % path)
-        pos, uv = read(attrs["POSITION"]), read(attrs["TEXCOORD_0"])
-        idx = [i[0] for i in read(prim["indices"])] if "indices" in prim else range(len(pos))
-        for t in range(0, len(idx) - 2, 3):
-            triangles.append([(pos[i], uv[i]) for i in idx[t:t + 3]])
-    return triangles
-
-
-def key(p):
-    return tuple(round(c, 5) for c in p)
+        first = len(pos) // 3
+        p, t = read(attrs["POSITION"]), read(attrs["TEXCOORD_0"])
+        idx = read(prim["indices"]) if "indices" in prim else range(len(p) // 3)
+        pos.extend(p)
+        uv.extend(t)
+        corners.extend(first + i for i in idx[:len(idx) - len(idx) % 3])
+    return pos, uv, corners
 
 
 def compare_glb(a, b):
-    ta, tb = glb_triangles(a), glb_triangles(b)
-    if len(ta) != len(tb):
-        sys.exit("%d triangles against %d" % (len(ta), len(tb)))
-    theirs = {}
-    for t in tb:
-        theirs[tuple(sorted(key(p) for p, _ in t))] = {key(p): uv for p, uv in t}
+    (pa, ua, ca), (pb, ub, cb) = glb_mesh(a), glb_mesh(b)
+    if len(ca) != len(cb):
+        sys.exit("%d triangles against %d" % (len(ca) // 3, len(cb) // 3))
+
+    def key(p, i):
+        return (round(p[3 * i], 5), round(p[3 * i + 1], 5), round(p[3 * i + 2], 5))
+
+    def triangle(p, c, t):
+        return tuple(sorted((key(p, c[3 * t + k]), c[3 * t + k]) for k in range(3)))
+
+    # Face order first; the peer's triangles by their corners only where that order breaks.
+    theirs = None
     worst = 0.0
-    for j, t in enumerate(ta):
-        match = theirs.get(tuple(sorted(key(p) for p, _ in t)))
-        if match is None:
-            sys.exit("triangle %d of ours has no triangle at the same corners in the peer's" % (j + 1))
-        for p, uv in t:
-            other = match[key(p)]
-            worst = max(worst, abs(uv[0] - other[0]), abs(uv[1] - other[1]))
+    for t in range(len(ca) // 3):
+        mine, other = triangle(pa, ca, t), triangle(pb, cb, t)
+        if [k for k, _ in mine] != [k for k, _ in other]:
+            if theirs is None:
+                theirs = {tuple(k for k, _ in triangle(pb, cb, s)): s for s in range(len(cb) // 3)}
+            s = theirs.get(tuple(k for k, _ in mine))
+            if s is None:
+                sys.exit("triangle %d of ours has no triangle at the same corners in the peer's" % (t + 1))
+            other = triangle(pb, cb, s)
+        for (_, i), (_, j) in zip(mine, other):
+            worst = max(worst, abs(ua[2 * i] - ub[2 * j]), abs(ua[2 * i + 1] - ub[2 * j + 1]))
     return worst
 
 
