@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <functional>
+#include <tuple>
 
 #include "app_support.h"
 #include "host/app/path_checks.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -280,34 +282,51 @@ TEST_F(MapCommand, SizesAtTheEdgesOfTheRangeAreTaken) {
     ASSERT_EQ(Run(o), 0) << errors;
 }
 
-// Files that give no faces to map, or to map from.
-TEST_F(MapCommand, InputsWithoutFacesAreRefusedByName) {
+std::string RandomBytes() {
     std::string random;
     for (int i = 0; i < 512; ++i) random += static_cast<char>((i * 73 + 1) % 256);
-    const std::string uvwBytes = std::string("\xFF\xFF\xFF\xFF\x04\0\0\0\0\0\0\0\0\0\0\0", 16);
-    const struct {
-        const char* name;
-        std::string bytes;
-    } files[] = {{"empty.obj", ""},
-                 {"points.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\np 1 2 3\nl 1 2\n"},
-                 {"random.obj", random},
-                 {"uvw.obj", uvwBytes}};
-    for (const auto& f : files) {
-        for (bool asModel : {true, false}) {
-            MapOptions o = Options();
-            const std::string path = folder.File(f.name);
-            WriteText(path, f.bytes);
-            (asModel ? o.model : o.unwrapped) = path;
-            if (asModel) o.unwrapped = kExamples + "/cylinder_unwrapped.obj";
-            EXPECT_EQ(Run(o), 1) << f.name << ": " << errors;
-            EXPECT_NE(errors.find(std::string(asModel ? "--model " : "--unwrapped ") + path),
-                      std::string::npos)
-                << errors;
-            EXPECT_FALSE(DoesFileExist(o.out.c_str())) << f.name;
-            ResetScene();
-        }
-    }
+    return random;
 }
+
+struct FacelessFile {
+    const char* name;
+    std::string (*bytes)();
+};
+
+const FacelessFile kFacelessFiles[] = {
+    {"empty.obj", [] { return std::string(); }},
+    {"points.obj", [] { return std::string("v 0 0 0\nv 1 0 0\nv 1 1 0\np 1 2 3\nl 1 2\n"); }},
+    {"random.obj", RandomBytes},
+    {"uvw.obj", [] { return std::string("\xFF\xFF\xFF\xFF\x04\0\0\0\0\0\0\0\0\0\0\0", 16); }},
+};
+
+// A faceless file, given as the model (true) or as the unwrapped copy (false).
+class MapCommandFaceless : public MapCommand,
+                           public testing::WithParamInterface<std::tuple<FacelessFile, bool>> {};
+
+// Files that give no faces to map, or to map from.
+TEST_P(MapCommandFaceless, InputsWithoutFacesAreRefusedByName) {
+    const FacelessFile& f = std::get<0>(GetParam());
+    const bool asModel = std::get<1>(GetParam());
+    MapOptions o = Options();
+    const std::string path = folder.File(f.name);
+    WriteText(path, f.bytes());
+    (asModel ? o.model : o.unwrapped) = path;
+    if (asModel) o.unwrapped = kExamples + "/cylinder_unwrapped.obj";
+    EXPECT_EQ(Run(o), 1) << f.name << ": " << errors;
+    EXPECT_NE(errors.find(std::string(asModel ? "--model " : "--unwrapped ") + path),
+              std::string::npos)
+        << errors;
+    EXPECT_FALSE(DoesFileExist(o.out.c_str())) << f.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, MapCommandFaceless,
+                         testing::Combine(testing::ValuesIn(kFacelessFiles), testing::Bool()),
+                         [](const testing::TestParamInfo<std::tuple<FacelessFile, bool>>& info) {
+                             return CaseName(std::string(std::get<0>(info.param).name) +
+                                             (std::get<1>(info.param) ? " as the model"
+                                                                      : " as the unwrapped copy"));
+                         });
 
 // The model's own texture coordinates are not taken for the modifier's channel.
 TEST_F(MapCommand, AModelThatHasTextureCoordinatesIsNotTakenForMapped) {
@@ -390,21 +409,33 @@ TEST_F(MapCommand, AnOutputThatCannotBePutInPlaceIsToldApartFromTheOneWritten) {
     EXPECT_EQ(folder.Files().size(), 2u) << "no temporary file is left";
 }
 
+struct PathNameCase {
+    const char* name;
+    const char* file;
+};
+
+const PathNameCase kPathNames[] = {
+    {"spaces", "a model with spaces"},
+    {"letters outside ascii", "mod\xC3\xA8le \xC5\xBC\xC3\xB3\xC5\x82w"},
+};
+
+class MapCommandPathName : public MapCommand, public testing::WithParamInterface<PathNameCase> {};
+
 // Paths with spaces and with letters outside ASCII, as the user's system gives them.
-TEST_F(MapCommand, PathsWithSpacesAndLettersOutsideAsciiWork) {
+TEST_P(MapCommandPathName, Works) {
     ASSERT_EQ(GetACP(), static_cast<UINT>(CP_UTF8)) << "the tests carry host.exe's manifest";
-    for (const char* name : {"a model with spaces", "mod\xC3\xA8le \xC5\xBC\xC3\xB3\xC5\x82w"}) {
-        MapOptions o = Options();
-        o.model = folder.File((std::string(name) + ".obj").c_str());
-        WriteText(o.model, ReadBytes(kExamples + "/cylinder.obj"));
-        o.fromUV = true;
-        o.out = folder.File((std::string(name) + " out.obj").c_str());
-        o.saveUVW = folder.File(name);
-        ASSERT_EQ(Run(o), 0) << name << ": " << errors;
-        ExpectSameCorners(CornerUVWs(o.out), CornerUVWs(o.model), 1e-5f);
-        EXPECT_TRUE(DoesFileExist((o.saveUVW + ".uvw").c_str())) << name;
-        ResetScene();
-    }
+    const char* name = GetParam().file;
+    MapOptions o = Options();
+    o.model = folder.File((std::string(name) + ".obj").c_str());
+    WriteText(o.model, ReadBytes(kExamples + "/cylinder.obj"));
+    o.fromUV = true;
+    o.out = folder.File((std::string(name) + " out.obj").c_str());
+    o.saveUVW = folder.File(name);
+    ASSERT_EQ(Run(o), 0) << name << ": " << errors;
+    ExpectSameCorners(CornerUVWs(o.out), CornerUVWs(o.model), 1e-5f);
+    EXPECT_TRUE(DoesFileExist((o.saveUVW + ".uvw").c_str())) << name;
 }
+
+INSTANTIATE_TEST_SUITE_P(Names, MapCommandPathName, testing::ValuesIn(kPathNames), ByCaseName());
 
 }  // namespace

@@ -3,8 +3,18 @@
 #include <gtest/gtest.h>
 
 #include "app_support.h"
+#include "tests/support/case_name.h"
 
 namespace {
+
+// A path as a case gives it: as written, in the scratch folder, or in it at a full length.
+struct PathCase {
+    const char* name;
+    enum Where { AsWritten, InFolder, OfLength } where;
+    const char* text;     // the path, the name in the folder, or the ending of the long name
+    size_t length;        // the full length, for OfLength
+    const char* problem;  // a part of the reason, or "" when the path is fine
+};
 
 class PathChecks : public testing::Test {
 protected:
@@ -21,13 +31,17 @@ protected:
         const std::string start = FullPath(folder.path) + "\\";
         return start + std::string(length - start.size() - ending.size(), 'x') + ending;
     }
+    std::string PathOf(const PathCase& c) {
+        switch (c.where) {
+            case PathCase::InFolder:
+                return folder.File(c.text);
+            case PathCase::OfLength:
+                return OfLength(c.length, c.text);
+            default:
+                return c.text;
+        }
+    }
     ScratchFolder folder{"paths"};
-};
-
-struct Case {
-    const char* name;
-    std::string path;
-    const char* problem;  // a part of the reason, or "" when the path is fine
 };
 
 void ExpectProblem(const std::string& got, const char* want, const std::string& path) {
@@ -37,44 +51,57 @@ void ExpectProblem(const std::string& got, const char* want, const std::string& 
         EXPECT_NE(got.find(want), std::string::npos) << path << ": " << got;
 }
 
-TEST_F(PathChecks, InputsMustBeFilesThatExist) {
-    const Case cases[] = {
-        {"an existing file", folder.File("there.obj"), ""},
-        {"a missing file", folder.File("missing.obj"), "no such file"},
-        {"a file in a missing folder", folder.File("none\\x.obj"), "no such file"},
-        {"a folder", folder.File("sub"), "is a folder, not a file"},
-        {"an empty name", "", "is an empty name"},
-        {"a star", folder.File("*.obj"), "holds a wildcard"},
-        {"a question mark", folder.File("there.ob?"), "holds a wildcard"},
-        {"nul", "nul", "is a Windows device name"},
-        {"con with an extension", folder.File("con.obj"), "is a Windows device name"},
-        {"COM1 in capitals", "COM1", "is a Windows device name"},
-        {"lpt9", "lpt9.txt", "is a Windows device name"},
-        {"a trailing dot", folder.File("there.obj."), "ends in a dot or a space"},
-        {"a trailing space", folder.File("there.obj "), "ends in a dot or a space"},
-        {"259 characters", OfLength(259, ".obj"), "no such file"},
-        {"260 characters", OfLength(260, ".obj"), "too long"},
-    };
-    for (const Case& c : cases) ExpectProblem(InputFileProblem(c.path), c.problem, c.name);
+const PathCase kInputs[] = {
+    {"an existing file", PathCase::InFolder, "there.obj", 0, ""},
+    {"a missing file", PathCase::InFolder, "missing.obj", 0, "no such file"},
+    {"a file in a missing folder", PathCase::InFolder, "none\\x.obj", 0, "no such file"},
+    {"a folder", PathCase::InFolder, "sub", 0, "is a folder, not a file"},
+    {"an empty name", PathCase::AsWritten, "", 0, "is an empty name"},
+    {"a star", PathCase::InFolder, "*.obj", 0, "holds a wildcard"},
+    {"a question mark", PathCase::InFolder, "there.ob?", 0, "holds a wildcard"},
+    {"nul", PathCase::AsWritten, "nul", 0, "is a Windows device name"},
+    {"con with an extension", PathCase::InFolder, "con.obj", 0, "is a Windows device name"},
+    {"COM1 in capitals", PathCase::AsWritten, "COM1", 0, "is a Windows device name"},
+    {"lpt9", PathCase::AsWritten, "lpt9.txt", 0, "is a Windows device name"},
+    {"a trailing dot", PathCase::InFolder, "there.obj.", 0, "ends in a dot or a space"},
+    {"a trailing space", PathCase::InFolder, "there.obj ", 0, "ends in a dot or a space"},
+    {"259 characters", PathCase::OfLength, ".obj", 259, "no such file"},
+    {"260 characters", PathCase::OfLength, ".obj", 260, "too long"},
+};
+
+class InputPath : public PathChecks, public testing::WithParamInterface<PathCase> {};
+
+TEST_P(InputPath, MustBeAFileThatExists) {
+    const std::string path = PathOf(GetParam());
+    ExpectProblem(InputFileProblem(path), GetParam().problem, path);
 }
 
-TEST_F(PathChecks, OutputsMustBeFilesInFoldersThatExist) {
+INSTANTIATE_TEST_SUITE_P(Paths, InputPath, testing::ValuesIn(kInputs), ByCaseName());
+
+const PathCase kOutputs[] = {
+    {"a new file", PathCase::InFolder, "new.obj", 0, ""},
+    {"a file to replace", PathCase::InFolder, "there.obj", 0, ""},
+    {"a folder", PathCase::InFolder, "sub", 0, "is a folder, not a file"},
+    {"a name ending in a separator", PathCase::InFolder, "new\\", 0, "names a folder"},
+    {"a read-only file", PathCase::InFolder, "locked.obj", 0, "is read-only"},
+    {"a missing folder", PathCase::InFolder, "none\\x.obj", 0, "does not exist"},
+    {"a file taken for a folder", PathCase::InFolder, "there.obj\\x.obj", 0, "is not a folder"},
+    {"aux", PathCase::AsWritten, "aux.obj", 0, "is a Windows device name"},
+    {"a wildcard", PathCase::InFolder, "o?.obj", 0, "holds a wildcard"},
+    {"a folder too long for a temporary file", PathCase::OfLength, "\\x.obj", 254,
+     "its folder's path"},
+};
+
+class OutputPath : public PathChecks, public testing::WithParamInterface<PathCase> {};
+
+TEST_P(OutputPath, MustBeAFileInAFolderThatExists) {
     WriteText(folder.File("locked.obj"), "v 0 0 0\n");
     SetFileAttributesA(folder.File("locked.obj").c_str(), FILE_ATTRIBUTE_READONLY);
-    const Case cases[] = {
-        {"a new file", folder.File("new.obj"), ""},
-        {"a file to replace", folder.File("there.obj"), ""},
-        {"a folder", folder.File("sub"), "is a folder, not a file"},
-        {"a name ending in a separator", folder.File("new\\"), "names a folder"},
-        {"a read-only file", folder.File("locked.obj"), "is read-only"},
-        {"a missing folder", folder.File("none\\x.obj"), "does not exist"},
-        {"a file taken for a folder", folder.File("there.obj\\x.obj"), "is not a folder"},
-        {"aux", "aux.obj", "is a Windows device name"},
-        {"a wildcard", folder.File("o?.obj"), "holds a wildcard"},
-        {"a folder too long for a temporary file", OfLength(254, "\\x.obj"), "its folder's path"},
-    };
-    for (const Case& c : cases) ExpectProblem(OutputFileProblem(c.path), c.problem, c.name);
+    const std::string path = PathOf(GetParam());
+    ExpectProblem(OutputFileProblem(path), GetParam().problem, path);
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, OutputPath, testing::ValuesIn(kOutputs), ByCaseName());
 
 TEST_F(PathChecks, DialogPathsFitTheFramesBuffer) {
     ExpectProblem(DialogPathProblem(OfLength(255, ".uvw")), "", "255 characters");
@@ -105,20 +132,28 @@ TEST_F(PathChecks, SameFileComparesFilesNotSpellings) {
     EXPECT_FALSE(SameFile(folder.File("a.obj"), folder.File("b.obj")));
 }
 
-TEST(UVWFileSavedAs, TheDialogAddsUvwToANameWithoutExtension) {
-    const struct {
-        const char* typed;
-        const char* saved;
-    } cases[] = {
-        {"mapping", "mapping.uvw"},
-        {"mapping.uvw", "mapping.uvw"},
-        {"mapping.obj", "mapping.obj"},
-        {"dir.x\\mapping", "dir.x\\mapping.uvw"},
-        {"dir.x/mapping", "dir.x/mapping.uvw"},
-        {"a.b c", "a.b c.uvw"},
-        {".hidden", ".hidden"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(UVWFileSavedAs(c.typed), c.saved) << c.typed;
+struct SavedAsCase {
+    const char* name;
+    const char* typed;
+    const char* saved;
+};
+
+const SavedAsCase kSavedAs[] = {
+    {"a bare name", "mapping", "mapping.uvw"},
+    {"a uvw name", "mapping.uvw", "mapping.uvw"},
+    {"another extension", "mapping.obj", "mapping.obj"},
+    {"a dotted folder and a backslash", "dir.x\\mapping", "dir.x\\mapping.uvw"},
+    {"a dotted folder and a slash", "dir.x/mapping", "dir.x/mapping.uvw"},
+    {"a dot before a space", "a.b c", "a.b c.uvw"},
+    {"a leading dot", ".hidden", ".hidden"},
+};
+
+class SavedUVWName : public testing::TestWithParam<SavedAsCase> {};
+
+TEST_P(SavedUVWName, TheDialogAddsUvwToANameWithoutExtension) {
+    EXPECT_EQ(UVWFileSavedAs(GetParam().typed), GetParam().saved) << GetParam().typed;
 }
+
+INSTANTIATE_TEST_SUITE_P(Names, SavedUVWName, testing::ValuesIn(kSavedAs), ByCaseName());
 
 }  // namespace

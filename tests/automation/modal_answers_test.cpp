@@ -9,6 +9,7 @@
 
 #include "host/automation/modal_responder.h"
 #include "test_dialog.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -26,26 +27,30 @@ protected:
     std::vector<ModalRecord> unexpected;
 };
 
-TEST_F(Answers, EscapeEnterAndTheCloseBoxAreWhatTheDialogManagerMakesOfThem) {
-    struct Case {
-        const char* name;
-        ModalAnswer answer;
-        INT_PTR result;
-        const char* logged;
-    };
-    const Case cases[] = {
-        {"Escape", ModalAnswer::Escape(), IDCANCEL, "command 2"},
-        {"Enter", ModalAnswer::Enter(), IDOK, "command 1"},
-        {"close box", ModalAnswer::CloseBox(), 7, "close"},
-    };
-    for (const Case& c : cases) {
-        TestDialog dialog(TestDialog::ClosesOnAnything);
-        responder.Expect(c.answer);
-        EXPECT_EQ(dialog.Show(), c.result) << c.name;
-        EXPECT_EQ(dialog.log, std::vector<std::string>{c.logged}) << c.name;
-    }
+struct ClosingCase {
+    const char* name;
+    ModalAnswer answer;
+    INT_PTR result;
+    const char* logged;
+};
+
+const ClosingCase kClosings[] = {
+    {"Escape", ModalAnswer::Escape(), IDCANCEL, "command 2"},
+    {"Enter", ModalAnswer::Enter(), IDOK, "command 1"},
+    {"close box", ModalAnswer::CloseBox(), 7, "close"},
+};
+
+class ClosingAnswer : public Answers, public testing::WithParamInterface<ClosingCase> {};
+
+TEST_P(ClosingAnswer, IsWhatTheDialogManagerMakesOfIt) {
+    TestDialog dialog(TestDialog::ClosesOnAnything);
+    responder.Expect(GetParam().answer);
+    EXPECT_EQ(dialog.Show(), GetParam().result);
+    EXPECT_EQ(dialog.log, std::vector<std::string>{GetParam().logged});
     EXPECT_TRUE(unexpected.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Answers, ClosingAnswer, testing::ValuesIn(kClosings), ByCaseName());
 
 TEST_F(Answers, ADialogThatStaysOpenTakesTheNextAnswer) {
     TestDialog dialog(TestDialog::ClosesOnCloseBoxOnly);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "command_support.h"
+#include "tests/support/case_name.h"
 #include "uvw_file_maker.h"
 
 namespace {
@@ -28,20 +29,30 @@ protected:
     ScratchFolder folder{"load"};
 };
 
-TEST_F(LoadUVW, AsksForExactlyOneSelectedNode) {
+struct SelectionCase {
+    const char* name;
+    int selected;
+};
+
+const SelectionCase kSelections[] = {{"none selected", 0}, {"two selected", 2}};
+
+class LoadUVWSelection : public LoadUVW, public testing::WithParamInterface<SelectionCase> {};
+
+TEST_P(LoadUVWSelection, AsksForExactlyOneSelectedNode) {
     INode* other = core()->CreateObjectNode(CreateNewTriObject());
-    for (int selected : {0, 2}) {
-        SelectNodes(selected, other);
-        const size_t before = responder.Seen().size();
-        responder.Expect(ModalAnswer::Press(IDOK));
-        Press(IDC_LOAD);
-        ASSERT_EQ(responder.Seen().size(), before + 1);
-        EXPECT_EQ(responder.Seen().back().caption, "Tavrin");
-        EXPECT_EQ(responder.Seen().back().text, "Please select just one Tavrin");
-        EXPECT_EQ(responder.Seen().back().owner, OwnerOfDialogs());
-    }
+    SelectNodes(GetParam().selected, other);
+    const size_t before = responder.Seen().size();
+    responder.Expect(ModalAnswer::Press(IDOK));
+    Press(IDC_LOAD);
+    ASSERT_EQ(responder.Seen().size(), before + 1);
+    EXPECT_EQ(responder.Seen().back().caption, "Tavrin");
+    EXPECT_EQ(responder.Seen().back().text, "Please select just one Tavrin");
+    EXPECT_EQ(responder.Seen().back().owner, OwnerOfDialogs());
     EXPECT_EQ(core()->NumSceneNodes(), 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(Selections, LoadUVWSelection, testing::ValuesIn(kSelections),
+                         ByCaseName());
 
 TEST_F(LoadUVW, CancellingCreatesNothing) {
     responder.Expect(ModalAnswer::Cancel());
@@ -178,24 +189,30 @@ TEST_F(LoadUVW, OneQuadrilateralMakesTheWholeMeshAPolygonMesh) {
     EXPECT_EQ(mesh.F(1)->smGroup, 1u);
 }
 
-TEST_F(LoadUVW, FilesWithoutFacesBuildATriangleMeshThatIsStillPicked) {
-    struct Case {
-        const char* name;
-        std::vector<Point3> verts;
-    };
-    for (const Case& c :
-         {Case{"empty.uvw", {}}, Case{"points.uvw", {Point3(1, 1, 0), Point3(0, 0, 1)}}}) {
-        const std::string path = folder.File(c.name);
-        WriteUVWFileAt(path, c.verts, {});
-        Load(path);
-        ASSERT_NE(Picked(), nullptr) << c.name;
-        Object* obj = Picked()->GetObjectRef();
-        ASSERT_TRUE(obj->IsSubClassOf(triObjectClassID)) << c.name;
-        Mesh& mesh = static_cast<TriObject*>(obj)->GetMesh();
-        EXPECT_EQ(mesh.getNumVerts(), static_cast<int>(c.verts.size())) << c.name;
-        EXPECT_EQ(mesh.getNumFaces(), 0) << c.name;
-    }
+struct FacelessCase {
+    const char* name;
+    std::vector<Point3> verts;
+};
+
+const FacelessCase kFaceless[] = {{"empty.uvw", {}},
+                                  {"points.uvw", {Point3(1, 1, 0), Point3(0, 0, 1)}}};
+
+class LoadUVWWithoutFaces : public LoadUVW, public testing::WithParamInterface<FacelessCase> {};
+
+TEST_P(LoadUVWWithoutFaces, BuildsATriangleMeshThatIsStillPicked) {
+    const FacelessCase& c = GetParam();
+    const std::string path = folder.File(c.name);
+    WriteUVWFileAt(path, c.verts, {});
+    Load(path);
+    ASSERT_NE(Picked(), nullptr);
+    Object* obj = Picked()->GetObjectRef();
+    ASSERT_TRUE(obj->IsSubClassOf(triObjectClassID));
+    Mesh& mesh = static_cast<TriObject*>(obj)->GetMesh();
+    EXPECT_EQ(mesh.getNumVerts(), static_cast<int>(c.verts.size()));
+    EXPECT_EQ(mesh.getNumFaces(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, LoadUVWWithoutFaces, testing::ValuesIn(kFaceless), ByCaseName());
 
 TEST_F(LoadUVW, TheNewNodeSitsOnTheFrameNodeWhateverItsObjectOffset) {
     Matrix3 placed(Point3(0, 2, 0), Point3(-2, 0, 0), Point3(0, 0, 2), Point3(3, 4, 5));

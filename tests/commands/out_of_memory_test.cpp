@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "command_support.h"
+#include "tests/support/case_name.h"
 #include "tests/support/failing_heap.h"
 #include "tests/support/mesh_builders.h"
 #include "uvw_file_maker.h"
@@ -93,7 +94,17 @@ void BuildAsLoadDoes(bool polygons, const std::vector<FaceSpec>& faces, int nv) 
     }
 }
 
-TEST_F(CommandOutOfMemory, LoadBuildsTheWholeMeshOrNothingAndSaysWhy) {
+struct LoadFacesCase {
+    const char* name;
+    bool polygons;
+};
+
+const LoadFacesCase kLoadFaces[] = {{"polygons", true}, {"triangles", false}};
+
+class CommandOutOfMemoryLoading : public CommandOutOfMemory,
+                                  public testing::WithParamInterface<LoadFacesCase> {};
+
+TEST_P(CommandOutOfMemoryLoading, LoadBuildsTheWholeMeshOrNothingAndSaysWhy) {
     const std::vector<Point3> uvws = Positions();
     std::vector<FaceSpec> polygons, triangles;
     for (const std::vector<int>& corners : kPolygons) polygons.push_back({corners, 1});
@@ -103,58 +114,60 @@ TEST_F(CommandOutOfMemory, LoadBuildsTheWholeMeshOrNothingAndSaysWhy) {
         const std::vector<FaceSpec>& faces;
         bool polygons;
     };
-    for (const Case& c : {Case{"polygons", polygons, true}, Case{"triangles", triangles, false}}) {
-        SCOPED_TRACE(c.name);
-        const std::string path = folder.File((std::string(c.name) + ".uvw").c_str());
-        WriteUVWFileAt(path, uvws, c.faces);
+    const Case c = {GetParam().name, GetParam().polygons ? polygons : triangles,
+                    GetParam().polygons};
+    const std::string path = folder.File((std::string(c.name) + ".uvw").c_str());
+    WriteUVWFileAt(path, uvws, c.faces);
 
-        // The requests of the dialog, of reading the file, and of building the mesh. What Load
-        // does after (making, placing and picking the node) is not made to fail here.
-        const long dialog = HeapRequestsOf([&] {
-            responder.Expect(ModalAnswer::Cancel());
-            Press(IDC_LOAD);
-        });
-        UVWFileTables file;
-        const long reading = HeapRequestsOf([&] {
-            FILE* in = std::fopen(path.c_str(), "rb");
-            ReadUVWFile(in, file.verts, file.faces);
-            std::fclose(in);
-        });
-        ASSERT_EQ(file.faces.Count(), static_cast<int>(c.faces.size()));
-        file.Release();
-        const long building = HeapRequestsOf(
-            [&] { BuildAsLoadDoes(c.polygons, c.faces, static_cast<int>(uvws.size())); });
-
-        for (long granted = 0; granted < dialog + reading + building; ++granted) {
-            SCOPED_TRACE(granted);
-            const size_t seen = responder.Seen().size();
-            const int nodes = core()->NumSceneNodes();
-            INode* picked = frame->UVWMeshNode();
-            const size_t blocks = HostHeapLiveBlocks();
-            responder.Expect(ModalAnswer::TypePath(path));
-            {
-                HeapRunsOutAfter runsOut(granted);
-                Press(IDC_LOAD);
-            }
-            EXPECT_EQ(core()->NumSceneNodes(), nodes) << "no node made";
-            EXPECT_EQ(frame->UVWMeshNode(), picked);
-            EXPECT_EQ(HostHeapLiveBlocks(), blocks);
-            const automation::ModalRecord* told = Told(seen);
-            // Without memory for the dialog's filter the dialog still opens, with none.
-            if (granted < dialog && !told) continue;
-            ASSERT_NE(told, nullptr);
-            EXPECT_EQ(told->caption, "Load UVW");
-            EXPECT_EQ(told->text.rfind("The UVW file " + path + " cannot be loaded: ", 0), 0u)
-                << told->text;
-            EXPECT_NE(told->text.find("memory"), std::string::npos) << told->text;
-        }
-        // With all it needs, it loads.
-        responder.Expect(ModalAnswer::TypePath(path));
+    // The requests of the dialog, of reading the file, and of building the mesh. What Load
+    // does after (making, placing and picking the node) is not made to fail here.
+    const long dialog = HeapRequestsOf([&] {
+        responder.Expect(ModalAnswer::Cancel());
         Press(IDC_LOAD);
-        ASSERT_NE(frame->UVWMeshNode(), nullptr);
-        Object* loaded = frame->UVWMeshNode()->GetObjectRef();
-        EXPECT_EQ(loaded->IsSubClassOf(polyObjectClassID) != 0, c.polygons);
+    });
+    UVWFileTables file;
+    const long reading = HeapRequestsOf([&] {
+        FILE* in = std::fopen(path.c_str(), "rb");
+        ReadUVWFile(in, file.verts, file.faces);
+        std::fclose(in);
+    });
+    ASSERT_EQ(file.faces.Count(), static_cast<int>(c.faces.size()));
+    file.Release();
+    const long building = HeapRequestsOf(
+        [&] { BuildAsLoadDoes(c.polygons, c.faces, static_cast<int>(uvws.size())); });
+
+    for (long granted = 0; granted < dialog + reading + building; ++granted) {
+        SCOPED_TRACE(granted);
+        const size_t seen = responder.Seen().size();
+        const int nodes = core()->NumSceneNodes();
+        INode* picked = frame->UVWMeshNode();
+        const size_t blocks = HostHeapLiveBlocks();
+        responder.Expect(ModalAnswer::TypePath(path));
+        {
+            HeapRunsOutAfter runsOut(granted);
+            Press(IDC_LOAD);
+        }
+        EXPECT_EQ(core()->NumSceneNodes(), nodes) << "no node made";
+        EXPECT_EQ(frame->UVWMeshNode(), picked);
+        EXPECT_EQ(HostHeapLiveBlocks(), blocks);
+        const automation::ModalRecord* told = Told(seen);
+        // Without memory for the dialog's filter the dialog still opens, with none.
+        if (granted < dialog && !told) continue;
+        ASSERT_NE(told, nullptr);
+        EXPECT_EQ(told->caption, "Load UVW");
+        EXPECT_EQ(told->text.rfind("The UVW file " + path + " cannot be loaded: ", 0), 0u)
+            << told->text;
+        EXPECT_NE(told->text.find("memory"), std::string::npos) << told->text;
     }
+    // With all it needs, it loads.
+    responder.Expect(ModalAnswer::TypePath(path));
+    Press(IDC_LOAD);
+    ASSERT_NE(frame->UVWMeshNode(), nullptr);
+    Object* loaded = frame->UVWMeshNode()->GetObjectRef();
+    EXPECT_EQ(loaded->IsSubClassOf(polyObjectClassID) != 0, c.polygons);
 }
+
+INSTANTIATE_TEST_SUITE_P(Faces, CommandOutOfMemoryLoading, testing::ValuesIn(kLoadFaces),
+                         ByCaseName());
 
 }  // namespace

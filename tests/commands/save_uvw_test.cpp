@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "command_support.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -34,24 +35,34 @@ TEST_F(SaveUVW, WithoutAPickedMeshDoesNothingEvenWithSeveralNodesSelected) {
     EXPECT_TRUE(folder.Files().empty());
 }
 
-TEST_F(SaveUVW, AsksForExactlyOneSelectedNode) {
+struct SelectionCase {
+    const char* name;
+    int selected;
+};
+
+const SelectionCase kSelections[] = {{"none selected", 0}, {"two selected", 2}};
+
+class SaveUVWSelection : public SaveUVW, public testing::WithParamInterface<SelectionCase> {};
+
+TEST_P(SaveUVWSelection, AsksForExactlyOneSelectedNode) {
     PickNonMesh();
     INode* other = core()->GetSceneNode(1);
-    for (int selected : {0, 2}) {
-        SelectNodes(selected, other);
-        const size_t before = responder.Seen().size();
-        responder.Expect(ModalAnswer::Press(IDOK));
-        Press(IDC_SAVE);
-        ASSERT_EQ(responder.Seen().size(), before + 1) << selected;
-        const automation::ModalRecord& box = responder.Seen().back();
-        EXPECT_EQ(box.kind, ModalKind::MessageBox);
-        EXPECT_EQ(box.caption, "Tavrin");
-        EXPECT_EQ(box.text, "Please select just one Tavrin");
-        EXPECT_EQ(box.buttons, std::vector<std::string>{"OK"});
-        EXPECT_EQ(box.icon, "");
-        EXPECT_EQ(box.owner, OwnerOfDialogs()) << "the rollout, not the main window";
-    }
+    SelectNodes(GetParam().selected, other);
+    const size_t before = responder.Seen().size();
+    responder.Expect(ModalAnswer::Press(IDOK));
+    Press(IDC_SAVE);
+    ASSERT_EQ(responder.Seen().size(), before + 1);
+    const automation::ModalRecord& box = responder.Seen().back();
+    EXPECT_EQ(box.kind, ModalKind::MessageBox);
+    EXPECT_EQ(box.caption, "Tavrin");
+    EXPECT_EQ(box.text, "Please select just one Tavrin");
+    EXPECT_EQ(box.buttons, std::vector<std::string>{"OK"});
+    EXPECT_EQ(box.icon, "");
+    EXPECT_EQ(box.owner, OwnerOfDialogs()) << "the rollout, not the main window";
 }
+
+INSTANTIATE_TEST_SUITE_P(Selections, SaveUVWSelection, testing::ValuesIn(kSelections),
+                         ByCaseName());
 
 TEST_F(SaveUVW, CancellingTheDialogWritesNothing) {
     PickNonMesh();

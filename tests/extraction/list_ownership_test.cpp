@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "extraction_support.h"
+#include "tests/support/case_name.h"
 #include "tests/support/failing_heap.h"
 
 namespace {
@@ -127,49 +128,62 @@ TEST_F(ListOwnership, EmptyListsFromAFrameWithoutAMeshReleaseNothing) {
 
 // Lists the heap cannot hold are left as passed, empty, with every block given back; a heap
 // that holds them gives the same lists as ever.
-TEST_F(ListOwnership, ListsTheHeapCannotHoldStayEmpty) {
+struct HeapKindCase {
+    const char* name;
+    Object* (*make)(const std::vector<Point3>& verts);
+};
+
+const HeapKindCase kHeapKinds[] = {
+    {"polygons",
+     [](const std::vector<Point3>& verts) {
+         return static_cast<Object*>(
+             NewPolyObject(verts, {{0, 1, 2, 3}, {1, 2, 4}, {0, 2, 4, 6, 7}}));
+     }},
+    {"triangles",
+     [](const std::vector<Point3>& verts) {
+         return static_cast<Object*>(NewTriObject(verts, {{{0, 1, 2}}, {{2, 3, 4}}, {{5, 6, 7}}}));
+     }},
+    {"patches",
+     [](const std::vector<Point3>&) {
+         return static_cast<Object*>(NewQuadAndTriPatchObject(3, 4));
+     }},
+};
+
+class ListOwnershipOf : public ListOwnership, public testing::WithParamInterface<HeapKindCase> {};
+
+TEST_P(ListOwnershipOf, ListsTheHeapCannotHoldStayEmpty) {
     SetSize(1, 1, 1);
     std::vector<Point3> verts;
     for (int i = 0; i < 8; ++i) verts.push_back(Point3(float(i), float(i % 3), 0));
-    struct Kind {
-        const char* name;
-        Object* source;
-    };
-    const Kind kinds[] = {
-        {"polygons", NewPolyObject(verts, {{0, 1, 2, 3}, {1, 2, 4}, {0, 2, 4, 6, 7}})},
-        {"triangles", NewTriObject(verts, {{{0, 1, 2}}, {{2, 3, 4}}, {{5, 6, 7}}})},
-        {"patches", NewQuadAndTriPatchObject(3, 4)},
-    };
-    for (const Kind& kind : kinds) {
-        SCOPED_TRACE(kind.name);
-        Pick(kind.source);
-        UVWLists full;
-        Extract(full);
-        ASSERT_GT(full.faces.Count(), 0);
+    Pick(GetParam().make(verts));
+    UVWLists full;
+    Extract(full);
+    ASSERT_GT(full.faces.Count(), 0);
 
-        int refused = 0;
-        for (long granted = 0;; ++granted) {
-            UVWLists lists;
-            const size_t blocks = HostHeapLiveBlocks();
-            {
-                HeapRunsOutAfter runsOut(granted);
-                Extract(lists);
-            }
-            if (lists.faces.Count() == 0) {
-                ++refused;
-                EXPECT_EQ(lists.verts.Count(), 0) << "after " << granted << " requests";
-                EXPECT_EQ(HostHeapLiveBlocks(), blocks) << "after " << granted << " requests";
-                ASSERT_LT(granted, 50) << "the lists were never filled";
-                continue;
-            }
-            ASSERT_EQ(lists.faces.Count(), full.faces.Count());
-            ASSERT_EQ(lists.verts.Count(), full.verts.Count());
-            for (int j = 0; j < full.faces.Count(); ++j)
-                EXPECT_EQ(IndicesOf(lists, j), IndicesOf(full, j)) << j;
-            break;
+    int refused = 0;
+    for (long granted = 0;; ++granted) {
+        UVWLists lists;
+        const size_t blocks = HostHeapLiveBlocks();
+        {
+            HeapRunsOutAfter runsOut(granted);
+            Extract(lists);
         }
-        EXPECT_GT(refused, 2) << "both lists and an array per face need memory";
+        if (lists.faces.Count() == 0) {
+            ++refused;
+            EXPECT_EQ(lists.verts.Count(), 0) << "after " << granted << " requests";
+            EXPECT_EQ(HostHeapLiveBlocks(), blocks) << "after " << granted << " requests";
+            ASSERT_LT(granted, 50) << "the lists were never filled";
+            continue;
+        }
+        ASSERT_EQ(lists.faces.Count(), full.faces.Count());
+        ASSERT_EQ(lists.verts.Count(), full.verts.Count());
+        for (int j = 0; j < full.faces.Count(); ++j)
+            EXPECT_EQ(IndicesOf(lists, j), IndicesOf(full, j)) << j;
+        break;
     }
+    EXPECT_GT(refused, 2) << "both lists and an array per face need memory";
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ListOwnershipOf, testing::ValuesIn(kHeapKinds), ByCaseName());
 
 }  // namespace

@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "extraction_support.h"
 #include "hostsdk/plane_object.h"
 #include "hostsdk/shape_object.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -135,54 +134,76 @@ TEST_F(SourceChoice, AModelWithVerticesAndNoFacesGivesVerticesOnly) {
     EXPECT_EQ(lists.faces.Count(), 0);
 }
 
-// Each leaves the lists exactly as they were passed: here one sentinel entry each.
-TEST_F(SourceChoice, NoUsableSourceLeavesTheListsAsPassed) {
-    struct Case {
-        const char* name;
-        std::function<void()> setUp;
-    };
-    const Case cases[] = {
-        {"no picked node", [] {}},
-        {"a node without an object", [this] { Pick(nullptr); }},
-        {"a shape",
-         [this] {
-             SplineShape* shape = new SplineShape;
-             const Point3 knots[2] = {Point3(0, 0, 0), Point3(1, 0, 0)};
-             shape->knots.Append(2, knots);
-             Pick(shape);
-         }},
-        {"a helper",
-         [this] { Pick(static_cast<Object*>(CreateInstance(HELPER_CLASS_ID, TAVRIN_CLASS_ID))); }},
-        {"a geometric object that converts to nothing", [this] { Pick(new Unconvertible); }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        frame->SetUVWMesh(0, nullptr);
-        c.setUp();
+enum class Unusable { NoPickedNode, NodeWithoutObject, Shape, Helper, Unconvertible };
 
-        const size_t before = HostHeapLiveBlocks();
-        UVWLists lists;
-        const Point3 sentinel(7, 8, 9);
-        lists.verts.Append(1, &sentinel);
-        const UVWFace face{3, 42, nullptr};
-        lists.faces.Append(1, &face);
-        Extract(lists);
-        ASSERT_EQ(lists.verts.Count(), 1);
-        EXPECT_EQ(lists.verts[0], sentinel);
-        ASSERT_EQ(lists.faces.Count(), 1);
-        EXPECT_EQ(lists.faces[0].matID, 42);
-        EXPECT_EQ(lists.faces[0].indices, nullptr);
+struct UnusableCase {
+    const char* name;
+    Unusable source;
+};
 
-        Tab<int> ids;
-        const int id = 13;
-        ids.Append(1, &id);
-        frame->GetMatIDs(ids, 0);
-        ASSERT_EQ(ids.Count(), 1);
-        EXPECT_EQ(ids[0], 13);
-        ids.Init();
-        lists.Release();
-        EXPECT_EQ(HostHeapLiveBlocks(), before);
+const UnusableCase kUnusable[] = {
+    {"no picked node", Unusable::NoPickedNode},
+    {"a node without an object", Unusable::NodeWithoutObject},
+    {"a shape", Unusable::Shape},
+    {"a helper", Unusable::Helper},
+    {"a geometric object that converts to nothing", Unusable::Unconvertible},
+};
+
+class SourceChoiceUnusable : public SourceChoice, public testing::WithParamInterface<UnusableCase> {
+protected:
+    void PickUnusable(Unusable source) {
+        switch (source) {
+            case Unusable::NoPickedNode:
+                break;
+            case Unusable::NodeWithoutObject:
+                Pick(nullptr);
+                break;
+            case Unusable::Shape: {
+                SplineShape* shape = new SplineShape;
+                const Point3 knots[2] = {Point3(0, 0, 0), Point3(1, 0, 0)};
+                shape->knots.Append(2, knots);
+                Pick(shape);
+                break;
+            }
+            case Unusable::Helper:
+                Pick(static_cast<Object*>(CreateInstance(HELPER_CLASS_ID, TAVRIN_CLASS_ID)));
+                break;
+            case Unusable::Unconvertible:
+                Pick(new Unconvertible);
+                break;
+        }
     }
+};
+
+// Each leaves the lists exactly as they were passed: here one sentinel entry each.
+TEST_P(SourceChoiceUnusable, LeavesTheListsAsPassed) {
+    frame->SetUVWMesh(0, nullptr);
+    PickUnusable(GetParam().source);
+
+    const size_t before = HostHeapLiveBlocks();
+    UVWLists lists;
+    const Point3 sentinel(7, 8, 9);
+    lists.verts.Append(1, &sentinel);
+    const UVWFace face{3, 42, nullptr};
+    lists.faces.Append(1, &face);
+    Extract(lists);
+    ASSERT_EQ(lists.verts.Count(), 1);
+    EXPECT_EQ(lists.verts[0], sentinel);
+    ASSERT_EQ(lists.faces.Count(), 1);
+    EXPECT_EQ(lists.faces[0].matID, 42);
+    EXPECT_EQ(lists.faces[0].indices, nullptr);
+
+    Tab<int> ids;
+    const int id = 13;
+    ids.Append(1, &id);
+    frame->GetMatIDs(ids, 0);
+    ASSERT_EQ(ids.Count(), 1);
+    EXPECT_EQ(ids[0], 13);
+    ids.Init();
+    lists.Release();
+    EXPECT_EQ(HostHeapLiveBlocks(), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sources, SourceChoiceUnusable, testing::ValuesIn(kUnusable), ByCaseName());
 
 }  // namespace

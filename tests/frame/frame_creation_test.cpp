@@ -4,6 +4,7 @@
 #include "frame_support.h"
 #include "hostsdk/create_mode.h"
 #include "hostsdk/scene_view.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -172,24 +173,38 @@ TEST_F(FrameCreation, APressAndReleaseAtOnePointGivesAFrameOfSizeZero) {
     EXPECT_EQ(t.z, 0.005f);
 }
 
-TEST_F(FrameCreation, AnAbortLeavesNoNodeAndNoObject) {
-    // Escape during the drag, a right click before the press, Escape during the free moves.
-    for (int way = 0; way < 3; ++way) {
-        const size_t blocks = HostHeapLiveBlocks();
-        ASSERT_TRUE(mode.Start(frameClass, views.Get(ViewKind::Top)));
-        mode.MouseMove(IPoint2(340, 210));
-        if (way == 0) {
-            mode.ButtonDown(IPoint2(340, 210));
-            mode.MouseMove(IPoint2(400, 100));
-        }
-        if (way == 1) mode.MouseMove(IPoint2(345, 215));
-        mode.Abort(IPoint2(400, 100));
-        EXPECT_EQ(mode.GetState(), CreateMode::State::Aborted) << way;
-        EXPECT_EQ(core()->NumSceneNodes(), 0) << way;
-        EXPECT_EQ(core()->GetSelNodeCount(), 0) << way;
-        EXPECT_EQ(HostHeapLiveBlocks(), blocks) << way;
+enum class AbortWhen { DuringTheDrag, BeforeThePress, DuringTheFreeMoves };
+
+struct AbortCase {
+    const char* name;
+    AbortWhen when;
+};
+
+// Escape during the drag, a right click before the press, Escape during the free moves.
+const AbortCase kAborts[] = {{"during the drag", AbortWhen::DuringTheDrag},
+                             {"before the press", AbortWhen::BeforeThePress},
+                             {"during the free moves", AbortWhen::DuringTheFreeMoves}};
+
+class FrameCreationAbort : public FrameCreation, public testing::WithParamInterface<AbortCase> {};
+
+TEST_P(FrameCreationAbort, LeavesNoNodeAndNoObject) {
+    const AbortWhen when = GetParam().when;
+    const size_t blocks = HostHeapLiveBlocks();
+    ASSERT_TRUE(mode.Start(frameClass, views.Get(ViewKind::Top)));
+    mode.MouseMove(IPoint2(340, 210));
+    if (when == AbortWhen::DuringTheDrag) {
+        mode.ButtonDown(IPoint2(340, 210));
+        mode.MouseMove(IPoint2(400, 100));
     }
+    if (when == AbortWhen::BeforeThePress) mode.MouseMove(IPoint2(345, 215));
+    mode.Abort(IPoint2(400, 100));
+    EXPECT_EQ(mode.GetState(), CreateMode::State::Aborted);
+    EXPECT_EQ(core()->NumSceneNodes(), 0);
+    EXPECT_EQ(core()->GetSelNodeCount(), 0);
+    EXPECT_EQ(HostHeapLiveBlocks(), blocks);
 }
+
+INSTANTIATE_TEST_SUITE_P(Aborts, FrameCreationAbort, testing::ValuesIn(kAborts), ByCaseName());
 
 TEST_F(FrameCreation, FreeMovesShowTheSnapPreview) {
     Viewport& top = views.Get(ViewKind::Top);

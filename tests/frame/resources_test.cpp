@@ -2,6 +2,7 @@
 
 #include "frame_support.h"
 #include "resources/tavrin_resource.h"
+#include "tests/support/case_name.h"
 #include "tests/support/resource_expectations.h"
 
 namespace {
@@ -69,35 +70,56 @@ TEST_F(FrameResources, AboutTemplateIsAModalPopupWithItsTextAndPicture) {
     ExpectAboutText(text);
 }
 
-TEST_F(FrameResources, BitmapsHaveTheirSizesAndDepths) {
-    struct Case {
-        int id, width, height, bits;
-    };
-    for (const Case& c : {Case{106, 16, 16, 4}, Case{107, 142, 76, 24}, Case{112, 16, 16, 1},
-                          Case{113, 16, 16, 8}, Case{220, 16, 16, 4}}) {
-        const BitmapResource b = ReadBitmapResource(module, c.id);
-        ASSERT_TRUE(b.found) << c.id;
-        EXPECT_EQ(b.width, c.width) << c.id;
-        EXPECT_EQ(b.height, c.height) << c.id;
-        EXPECT_EQ(b.bits, c.bits) << c.id;
-    }
+struct BitmapCase {
+    const char* name;
+    int id, width, height, bits;
+};
+
+const BitmapCase kBitmaps[] = {
+    {"bitmap 106", 106, 16, 16, 4}, {"bitmap 107", 107, 142, 76, 24},
+    {"bitmap 112", 112, 16, 16, 1}, {"bitmap 113", 113, 16, 16, 8},
+    {"bitmap 220", 220, 16, 16, 4},
+};
+
+class FrameBitmap : public FrameResources, public testing::WithParamInterface<BitmapCase> {};
+
+TEST_P(FrameBitmap, HasItsSizeAndDepth) {
+    const BitmapCase& c = GetParam();
+    const BitmapResource b = ReadBitmapResource(module, c.id);
+    ASSERT_TRUE(b.found) << c.id;
+    EXPECT_EQ(b.width, c.width) << c.id;
+    EXPECT_EQ(b.height, c.height) << c.id;
+    EXPECT_EQ(b.bits, c.bits) << c.id;
 }
+
+INSTANTIATE_TEST_SUITE_P(Bitmaps, FrameBitmap, testing::ValuesIn(kBitmaps), ByCaseName());
 
 TEST_F(FrameResources, AboutImageIsAGreenMarkAndHelpImageABlueOneEachUnderItsMask) {
     ExpectMarkUnderMask(module, IDB_ABOUT, IDB_ABOUT_MASK, true);
     ExpectMarkUnderMask(module, IDB_HELP, IDB_HELP_MASK, false);
 }
 
-TEST_F(FrameResources, StringTableHoldsTheTextsTheRolloutUses) {
+struct StringCase {
+    const char* name;
+    int id;
+    const char* text;
+};
+
+const StringCase kStrings[] = {
+    {"parameters", 2, "Parameters"}, {"class name", 9, "Tavrin"}, {"pick", 10, "Pick Mesh Node"}};
+
+class FrameString : public FrameResources, public testing::WithParamInterface<StringCase> {};
+
+TEST_P(FrameString, HoldsTheTextTheRolloutUses) {
     char text[256];
-    struct Case {
-        int id;
-        const char* text;
-    };
-    for (const Case& c : {Case{2, "Parameters"}, Case{9, "Tavrin"}, Case{10, "Pick Mesh Node"}}) {
-        ASSERT_GT(LoadStringA(module, c.id, text, sizeof text), 0) << c.id;
-        EXPECT_STREQ(text, c.text);
-    }
+    ASSERT_GT(LoadStringA(module, GetParam().id, text, sizeof text), 0) << GetParam().id;
+    EXPECT_STREQ(text, GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Strings, FrameString, testing::ValuesIn(kStrings), ByCaseName());
+
+TEST_F(FrameResources, StringTableHoldsTheLibraryDescription) {
+    char text[256];
     EXPECT_GT(LoadStringA(module, 4, text, sizeof text), 0);
 }
 

@@ -6,6 +6,7 @@
 #include "hostsdk/modify_panel.h"
 #include "hostsdk/pick_mode.h"
 #include "resources/tavrin_resource.h"
+#include "tests/support/case_name.h"
 #include "tests/support/edited_rollout.h"
 #include "tests/support/mesh_builders.h"
 #include "tests/support/opened_pages.h"
@@ -152,47 +153,70 @@ TEST_F(FrameRollout, AHundredOpeningsLeaveNoWindowGdiObjectOrHeapBlockBehind) {
     ExpectOpeningsLeaveNothingBehind(100);
 }
 
-TEST_F(FrameRollout, SaveAndLoadButtonsOwnTheirMessagesByTheRollout) {
-    // With a mesh picked and no node selected, both ask for one frame.
+struct FileButtonCase {
+    const char* name;
+    int id;
+};
+
+const FileButtonCase kFileButtons[] = {{"save", IDC_SAVE}, {"load", IDC_LOAD}};
+
+class FrameRolloutFileButton : public FrameRollout,
+                               public testing::WithParamInterface<FileButtonCase> {};
+
+TEST_P(FrameRolloutFileButton, OwnsItsMessageByTheRollout) {
+    // With a mesh picked and no node selected, the button asks for one frame.
     frame->SetUVWMesh(
         0, core()->CreateObjectNode(NewTriObject({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}})));
     core()->ClearNodeSelection();
-    for (int id : {IDC_SAVE, IDC_LOAD}) {
-        const size_t before = responder.Seen().size();
-        responder.Expect(ModalAnswer::Press(IDOK));
-        SendMessageA(Control(id), BM_CLICK, 0, 0);
-        ASSERT_EQ(responder.Seen().size(), before + 1) << id;
-        const automation::ModalRecord& box = responder.Seen().back();
-        EXPECT_EQ(box.text, "Please select just one Tavrin");
-        // Windows keeps a top-level owner: the command panel holding the rollout.
-        EXPECT_EQ(box.owner, GetAncestor(rollout, GA_ROOT)) << id;
-        EXPECT_NE(box.owner, core()->GetMAXHWnd()) << id;
-    }
+    const size_t before = responder.Seen().size();
+    responder.Expect(ModalAnswer::Press(IDOK));
+    SendMessageA(Control(GetParam().id), BM_CLICK, 0, 0);
+    ASSERT_EQ(responder.Seen().size(), before + 1);
+    const automation::ModalRecord& box = responder.Seen().back();
+    EXPECT_EQ(box.text, "Please select just one Tavrin");
+    // Windows keeps a top-level owner: the command panel holding the rollout.
+    EXPECT_EQ(box.owner, GetAncestor(rollout, GA_ROOT));
+    EXPECT_NE(box.owner, core()->GetMAXHWnd());
 }
 
-TEST_F(FrameRollout, AboutOpensCentredOverTheMainWindowAndClosesOnAClickEnterEscapeOrItsBox) {
+INSTANTIATE_TEST_SUITE_P(Buttons, FrameRolloutFileButton, testing::ValuesIn(kFileButtons),
+                         ByCaseName());
+
+struct AboutAnswerCase {
+    const char* name;
+    ModalAnswer answer;
+};
+
+const AboutAnswerCase kAboutAnswers[] = {{"a click", ModalAnswer::Click(20, 40)},
+                                         {"enter", ModalAnswer::Enter()},
+                                         {"escape", ModalAnswer::Escape()},
+                                         {"its close box", ModalAnswer::CloseBox()}};
+
+class FrameRolloutAbout : public FrameRollout,
+                          public testing::WithParamInterface<AboutAnswerCase> {};
+
+TEST_P(FrameRolloutAbout, OpensCentredOverTheMainWindowAndCloses) {
     RECT shown = {};
     responder.OnModal(
         [&](const automation::ModalRecord& r) { GetWindowRect(ThreadDialog(r.caption), &shown); });
     RECT main;
     GetWindowRect(core()->GetMAXHWnd(), &main);
-    const ModalAnswer answers[] = {ModalAnswer::Click(20, 40), ModalAnswer::Enter(),
-                                   ModalAnswer::Escape(), ModalAnswer::CloseBox()};
-    for (const ModalAnswer& answer : answers) {
-        const size_t before = responder.Seen().size();
-        responder.Expect(answer);
-        Click(Control(IDC_ABOUT_BUTTON));
-        ASSERT_EQ(responder.Seen().size(), before + 1) << "one answer closed it";
-        const automation::ModalRecord& about = responder.Seen().back();
-        EXPECT_EQ(about.caption, "About Tavrin");
-        EXPECT_EQ(about.owner, core()->GetMAXHWnd()) << "not the rollout";
-        EXPECT_FALSE(about.stillOpen);
-        EXPECT_EQ(about.failure, "");
-        EXPECT_NEAR(CentreOf(shown).x, CentreOf(main).x, 1);
-        EXPECT_NEAR(CentreOf(shown).y, CentreOf(main).y, 1);
-    }
+    const size_t before = responder.Seen().size();
+    responder.Expect(GetParam().answer);
+    Click(Control(IDC_ABOUT_BUTTON));
+    ASSERT_EQ(responder.Seen().size(), before + 1) << "one answer closed it";
+    const automation::ModalRecord& about = responder.Seen().back();
+    EXPECT_EQ(about.caption, "About Tavrin");
+    EXPECT_EQ(about.owner, core()->GetMAXHWnd()) << "not the rollout";
+    EXPECT_FALSE(about.stillOpen);
+    EXPECT_EQ(about.failure, "");
+    EXPECT_NEAR(CentreOf(shown).x, CentreOf(main).x, 1);
+    EXPECT_NEAR(CentreOf(shown).y, CentreOf(main).y, 1);
     EXPECT_TRUE(responder.AllAnswered());
 }
+
+INSTANTIATE_TEST_SUITE_P(Answers, FrameRolloutAbout, testing::ValuesIn(kAboutAnswers),
+                         ByCaseName());
 
 TEST_F(FrameRollout, AboutOpenedManyTimesLeavesNoWindowOrGdiObjectBehind) {
     auto showOnce = [&] {

@@ -6,6 +6,7 @@
 
 #include "core/plugin_settings.h"
 #include "host/automation/modal_responder.h"
+#include "tests/support/case_name.h"
 #include "tests/support/opened_pages.h"
 #include "tests/support/scene_fixture.h"
 
@@ -80,12 +81,21 @@ TEST_F(WebPageSettings, TheUsersValuesAreReadAndOtherKeysOfTheFileKept) {
     EXPECT_EQ(Read("Threads"), "3");
 }
 
-TEST_F(WebPageSettings, DefaultsAreWebAddresses) {
-    for (const char* address : {kHelpUrlDefault, kBannerUrlDefault}) {
-        const std::string a = address;
-        EXPECT_TRUE(a.rfind("https://", 0) == 0) << a;
-    }
+struct DefaultCase {
+    const char* name;
+    const char* address;
+};
+
+const DefaultCase kDefaults[] = {{"help", kHelpUrlDefault}, {"banner", kBannerUrlDefault}};
+
+class WebPageDefault : public WebPageSettings, public testing::WithParamInterface<DefaultCase> {};
+
+TEST_P(WebPageDefault, IsAWebAddress) {
+    const std::string a = GetParam().address;
+    EXPECT_TRUE(a.rfind("https://", 0) == 0) << a;
 }
+
+INSTANTIATE_TEST_SUITE_P(Defaults, WebPageDefault, testing::ValuesIn(kDefaults), ByCaseName());
 
 // The recorder catches what the shell opens, so that "nothing was opened" can fail: each of
 // these, handed to the shell, starts it.

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "map_channel_fixture.h"
+#include "tests/support/case_name.h"
 
 // The modifier on a node's stack, evaluated by the host through both plug-ins.
 
@@ -63,33 +64,35 @@ const KindCase kKinds[] = {
      [] { return static_cast<Object*>(TargetPatches()); }, PatchCorners},
 };
 
-TEST_F(MapChannelPipeline, EvaluationMapsACopyAndLeavesTheBaseObjectAlone) {
-    for (const KindCase& kind : kKinds) {
-        SCOPED_TRACE(kind.name);
-        Object* base = kind.base();
-        const std::string baseBefore = DumpChannels(base);
-        INode* node = MapNode(kind.picked(), base);
+class MapChannelPipelineKind : public MapChannelPipeline,
+                               public testing::WithParamInterface<KindCase> {};
 
-        Object* evaluated = node->EvalWorldState(0).obj;
+TEST_P(MapChannelPipelineKind, EvaluationMapsACopyAndLeavesTheBaseObjectAlone) {
+    const KindCase& kind = GetParam();
+    Object* base = kind.base();
+    const std::string baseBefore = DumpChannels(base);
+    INode* node = MapNode(kind.picked(), base);
 
-        ASSERT_NE(evaluated, nullptr);
-        EXPECT_NE(evaluated, base);
-        EXPECT_EQ(evaluated->ClassID(), base->ClassID());
-        std::vector<Point3> uvws;
-        std::vector<Corners> faces;
-        ReadChannelOne(evaluated, uvws, faces);
-        ExpectUVWs(uvws.data(), static_cast<int>(uvws.size()), UnitFrameUVWs(PickedPositions()));
-        std::vector<Corners> expected;
-        for (const Corners& c : kind.corners())
-            expected.push_back(base->IsSubClassOf(triObjectClassID) ? FirstThree(c) : c);
-        EXPECT_EQ(faces, expected);
-        EXPECT_EQ(DumpChannels(base), baseBefore);
+    Object* evaluated = node->EvalWorldState(0).obj;
 
-        // Take the modifier off the node again before the next kind.
-        node->ReplaceReference(1, nullptr, FALSE);
-        core()->DeleteNode(node);
-    }
+    ASSERT_NE(evaluated, nullptr);
+    EXPECT_NE(evaluated, base);
+    EXPECT_EQ(evaluated->ClassID(), base->ClassID());
+    std::vector<Point3> uvws;
+    std::vector<Corners> faces;
+    ReadChannelOne(evaluated, uvws, faces);
+    ExpectUVWs(uvws.data(), static_cast<int>(uvws.size()), UnitFrameUVWs(PickedPositions()));
+    std::vector<Corners> expected;
+    for (const Corners& c : kind.corners())
+        expected.push_back(base->IsSubClassOf(triObjectClassID) ? FirstThree(c) : c);
+    EXPECT_EQ(faces, expected);
+    EXPECT_EQ(DumpChannels(base), baseBefore);
+
+    node->ReplaceReference(1, nullptr, FALSE);
+    core()->DeleteNode(node);
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, MapChannelPipelineKind, testing::ValuesIn(kKinds), ByCaseName());
 
 struct EditCase {
     const char* name;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "map_channel_fixture.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -22,27 +23,31 @@ const PickedKind kPickedKinds[] = {
     {"patches", [] { return static_cast<Object*>(PickedPatches()); }, PatchCorners},
 };
 
-TEST_F(MapChannelTest, TriangleMeshTakesEveryUVWAndTheFirstThreeCornersOfEachRecord) {
-    for (const PickedKind& kind : kPickedKinds) {
-        SCOPED_TRACE(kind.name);
-        const std::vector<Corners>& records = kind.corners();
-        PickMesh(kind.make());
-        UseMapChannel(2);
-        TriObject* tri = Target(TargetTriangles(static_cast<int>(records.size())));
-        Mesh& mesh = tri->GetMesh();
+class TriangleMeshPickedFrom : public MapChannelTest,
+                               public testing::WithParamInterface<PickedKind> {};
 
-        Apply(tri);
+TEST_P(TriangleMeshPickedFrom, TakesEveryUVWAndTheFirstThreeCornersOfEachRecord) {
+    const PickedKind& kind = GetParam();
+    const std::vector<Corners>& records = kind.corners();
+    PickMesh(kind.make());
+    UseMapChannel(2);
+    TriObject* tri = Target(TargetTriangles(static_cast<int>(records.size())));
+    Mesh& mesh = tri->GetMesh();
 
-        ASSERT_TRUE(mesh.mapSupport(2));
-        ExpectUVWs(mesh.mapVerts(2), mesh.getNumMapVerts(2), UnitFrameUVWs(PickedPositions()));
-        ASSERT_EQ(mesh.getNumMapFaces(2), static_cast<int>(records.size()));
-        for (size_t j = 0; j < records.size(); ++j)
-            EXPECT_EQ(TVFaceCorners(mesh.mapFaces(2)[j]), FirstThree(records[j])) << "face " << j;
-        EXPECT_FALSE(mesh.mapSupport(1)) << "only the chosen channel";
-        EXPECT_TRUE(TexmapValidityIs(tri, kUpdatedTexmap));
-        core()->DeleteNode(targetNode);
-    }
+    Apply(tri);
+
+    ASSERT_TRUE(mesh.mapSupport(2));
+    ExpectUVWs(mesh.mapVerts(2), mesh.getNumMapVerts(2), UnitFrameUVWs(PickedPositions()));
+    ASSERT_EQ(mesh.getNumMapFaces(2), static_cast<int>(records.size()));
+    for (size_t j = 0; j < records.size(); ++j)
+        EXPECT_EQ(TVFaceCorners(mesh.mapFaces(2)[j]), FirstThree(records[j])) << "face " << j;
+    EXPECT_FALSE(mesh.mapSupport(1)) << "only the chosen channel";
+    EXPECT_TRUE(TexmapValidityIs(tri, kUpdatedTexmap));
+    core()->DeleteNode(targetNode);
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, TriangleMeshPickedFrom, testing::ValuesIn(kPickedKinds),
+                         ByCaseName());
 
 TEST_F(MapChannelTest, TriangleMeshChannelKeepsNothingOfWhatItHeld) {
     PickMesh(PickedTriangles());
@@ -102,41 +107,43 @@ void GiveTwoMaps(MNMesh& mm, DWORD flags1, int faces1) {
     for (int j = 0; j < faces1; ++j) map.F(j)->MakePoly(2 + j % 3, corners);
 }
 
-TEST_F(MapChannelTest, PolygonMeshFillsTheMapAsItStands) {
-    for (const PolyMapCase& c : kPolyMapCases) {
-        SCOPED_TRACE(c.name);
-        PickMesh(PickedPolygons());
-        UseMapChannel(c.channel);
-        PolyObject* poly = Target(TargetPolygons());
-        MNMesh& mm = poly->GetMesh();
-        GiveTwoMaps(mm, c.exists ? c.flagsBefore : kOtherFlag, c.exists ? c.facesBefore : 3);
-        const Corners lastFaceBefore = MapFaceCorners(*mm.M(1)->F(mm.M(1)->FNum() - 1));
-        const std::string map0 = DumpMap(*mm.M(0)), map1 = DumpMap(*mm.M(1));
+class PolygonMeshMap : public MapChannelTest, public testing::WithParamInterface<PolyMapCase> {};
 
-        Apply(poly);
+TEST_P(PolygonMeshMap, FillsTheMapAsItStands) {
+    const PolyMapCase& c = GetParam();
+    PickMesh(PickedPolygons());
+    UseMapChannel(c.channel);
+    PolyObject* poly = Target(TargetPolygons());
+    MNMesh& mm = poly->GetMesh();
+    GiveTwoMaps(mm, c.exists ? c.flagsBefore : kOtherFlag, c.exists ? c.facesBefore : 3);
+    const Corners lastFaceBefore = MapFaceCorners(*mm.M(1)->F(mm.M(1)->FNum() - 1));
+    const std::string map0 = DumpMap(*mm.M(0)), map1 = DumpMap(*mm.M(1));
 
-        ASSERT_EQ(mm.MNum(), c.mapCountAfter);
-        MNMap& map = *mm.M(c.channel);
-        EXPECT_EQ(map.flags, c.flagsAfter);
-        ExpectUVWs(map.v, map.VNum(), UnitFrameUVWs(PickedPositions()));
-        ASSERT_EQ(map.FNum(), c.facesAfter);
-        for (int j = 0; j < 3; ++j)
-            EXPECT_EQ(MapFaceCorners(*map.F(j)), PolygonCorners()[j]) << "face " << j;
-        if (c.facesAfter > 3) {
-            EXPECT_EQ(MapFaceCorners(*map.F(3)), lastFaceBefore) << "kept face";
-        }
-        EXPECT_EQ(DumpMap(*mm.M(0)), map0) << "map 0";
-        if (c.channel != 1) {
-            EXPECT_EQ(DumpMap(*mm.M(1)), map1) << "map 1";
-        }
-        for (int mp = 2; mp < c.channel; ++mp) {
-            EXPECT_TRUE(mm.M(mp)->GetFlag(MN_DEAD)) << "map " << mp;
-            EXPECT_EQ(mm.M(mp)->VNum() + mm.M(mp)->FNum(), 0) << "map " << mp;
-        }
-        EXPECT_TRUE(TexmapValidityIs(poly, kUpdatedTexmap));
-        core()->DeleteNode(targetNode);
+    Apply(poly);
+
+    ASSERT_EQ(mm.MNum(), c.mapCountAfter);
+    MNMap& map = *mm.M(c.channel);
+    EXPECT_EQ(map.flags, c.flagsAfter);
+    ExpectUVWs(map.v, map.VNum(), UnitFrameUVWs(PickedPositions()));
+    ASSERT_EQ(map.FNum(), c.facesAfter);
+    for (int j = 0; j < 3; ++j)
+        EXPECT_EQ(MapFaceCorners(*map.F(j)), PolygonCorners()[j]) << "face " << j;
+    if (c.facesAfter > 3) {
+        EXPECT_EQ(MapFaceCorners(*map.F(3)), lastFaceBefore) << "kept face";
     }
+    EXPECT_EQ(DumpMap(*mm.M(0)), map0) << "map 0";
+    if (c.channel != 1) {
+        EXPECT_EQ(DumpMap(*mm.M(1)), map1) << "map 1";
+    }
+    for (int mp = 2; mp < c.channel; ++mp) {
+        EXPECT_TRUE(mm.M(mp)->GetFlag(MN_DEAD)) << "map " << mp;
+        EXPECT_EQ(mm.M(mp)->VNum() + mm.M(mp)->FNum(), 0) << "map " << mp;
+    }
+    EXPECT_TRUE(TexmapValidityIs(poly, kUpdatedTexmap));
+    core()->DeleteNode(targetNode);
 }
+
+INSTANTIATE_TEST_SUITE_P(Maps, PolygonMeshMap, testing::ValuesIn(kPolyMapCases), ByCaseName());
 
 // A map in use that has fewer map faces than the mesh has faces still gets every record: the
 // records past its end are not written over the heap.

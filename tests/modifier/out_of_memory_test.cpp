@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "map_channel_fixture.h"
+#include "tests/support/case_name.h"
 #include "tests/support/failing_heap.h"
 
 // When the host cannot size the channel, or the frame cannot fill its lists, the modifier
@@ -48,41 +49,41 @@ const OutOfMemoryCase kCases[] = {
      [] { return static_cast<Object*>(TargetPatches()); }, 3},
 };
 
-class OutOfMemory : public MapChannelTest {};
+class OutOfMemory : public MapChannelTest, public testing::WithParamInterface<OutOfMemoryCase> {};
 
-TEST_F(OutOfMemory, TheModifierWritesAllOrNothing) {
-    for (const OutOfMemoryCase& c : kCases) {
-        SCOPED_TRACE(c.name);
-        PickMesh(c.picked());
-        UseMapChannel(c.channel);
-        Object* mapped = Target(c.target());
-        Apply(mapped);
-        const std::string written = DumpChannels(mapped);
-        core()->DeleteNode(targetNode);
+TEST_P(OutOfMemory, TheModifierWritesAllOrNothing) {
+    const OutOfMemoryCase& c = GetParam();
+    PickMesh(c.picked());
+    UseMapChannel(c.channel);
+    Object* mapped = Target(c.target());
+    Apply(mapped);
+    const std::string written = DumpChannels(mapped);
+    core()->DeleteNode(targetNode);
 
-        int refused = 0;
-        // The heap grants ever more requests until the mapping is written.
-        for (long granted = 0;; ++granted) {
-            Object* obj = Target(c.target());
-            const std::string before = DumpChannels(obj);
-            const size_t blocks = HostHeapLiveBlocks();
-            {
-                HeapRunsOutAfter runsOut(granted);
-                Apply(obj);
-            }
-            const std::string after = DumpChannels(obj);
-            const bool done = after == written;
-            if (!done) {
-                ++refused;
-                EXPECT_EQ(after, before) << "after " << granted << " requests";
-                EXPECT_EQ(HostHeapLiveBlocks(), blocks) << "after " << granted << " requests";
-            }
-            core()->DeleteNode(targetNode);
-            if (done) break;
-            ASSERT_LT(granted, 100) << "the mapping was never written";
+    int refused = 0;
+    // The heap grants ever more requests until the mapping is written.
+    for (long granted = 0;; ++granted) {
+        Object* obj = Target(c.target());
+        const std::string before = DumpChannels(obj);
+        const size_t blocks = HostHeapLiveBlocks();
+        {
+            HeapRunsOutAfter runsOut(granted);
+            Apply(obj);
         }
-        EXPECT_GT(refused, 1) << "the frame's lists and the channel both need memory";
+        const std::string after = DumpChannels(obj);
+        const bool done = after == written;
+        if (!done) {
+            ++refused;
+            EXPECT_EQ(after, before) << "after " << granted << " requests";
+            EXPECT_EQ(HostHeapLiveBlocks(), blocks) << "after " << granted << " requests";
+        }
+        core()->DeleteNode(targetNode);
+        if (done) break;
+        ASSERT_LT(granted, 100) << "the mapping was never written";
     }
+    EXPECT_GT(refused, 1) << "the frame's lists and the channel both need memory";
 }
+
+INSTANTIATE_TEST_SUITE_P(Targets, OutOfMemory, testing::ValuesIn(kCases), ByCaseName());
 
 }  // namespace

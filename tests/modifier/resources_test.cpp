@@ -2,6 +2,7 @@
 
 #include "modifier_support.h"
 #include "resources/tavrinmod_resource.h"
+#include "tests/support/case_name.h"
 #include "tests/support/resource_expectations.h"
 
 namespace {
@@ -72,35 +73,56 @@ TEST_F(ModifierResources, AboutTextIsTheFramesAboutText) {
               ReadDialogTemplate(frame, 109).items.at(1).text);
 }
 
-TEST_F(ModifierResources, BitmapsHaveTheirSizesAndDepths) {
-    struct Case {
-        int id, width, height, bits;
-    };
-    for (const Case& c : {Case{114, 16, 16, 8}, Case{115, 16, 16, 1}, Case{121, 142, 76, 24},
-                          Case{125, 16, 16, 1}, Case{126, 16, 16, 8}, Case{127, 148, 60, 24}}) {
-        const BitmapResource b = ReadBitmapResource(module, c.id);
-        ASSERT_TRUE(b.found) << c.id;
-        EXPECT_EQ(b.width, c.width) << c.id;
-        EXPECT_EQ(b.height, c.height) << c.id;
-        EXPECT_EQ(b.bits, c.bits) << c.id;
-    }
+struct BitmapCase {
+    const char* name;
+    int id, width, height, bits;
+};
+
+const BitmapCase kBitmaps[] = {
+    {"bitmap 114", 114, 16, 16, 8},   {"bitmap 115", 115, 16, 16, 1},
+    {"bitmap 121", 121, 142, 76, 24}, {"bitmap 125", 125, 16, 16, 1},
+    {"bitmap 126", 126, 16, 16, 8},   {"bitmap 127", 127, 148, 60, 24},
+};
+
+class ModifierBitmap : public ModifierResources, public testing::WithParamInterface<BitmapCase> {};
+
+TEST_P(ModifierBitmap, HasItsSizeAndDepth) {
+    const BitmapCase& c = GetParam();
+    const BitmapResource b = ReadBitmapResource(module, c.id);
+    ASSERT_TRUE(b.found) << c.id;
+    EXPECT_EQ(b.width, c.width) << c.id;
+    EXPECT_EQ(b.height, c.height) << c.id;
+    EXPECT_EQ(b.bits, c.bits) << c.id;
 }
+
+INSTANTIATE_TEST_SUITE_P(Bitmaps, ModifierBitmap, testing::ValuesIn(kBitmaps), ByCaseName());
 
 TEST_F(ModifierResources, AboutImageIsAGreenMarkAndHelpImageABlueOneEachUnderItsMask) {
     ExpectMarkUnderMask(module, IDB_ABOUT, IDB_ABOUT_MASK, true);
     ExpectMarkUnderMask(module, IDB_HELP, IDB_HELP_MASK, false);
 }
 
-TEST_F(ModifierResources, StringTableHoldsTheTextsTheModifierUses) {
+struct StringCase {
+    const char* name;
+    int id;
+    const char* text;
+};
+
+const StringCase kStrings[] = {
+    {"parameters", 2, "Parameters"}, {"channel", 18, "UVW Channel"}, {"class name", 19, "Tavrin"}};
+
+class ModifierString : public ModifierResources, public testing::WithParamInterface<StringCase> {};
+
+TEST_P(ModifierString, HoldsTheTextTheModifierUses) {
     char text[256];
-    struct Case {
-        int id;
-        const char* text;
-    };
-    for (const Case& c : {Case{2, "Parameters"}, Case{18, "UVW Channel"}, Case{19, "Tavrin"}}) {
-        ASSERT_GT(LoadStringA(module, c.id, text, sizeof text), 0) << c.id;
-        EXPECT_STREQ(text, c.text);
-    }
+    ASSERT_GT(LoadStringA(module, GetParam().id, text, sizeof text), 0) << GetParam().id;
+    EXPECT_STREQ(text, GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Strings, ModifierString, testing::ValuesIn(kStrings), ByCaseName());
+
+TEST_F(ModifierResources, StringTableHoldsTheLibraryDescription) {
+    char text[256];
     EXPECT_GT(LoadStringA(module, 4, text, sizeof text), 0);
 }
 

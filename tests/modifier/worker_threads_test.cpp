@@ -4,6 +4,7 @@
 
 #include "map_channel_fixture.h"
 #include "tests/extraction/thread_pool_probe.h"
+#include "tests/support/case_name.h"
 #include "tests/support/thread_setting.h"
 
 // The channel a node's evaluation writes is the same bit for bit on one thread as on many.
@@ -63,32 +64,37 @@ std::vector<unsigned char> ChannelOneBytes(INode* node) {
     return bytes;
 }
 
-TEST_F(MapChannelThreads, OneThreadWritesTheChannelManyWriteBitForBit) {
+struct ThreadKindCase {
+    const char* name;
+    Object* (*make)(const Grid& g);
+};
+
+const ThreadKindCase kThreadKinds[] = {
+    {"quads", [](const Grid& g) { return static_cast<Object*>(NewPolyObject(g.verts, g.quads)); }},
+    {"triangles", [](const Grid& g) { return static_cast<Object*>(Triangulated(g)); }},
+};
+
+class MapChannelThreadsOf : public MapChannelThreads,
+                            public testing::WithParamInterface<ThreadKindCase> {};
+
+TEST_P(MapChannelThreadsOf, OneThreadWritesTheChannelManyWriteBitForBit) {
     const Grid picked = MakeGrid(150, 0.0002f), base = MakeGrid(150, 0.0f);
-    struct Kind {
-        const char* name;
-        Object* picked;
-        Object* base;
-    };
-    for (const Kind& kind : {Kind{"quads", NewPolyObject(picked.verts, picked.quads),
-                                  NewPolyObject(base.verts, base.quads)},
-                             Kind{"triangles", Triangulated(picked), Triangulated(base)}}) {
-        SCOPED_TRACE(kind.name);
-        PickMesh(kind.picked);
-        UseMapChannel(1);
-        INode* node = core()->CreateObjectNode(kind.base);
-        node->AddModifier(mod);
-        ThreadSetting setting(1);
-        const std::vector<unsigned char> one = ChannelOneBytes(node);
-        ASSERT_GT(one.size(), sizeof(UVVert) * picked.verts.size());
-        for (int threads : {2, 4, 0}) {
-            SCOPED_TRACE(threads);
-            setting.Set(threads);
-            mod->NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
-            EXPECT_TRUE(ChannelOneBytes(node) == one);
-        }
+    PickMesh(GetParam().make(picked));
+    UseMapChannel(1);
+    INode* node = core()->CreateObjectNode(GetParam().make(base));
+    node->AddModifier(mod);
+    ThreadSetting setting(1);
+    const std::vector<unsigned char> one = ChannelOneBytes(node);
+    ASSERT_GT(one.size(), sizeof(UVVert) * picked.verts.size());
+    for (int threads : {2, 4, 0}) {
+        SCOPED_TRACE(threads);
+        setting.Set(threads);
+        mod->NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+        EXPECT_TRUE(ChannelOneBytes(node) == one);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, MapChannelThreadsOf, testing::ValuesIn(kThreadKinds), ByCaseName());
 
 // With no setting an evaluation runs on the host's thread alone: neither plug-in hands work to
 // the thread pool, and no pool thread runs any; the channel is the same as with worker threads.

@@ -7,6 +7,7 @@
 #include "scenefile/chunk_reader.h"
 #include "scenefile/chunk_writer.h"
 #include "scenefile/scene_chunks.h"
+#include "tests/support/case_name.h"
 
 namespace scenefile {
 namespace {
@@ -26,38 +27,43 @@ TEST(ChunkWriter, WritesIdThenLengthWithTheContainerBitThenContent) {
     EXPECT_EQ(w.Bytes(), expected);
 }
 
-TEST(ChunkWriter, RefusesDataBesideChunksAndOutsideThem) {
-    struct Case {
-        const char* name;
-        std::function<void(ChunkWriter&)> misuse;
-        const char* says;
-    };
-    const Case cases[] = {
-        {"data after a chunk",
-         [](ChunkWriter& w) {
-             w.Begin(1);
-             w.Begin(2);
-             w.End();
-             w.WriteU32(7);
-         },
-         "would hold both chunks and data"},
-        {"a chunk after data",
-         [](ChunkWriter& w) {
-             w.Begin(1);
-             w.WriteU32(7);
-             w.Begin(2);
-         },
-         "would hold both data and chunks"},
-        {"data outside", [](ChunkWriter& w) { w.WriteU32(7); }, "outside any chunk"},
-        {"an end too many", [](ChunkWriter& w) { w.End(); }, "never begun"},
-    };
-    for (const Case& c : cases) {
-        ChunkWriter w;
-        c.misuse(w);
-        EXPECT_FALSE(w.Ok()) << c.name;
-        EXPECT_NE(w.Error().find(c.says), std::string::npos) << c.name << ": " << w.Error();
-    }
+struct MisuseCase {
+    const char* name;
+    std::function<void(ChunkWriter&)> misuse;
+    const char* says;
+};
+const MisuseCase kMisuses[] = {
+    {"data after a chunk",
+     [](ChunkWriter& w) {
+         w.Begin(1);
+         w.Begin(2);
+         w.End();
+         w.WriteU32(7);
+     },
+     "would hold both chunks and data"},
+    {"a chunk after data",
+     [](ChunkWriter& w) {
+         w.Begin(1);
+         w.WriteU32(7);
+         w.Begin(2);
+     },
+     "would hold both data and chunks"},
+    {"data outside", [](ChunkWriter& w) { w.WriteU32(7); }, "outside any chunk"},
+    {"an end too many", [](ChunkWriter& w) { w.End(); }, "never begun"},
+};
+
+class ChunkWriterMisuse : public testing::TestWithParam<MisuseCase> {};
+
+TEST_P(ChunkWriterMisuse, IsRefused) {
+    const MisuseCase& c = GetParam();
+    ChunkWriter w;
+    c.misuse(w);
+    EXPECT_FALSE(w.Ok());
+    EXPECT_NE(w.Error().find(c.says), std::string::npos) << w.Error();
 }
+
+// Data beside chunks and outside them.
+INSTANTIATE_TEST_SUITE_P(Misuses, ChunkWriterMisuse, testing::ValuesIn(kMisuses), ByCaseName());
 
 // Reads every chunk of a file, depth first, with their data; the fault when there is one.
 std::string Walk(const Bytes& file) {
@@ -110,38 +116,46 @@ TEST(ChunkReader, ReadsNestedChunksAndTheirData) {
     EXPECT_EQ(Walk(w.Bytes()), "5(6:11 12 7:)8:13 ");
 }
 
-TEST(ChunkReader, RefusesWhatDoesNotFitWithTheChunkAndTheOffset) {
+// Forty containers, one inside the next.
+Bytes Deep() {
     Bytes deep;
     for (int i = 0; i < 40; ++i)
         deep = Join({Header(0x0011, static_cast<uint32_t>(deep.size()) | kContainerBit), deep});
-    struct Case {
-        const char* name;
-        Bytes file;
-        const char* says;
-    };
-    const Case cases[] = {
-        {"a length past the end of the file", Join({Header(kObjectTable, 100 | kContainerBit)}),
-         "chunk 0x0010 (object table) at offset 0: the chunk is 100 bytes long but only 0 remain "
-         "in "
-         "the file"},
-        {"a length past the end of the parent",
-         Join({Header(kObject, 10 | kContainerBit), Header(kObjectRefs, 8), {1, 0, 0, 0}}),
-         "chunk 0x0013 (object references) at offset 6: the chunk is 8 bytes long but only 4 "
-         "remain "
-         "in chunk 0x0011 (object)"},
-        {"a header cut short", Join({Header(kSceneEnd, 0), {1, 2, 3}}),
-         "offset 6: a chunk header needs 6 bytes but only 3 remain in the file"},
-        {"data read past the end of a leaf", Join({Header(0x7777, 6), {1, 0, 0, 0, 2, 0}}),
-         "chunk 0x7777 at offset 10: the chunk ends inside a number: it needs 4 bytes but 2 "
-         "remain"},
-        {"nesting too deep", deep, "chunks nest deeper than 32 levels"},
-    };
-    for (const Case& c : cases) {
-        const std::string walked = Walk(c.file);
-        EXPECT_NE(walked.find("fault: "), std::string::npos) << c.name << ": " << walked;
-        EXPECT_NE(walked.find(c.says), std::string::npos) << c.name << ": " << walked;
-    }
+    return deep;
 }
+
+struct ReadFaultCase {
+    const char* name;
+    Bytes file;
+    const char* says;
+};
+const ReadFaultCase kReadFaults[] = {
+    {"a length past the end of the file", Join({Header(kObjectTable, 100 | kContainerBit)}),
+     "chunk 0x0010 (object table) at offset 0: the chunk is 100 bytes long but only 0 remain "
+     "in "
+     "the file"},
+    {"a length past the end of the parent",
+     Join({Header(kObject, 10 | kContainerBit), Header(kObjectRefs, 8), {1, 0, 0, 0}}),
+     "chunk 0x0013 (object references) at offset 6: the chunk is 8 bytes long but only 4 "
+     "remain "
+     "in chunk 0x0011 (object)"},
+    {"a header cut short", Join({Header(kSceneEnd, 0), {1, 2, 3}}),
+     "offset 6: a chunk header needs 6 bytes but only 3 remain in the file"},
+    {"data read past the end of a leaf", Join({Header(0x7777, 6), {1, 0, 0, 0, 2, 0}}),
+     "chunk 0x7777 at offset 10: the chunk ends inside a number: it needs 4 bytes but 2 "
+     "remain"},
+    {"nesting too deep", Deep(), "chunks nest deeper than 32 levels"},
+};
+
+class ChunkReaderFault : public testing::TestWithParam<ReadFaultCase> {};
+
+TEST_P(ChunkReaderFault, IsRefusedWithTheChunkAndTheOffset) {
+    const std::string walked = Walk(GetParam().file);
+    EXPECT_NE(walked.find("fault: "), std::string::npos) << walked;
+    EXPECT_NE(walked.find(GetParam().says), std::string::npos) << walked;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ChunkReaderFault, testing::ValuesIn(kReadFaults), ByCaseName());
 
 TEST(ChunkReader, AfterAFaultEveryCallFails) {
     const Bytes file = Join({Header(1, 4), {9, 0, 0, 0}});

@@ -1,4 +1,5 @@
 #include "tests/scene/scene_support.h"
+#include "tests/support/case_name.h"
 
 namespace scene_test {
 namespace {
@@ -57,27 +58,40 @@ TEST_F(SafeSave, AFolderThatIsNotThereIsNamed) {
     EXPECT_NE(error.find("no such folder does not exist"), std::string::npos) << error;
 }
 
+struct NotAFileCase {
+    const char* name;
+    const char* path;
+    bool folder;  // made as a folder in the scratch folder before the save
+    const char* says;
+};
+
+const NotAFileCase kNotAFile[] = {
+    {"nul", "nul", false, "nul: not saved: is a Windows device name, not a file"},
+    {"con", "con", false, "con: not saved: is a Windows device name, not a file"},
+    {"com1 with an extension", "com1.tvscene", false,
+     "com1.tvscene: not saved: is a Windows device name, not a file"},
+    {"a folder", "folder.tvscene", true, "folder.tvscene: not saved: is a folder, not a file"},
+};
+
+class SafeSaveNotAFile : public SafeSave, public testing::WithParamInterface<NotAFileCase> {};
+
 // Names Windows takes for its devices wherever they stand, and a folder, are told as what
 // they are, not by the error a temporary file beside them would meet.
-TEST_F(SafeSave, ADeviceNameOrAFolderIsNamedAsSuch) {
-    CreateDirectoryA(Path("folder.tvscene").c_str(), nullptr);
-    const struct {
-        std::string path;
-        const char* says;
-    } cases[] = {
-        {"nul", "nul: not saved: is a Windows device name, not a file"},
-        {"con", "con: not saved: is a Windows device name, not a file"},
-        {"com1.tvscene", "com1.tvscene: not saved: is a Windows device name, not a file"},
-        {Path("folder.tvscene"), "folder.tvscene: not saved: is a folder, not a file"},
-    };
-    for (const auto& c : cases) {
-        const std::string error = SaveError(c.path);
-        EXPECT_NE(error.find(c.says), std::string::npos) << error;
-        EXPECT_EQ(error.find("Module"), std::string::npos) << error;
+TEST_P(SafeSaveNotAFile, IsNamedAsSuch) {
+    const NotAFileCase& c = GetParam();
+    std::string path = c.path;
+    if (c.folder) {
+        path = Path(c.path);
+        CreateDirectoryA(path.c_str(), nullptr);
     }
+    const std::string error = SaveError(path);
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    EXPECT_EQ(error.find("Module"), std::string::npos) << error;
     EXPECT_EQ(folder.Files(), std::vector<std::string>()) << "no file is left behind";
-    RemoveDirectoryA(Path("folder.tvscene").c_str());
+    if (c.folder) RemoveDirectoryA(path.c_str());
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, SafeSaveNotAFile, testing::ValuesIn(kNotAFile), ByCaseName());
 
 TEST_F(SafeSave, ASaveReplacesTheFileAndLeavesNothingElse) {
     const std::string path = Path("scene.tvscene");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "hostsdk/modify_panel.h"
+#include "tests/support/case_name.h"
 #include "view_support.h"
 
 namespace {
@@ -157,32 +158,39 @@ TEST_F(CreateModeTest, LaterPointsComeWithPressesAndMovesCarryTheNextPoint) {
     EXPECT_EQ(mode.GetState(), CreateMode::State::Created);
 }
 
-TEST_F(CreateModeTest, TheCallbacksMatrixIsInPlaneCoordinates) {
+struct PlaneViewCase {
+    const char* name;
+    ViewKind kind;
+    Point3 world;
+};
+
+const PlaneViewCase kPlaneViews[] = {{"top", ViewKind::Top, Point3(1, 2, 3)},
+                                     {"front", ViewKind::Front, Point3(1, -3, 2)},
+                                     {"left", ViewKind::Left, Point3(-3, -1, 2)}};
+
+class CreateModeInView : public CreateModeTest,
+                         public testing::WithParamInterface<PlaneViewCase> {};
+
+TEST_P(CreateModeInView, TheCallbacksMatrixIsInPlaneCoordinates) {
     // One unit along the plane's x, two along its y, three along its z.
     Answer([](int msg, int point, Matrix3& mat) {
         EXPECT_TRUE(msg != MOUSE_POINT || point != 0 || mat.IsIdentity());
         mat.SetTrans(Point3(1, 2, 3));
         return msg == MOUSE_POINT && point == 1 ? CREATE_STOP : CREATE_CONTINUE;
     });
-    struct Case {
-        ViewKind kind;
-        Point3 world;
-    };
-    for (const Case& c :
-         {Case{ViewKind::Top, Point3(1, 2, 3)}, Case{ViewKind::Front, Point3(1, -3, 2)},
-          Case{ViewKind::Left, Point3(-3, -1, 2)}}) {
-        Viewport& view = views.Get(c.kind);
-        ASSERT_TRUE(mode.Start(&cls, view));
-        mode.ButtonDown(IPoint2(100, 100));
-        const Matrix3 tm = mode.Node()->GetNodeTM(0);
-        EXPECT_EQ(tm.GetTrans(), c.world) << view.Name();
-        EXPECT_EQ(tm.GetRow(0), view.PlaneTM().GetRow(0)) << view.Name();
-        EXPECT_EQ(tm.GetRow(1), view.PlaneTM().GetRow(1)) << view.Name();
-        EXPECT_EQ(tm.GetRow(2), view.PlaneTM().GetRow(2)) << view.Name();
-        mode.ButtonUp(IPoint2(120, 120));
-        EXPECT_EQ(mode.GetState(), CreateMode::State::Created) << view.Name();
-    }
+    Viewport& view = views.Get(GetParam().kind);
+    ASSERT_TRUE(mode.Start(&cls, view));
+    mode.ButtonDown(IPoint2(100, 100));
+    const Matrix3 tm = mode.Node()->GetNodeTM(0);
+    EXPECT_EQ(tm.GetTrans(), GetParam().world);
+    EXPECT_EQ(tm.GetRow(0), view.PlaneTM().GetRow(0));
+    EXPECT_EQ(tm.GetRow(1), view.PlaneTM().GetRow(1));
+    EXPECT_EQ(tm.GetRow(2), view.PlaneTM().GetRow(2));
+    mode.ButtonUp(IPoint2(120, 120));
+    EXPECT_EQ(mode.GetState(), CreateMode::State::Created);
 }
+
+INSTANTIATE_TEST_SUITE_P(Views, CreateModeInView, testing::ValuesIn(kPlaneViews), ByCaseName());
 
 TEST_F(CreateModeTest, AnAbortFromTheCallbackRemovesTheNodeAndTheObject) {
     const size_t blocks = HostHeapLiveBlocks();

@@ -1,3 +1,4 @@
+#include "tests/support/case_name.h"
 #include "view_support.h"
 
 namespace {
@@ -103,22 +104,32 @@ TEST(PickMode, AWindowWithNothingTestedIsNoHit) {
     EXPECT_FALSE(gw.checkHitCode());
 }
 
-TEST(PickMode, WhatLiesBehindAPerspectiveCameraIsNeitherHitNorInsideAWindow) {
+struct CrossingCase {
+    const char* name;
+    int crossing;
+};
+
+const CrossingCase kCrossings[] = {{"window", 0}, {"crossing", 1}};
+
+class PickModeBehindTheCamera : public testing::TestWithParam<CrossingCase> {};
+
+TEST_P(PickModeBehindTheCamera, WhatLiesBehindAPerspectiveCameraIsNeitherHitNorInsideAWindow) {
     Viewports views;
     Viewport& view = views.Get(ViewKind::Perspective);
     view.SetCamera(ViewCamera::Perspective(Point3(0, -10, 1), Point3(0, 0, 1), 0.8f, 640, 480));
     BitmapGraphicsWindow& gw = view.Window();
     gw.setRndLimits(gw.getRndLimits() | GW_PICK);
     Point3 behind[2] = {Point3(-1, -20, 1), Point3(1, -20, 1)};
-    for (int crossing : {0, 1}) {
-        HitRegion region;
-        IPoint2 p[2] = {IPoint2(0, 0), IPoint2(639, 479)};
-        MakeHitRegion(region, HITTYPE_BOX, crossing, 4, p);
-        gw.setHitRegion(&region);
-        gw.clearHitCode();
-        gw.polyline(2, behind, nullptr, FALSE, nullptr);
-        EXPECT_FALSE(gw.checkHitCode()) << "crossing " << crossing;
-    }
+    HitRegion region;
+    IPoint2 p[2] = {IPoint2(0, 0), IPoint2(639, 479)};
+    MakeHitRegion(region, HITTYPE_BOX, GetParam().crossing, 4, p);
+    gw.setHitRegion(&region);
+    gw.clearHitCode();
+    gw.polyline(2, behind, nullptr, FALSE, nullptr);
+    EXPECT_FALSE(gw.checkHitCode());
 }
+
+INSTANTIATE_TEST_SUITE_P(Regions, PickModeBehindTheCamera, testing::ValuesIn(kCrossings),
+                         ByCaseName());
 
 }  // namespace

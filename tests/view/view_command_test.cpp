@@ -6,6 +6,7 @@
 #include <functional>
 #include <iterator>
 
+#include "tests/support/case_name.h"
 #include "tests/support/scratch_folder.h"
 #include "view_support.h"
 
@@ -55,25 +56,32 @@ void CountChecker(const unsigned char* rgb, int n, int& dark, int& light) {
     }
 }
 
-TEST_F(ViewCommand, DrawsTheMappedModelWithItsFrame) {
-    for (const char* view : {"persp", "top", "front", "left"}) {
-        ViewOptions o = Cylinder();
-        o.view = view;
-        ASSERT_EQ(Run(o), 0) << view << ": " << errors;
-        int w = 0, h = 0, channels = 0;
-        unsigned char* rgb = stbi_load(o.png.c_str(), &w, &h, &channels, 3);
-        ASSERT_NE(rgb, nullptr) << view;
-        EXPECT_EQ(w, 800);
-        EXPECT_EQ(h, 600);
-        int dark, light;
-        CountChecker(rgb, w * h, dark, light);
-        // The checker covers a good part of the picture, both kinds of square.
-        EXPECT_GT(dark, w * h / 30) << view;
-        EXPECT_GT(light, w * h / 30) << view;
-        stbi_image_free(rgb);
-        ResetScene();
-    }
+struct DrawnViewCase {
+    const char* name;
+};
+
+const DrawnViewCase kDrawnViews[] = {{"persp"}, {"top"}, {"front"}, {"left"}};
+
+class ViewCommandIn : public ViewCommand, public testing::WithParamInterface<DrawnViewCase> {};
+
+TEST_P(ViewCommandIn, DrawsTheMappedModelWithItsFrame) {
+    ViewOptions o = Cylinder();
+    o.view = GetParam().name;
+    ASSERT_EQ(Run(o), 0) << errors;
+    int w = 0, h = 0, channels = 0;
+    unsigned char* rgb = stbi_load(o.png.c_str(), &w, &h, &channels, 3);
+    ASSERT_NE(rgb, nullptr);
+    EXPECT_EQ(w, 800);
+    EXPECT_EQ(h, 600);
+    int dark, light;
+    CountChecker(rgb, w * h, dark, light);
+    // The checker covers a good part of the picture, both kinds of square.
+    EXPECT_GT(dark, w * h / 30);
+    EXPECT_GT(light, w * h / 30);
+    stbi_image_free(rgb);
 }
+
+INSTANTIATE_TEST_SUITE_P(Views, ViewCommandIn, testing::ValuesIn(kDrawnViews), ByCaseName());
 
 TEST_F(ViewCommand, TheModelsOwnCoordinatesAreNotWhatIsDrawn) {
     // With a copy of other faces the modifier writes nothing, and the file's own texture
