@@ -175,9 +175,10 @@ bool Export(ScriptCall& call) {
     INode* node = script::FindNode(call.args[0], call.error);
     if (!node) return false;
     int channel = -1;
-    if (call.args.size() == 4 &&
-        (call.args[2] != "--channel" || !script::ToInt(call.args[3], channel, call.error)))
-        return script::Usage(call);
+    if (call.args.size() == 4) {
+        if (call.args[2] != "--channel") return script::Usage(call);
+        if (!script::ToChannel(call.args[3], channel, call.error)) return false;
+    }
     if (!CheckOutputPath(call.args[1], call.error)) return false;
     const ObjExportResult r =
         ExportModel(node, GetCOREInterface()->GetTime(), call.args[1], channel);

@@ -15,6 +15,7 @@
 #include "host/automation/plugins.h"
 #include "hostsdk/class_directory.h"
 #include "hostsdk/core_interface.h"
+#include "hostsdk/mesh.h"
 #include "hostsdk/plugin_loader.h"
 
 void VerbTable::Add(const std::string& name, const std::string& usage, ScriptVerb run) {
@@ -376,6 +377,14 @@ bool ToInt(const std::string& word, int& value, std::string& error) {
     }
     value = static_cast<int>(v);
     return true;
+}
+
+bool ToChannel(const std::string& word, int& channel, std::string& error) {
+    if (!ToInt(word, channel, error)) return false;
+    if (channel >= 0 && channel < MAX_MESHMAPS) return true;
+    error = "\"" + word + "\" is not a map channel (0, the vertex colour, to " +
+            std::to_string(MAX_MESHMAPS - 1) + ")";
+    return false;
 }
 
 }  // namespace script

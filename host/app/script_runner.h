@@ -106,5 +106,7 @@ INode* FindNode(const std::string& name, std::string& error);
 // holds at its full precision.
 bool ToFloat(const std::string& word, float& value, std::string& error);
 bool ToInt(const std::string& word, int& value, std::string& error);
+// A map channel word: 0 (the vertex colour) to 99.
+bool ToChannel(const std::string& word, int& channel, std::string& error);
 
 }  // namespace script

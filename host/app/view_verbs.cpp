@@ -412,7 +412,7 @@ bool MapChannel(ScriptCall& call) {
     if (call.args.size() != 2 && call.args.size() != 3) return script::Usage(call);
     INode* node = script::FindNode(call.args[0], call.error);
     int channel = 0, count = 3;
-    if (!node || !script::ToInt(call.args[1], channel, call.error) ||
+    if (!node || !script::ToChannel(call.args[1], channel, call.error) ||
         (call.args.size() == 3 && !script::ToInt(call.args[2], count, call.error)))
         return false;
     Object* obj = node->EvalWorldState(GetCOREInterface()->GetTime()).obj;

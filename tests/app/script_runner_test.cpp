@@ -149,6 +149,38 @@ INSTANTIATE_TEST_SUITE_P(
                     NumberCase{" 1", kNotANumber}, NumberCase{"", kNotANumber},
                     NumberCase{"1e", kNotANumber}));
 
+// Channel words: the vertex colour (0) and map channels 1 to 99; anything else is refused
+// before a verb writes or reads a channel.
+struct ChannelCase {
+    const char* word;
+    const char* error;  // null when the word is a channel
+};
+
+class ChannelWords : public testing::TestWithParam<ChannelCase> {};
+
+TEST_P(ChannelWords, AreTheVertexColourOrAMapChannel) {
+    int channel = -7;
+    std::string error;
+    const bool ok = script::ToChannel(GetParam().word, channel, error);
+    if (!GetParam().error) {
+        ASSERT_TRUE(ok) << error;
+        EXPECT_EQ(channel, std::stoi(GetParam().word));
+    } else {
+        EXPECT_FALSE(ok) << GetParam().word << " gave " << channel;
+        EXPECT_EQ(error, "\"" + std::string(GetParam().word) + "\" " + GetParam().error);
+    }
+}
+
+constexpr char kNotAChannel[] = "is not a map channel (0, the vertex colour, to 99)";
+
+INSTANTIATE_TEST_SUITE_P(Words, ChannelWords,
+                         testing::Values(ChannelCase{"0", nullptr}, ChannelCase{"1", nullptr},
+                                         ChannelCase{"99", nullptr},
+                                         ChannelCase{"-1", kNotAChannel},
+                                         ChannelCase{"-2", kNotAChannel},
+                                         ChannelCase{"100", kNotAChannel},
+                                         ChannelCase{"two", "is not a whole number"}));
+
 // Keeps a copy of what had been written each time the stream was flushed.
 class FlushRecorder : public std::stringbuf {
 public:
