@@ -136,6 +136,14 @@ main_job() {
         "top_view.png, persp_view.png, frame_rollout.png, modifier_rollout.png"
 }
 
+# Makes a build tree's wine prefix, and lets its first start settle, before tests run in it: a
+# fresh prefix made while several tests start at once held some of them up past their time
+# limit under load.
+ready_prefix() {
+    cmake/wine-run.sh "$1/bin/host.exe" --help >/dev/null 2>&1 || true
+    WINEPREFIX=$PWD/$1/wineprefix "$(command -v wineserver || echo /usr/lib/wine/wineserver64)" -w
+}
+
 case "${1:-}" in
     main)
         install_missing
@@ -148,9 +156,11 @@ case "${1:-}" in
         install_missing
         build
         failed=0
+        ready_prefix build/windows
         ctest --preset windows || failed=1
         cmake --preset windows-debug >/dev/null
         cmake --build --preset windows-debug
+        ready_prefix build/windows-debug
         ctest --preset windows-debug || failed=1
         exit "$failed"
         ;;
