@@ -223,13 +223,15 @@ TEST_F(FrameRollout, AboutOpenedManyTimesLeavesNoWindowOrGdiObjectBehind) {
         responder.Expect(ModalAnswer::Escape());
         Click(Control(IDC_ABOUT_BUTTON));
     };
+    // Wine makes some objects of its own on a dialog's first showings, and keeps them.
+    showOnce();
     showOnce();
     const int windows = test_support::ThreadWindowCount();
     const int gdi = test_support::LiveGdiObjects();
     for (int i = 0; i < 20; ++i) showOnce();
     EXPECT_EQ(test_support::ThreadWindowCount(), windows);
     EXPECT_EQ(test_support::LiveGdiObjects(), gdi) << "the About picture is freed with the dialog";
-    EXPECT_EQ(responder.Seen().size(), 21u);
+    EXPECT_EQ(responder.Seen().size(), 22u);
 }
 
 // The settings in a configuration directory of the test's own, the browser a recorder.
