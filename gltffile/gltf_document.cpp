@@ -858,7 +858,8 @@ bool GltfDocument::Triangles(GltfTriangles& out, std::string& why) const {
                 piece.mirrored = mirrored;
                 const double* m = world.m;
                 out.positions.resize(out.positions.size() + 3 * count);
-                float* host = &out.positions[3 * piece.firstVertex];
+                // Pointers, not elements: a primitive may have no vertices.
+                float* host = out.positions.data() + 3 * piece.firstVertex;
                 bool finite = true;
                 for (size_t i = 0; i < count; ++i, host += 3) {
                     const double q[3] = {positions[3 * i], positions[3 * i + 1],
@@ -908,7 +909,7 @@ bool GltfDocument::Triangles(GltfTriangles& out, std::string& why) const {
                         return false;
                     }
                     values3.resize((piece.firstVertex + count) * 3, 0.0f);
-                    float* to = &values3[piece.firstVertex * 3];
+                    float* to = values3.data() + piece.firstVertex * 3;
                     for (size_t i = 0; i < count; ++i, to += 3) {
                         const float* v = &values[3 * i];
                         // glTF puts the texture's origin top left; the host bottom left.
