@@ -113,6 +113,9 @@ def main():
     broken("image_above.gltf", lambda d, b: d.update(images=[{"uri": "../x.png"}]))
     broken("image_view.glb", lambda d, b: d.update(images=[{"bufferView": 0, "mimeType": "image/png"}]), True)
     broken("no_scene.gltf", lambda d, b: (d.pop("scene"), d.pop("scenes")))
+    broken("no_vertices.glb", lambda d, b: (d["accessors"][0].update(count=0),
+                                            d["meshes"][0].update(primitives=[
+                                                {"attributes": {"POSITION": 0}}])), True)
     files["buffer_on_the_web.gltf"] = json.dumps(
         dict(doc, buffers=[{"byteLength": len(blob), "uri": "http://example.com/b.bin"}])).encode()
     files["truncated.glb"] = glb(doc, blob)[:60]

@@ -13,10 +13,10 @@ total=${FUZZ_SECONDS:-60}
 # The usual pace is the inputs a second each target makes on its seed corpus here; a run at less
 # than half of it is named, since a target that slows down finds less in the same time.
 targets=(uvw_read_fuzz:fuzz/corpus:0:8:24000 scene_read_fuzz:fuzz/scene_corpus:1:8:11000
-    gltf_read_fuzz:fuzz/gltf_corpus:1:2:8000)
+    gltf_read_fuzz:fuzz/gltf_corpus:1:2:14000)
 # Short allocation stacks and a smaller quarantine: an input allocates a few KiB, and deeper
 # stacks and a 256 MiB quarantine cost a sixth of the pace of the scene target. The glTF target
-# allocates for every JSON value, twice over, so it records 2 frames, as its own default says.
+# allocates for every JSON value, so it records 2 frames, as its own default says.
 # A finding is kept and can be run again with the defaults.
 sanitizer_options=quarantine_size_mb=16
 seconds=$((total / ${#targets[@]}))

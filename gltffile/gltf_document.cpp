@@ -236,8 +236,8 @@ bool KeepImageBytes(tinygltf::Image*, const int, std::string*, std::string*, int
     return true;
 }
 
-// The JSON chunk of a .glb, or false.
-bool GlbJson(const unsigned char* bytes, size_t size, std::string& text, std::string& why) {
+// The length of the JSON chunk of a .glb, which starts at byte 20, or false.
+bool GlbJson(const unsigned char* bytes, size_t size, size_t& length, std::string& why) {
     auto word = [&](size_t at) {
         uint32_t v;
         std::memcpy(&v, bytes + at, 4);
@@ -255,12 +255,11 @@ bool GlbJson(const unsigned char* bytes, size_t size, std::string& text, std::st
         why = "claims " + std::to_string(word(8)) + " bytes but has " + Str(size);
         return false;
     }
-    const uint32_t length = word(12);
+    length = word(12);
     if (word(16) != 0x4E4F534Au || length > size - 20) {
         why = "has no whole JSON chunk first";
         return false;
     }
-    text.assign(reinterpret_cast<const char*>(bytes + 20), length);
     return true;
 }
 
@@ -306,13 +305,13 @@ bool GltfDocument::Parse(const unsigned char* bytes, size_t size, const GltfFile
             return false;
         }
         const bool binary = size >= 4 && std::memcmp(bytes, "glTF", 4) == 0;
-        std::string text;
+        const char* text = reinterpret_cast<const char*>(bytes);
+        size_t length = size;
         if (binary) {
-            if (!GlbJson(bytes, size, text, why)) return false;
-        } else {
-            text.assign(reinterpret_cast<const char*>(bytes), size);
+            if (!GlbJson(bytes, size, length, why)) return false;
+            text += 20;
         }
-        if (!ParseJson(text, impl->document) || !impl->document.is_object()) {
+        if (!ParseJsonObject(text, length, impl->document)) {
             why = "is no glTF document: its JSON cannot be parsed";
             return false;
         }
@@ -392,13 +391,13 @@ bool GltfDocument::Parse(const unsigned char* bytes, size_t size, const GltfFile
         loader.SetImageLoader(&KeepImageBytes, nullptr);
         loader.SetPreserveImageChannels(true);
         std::string err, warn;
-        const bool loaded = binary
-                                ? loader.LoadBinaryFromMemory(&impl->model, &err, &warn, bytes,
-                                                              static_cast<unsigned>(size), "",
-                                                              tinygltf::REQUIRE_VERSION)
-                                : loader.LoadASCIIFromString(&impl->model, &err, &warn, text.data(),
-                                                             static_cast<unsigned>(text.size()), "",
-                                                             tinygltf::REQUIRE_VERSION);
+        const ParsedJson parsed(text, length, impl->document);
+        const bool loaded = binary ? loader.LoadBinaryFromMemory(&impl->model, &err, &warn, bytes,
+                                                                 static_cast<unsigned>(size), "",
+                                                                 tinygltf::REQUIRE_VERSION)
+                                   : loader.LoadASCIIFromString(&impl->model, &err, &warn, text,
+                                                                static_cast<unsigned>(length), "",
+                                                                tinygltf::REQUIRE_VERSION);
         if (!state.refused.empty()) {
             why = state.refused;
             return false;
@@ -858,7 +857,8 @@ bool GltfDocument::Triangles(GltfTriangles& out, std::string& why) const {
                 piece.mirrored = mirrored;
                 const double* m = world.m;
                 out.positions.resize(out.positions.size() + 3 * count);
-                float* host = &out.positions[3 * piece.firstVertex];
+                // Pointers, not elements: a primitive may have no vertices.
+                float* host = out.positions.data() + 3 * piece.firstVertex;
                 bool finite = true;
                 for (size_t i = 0; i < count; ++i, host += 3) {
                     const double q[3] = {positions[3 * i], positions[3 * i + 1],
@@ -908,7 +908,7 @@ bool GltfDocument::Triangles(GltfTriangles& out, std::string& why) const {
                         return false;
                     }
                     values3.resize((piece.firstVertex + count) * 3, 0.0f);
-                    float* to = &values3[piece.firstVertex * 3];
+                    float* to = values3.data() + piece.firstVertex * 3;
                     for (size_t i = 0; i < count; ++i, to += 3) {
                         const float* v = &values[3 * i];
                         // glTF puts the texture's origin top left; the host bottom left.

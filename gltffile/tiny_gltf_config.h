@@ -4,6 +4,9 @@
 #include <fstream>
 #include <sstream>
 
+// Before the library: its loader takes the reader's parse of a document from here.
+#include "gltffile/gltf_json.h"
+
 // How this project builds the glTF library: no image decoding or writing, no file access of its
 // own (files come through the callbacks GltfDocument gives it), and no external image read.
 #define TINYGLTF_NO_STB_IMAGE

@@ -117,6 +117,19 @@ INSTANTIATE_TEST_SUITE_P(Modes, GltfModes,
                                          ModeCase{"fan", 6, 6, 4}),
                          [](const testing::TestParamInfo<ModeCase>& i) { return i.param.name; });
 
+TEST_F(GltfRead, APrimitiveOfNoVerticesAddsNothing) {
+    GltfBuilder b;
+    const float unused[3] = {};
+    b.Primitive(b.Accessor({{"bufferView", b.View(unused, sizeof unused)},
+                            {"componentType", 5126},
+                            {"count", 0},
+                            {"type", "VEC3"}}));
+    b.Primitive(b.Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}, "VEC3", 3));
+    Mesh& m = Imported(b.WriteText(folder.path, "no_vertices"));
+    EXPECT_EQ(m.numFaces, 1);
+    EXPECT_EQ(m.numVerts, 3);
+}
+
 TEST_F(GltfRead, AFileOfNoTrianglesHasNoFacesForTheJobToRefuse) {
     GltfBuilder b;
     b.Primitive(b.Floats({0, 0, 0, 1, 0, 0}, "VEC3", 3), -1, 1);
