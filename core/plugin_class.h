@@ -4,8 +4,9 @@
 
 #include "core/plugin_module.h"
 
-// What the plug-ins' classes do alike: a class descriptor, a new object and a copy that each
-// come with their parameter block (reference 0), and the rollout opened and closed.
+// What the plug-ins' classes do alike: a class descriptor, the operations of their one
+// parameter block (reference 0), a new object and a copy that each come with it, and the
+// rollout opened and closed.
 
 // The class descriptor of a public class T of this plug-in: its objects come from T::New(), its
 // name from the plug-in's string table.
@@ -56,6 +57,24 @@ private:
     SClass_ID superClassID;
     Class_ID classID;
     const char* internalName;
+};
+
+// A plug-in class over Base whose one parameter block is its reference 0 and its one sub-anim.
+// It adds no virtual operation to Base: the order of Base's own stays as it is.
+template <class Base>
+class WithParamBlock : public Base {
+public:
+    // from Animatable
+    int NumSubs() override { return 1; }
+    Animatable* SubAnim(int i) override { return i == 0 ? pblock : nullptr; }
+    int NumParamBlocks() override { return 1; }
+    IParamBlock2* GetParamBlock(int) override { return pblock; }
+    IParamBlock2* GetParamBlockByID(BlockID id) override {
+        return pblock && pblock->ID() == id ? pblock : nullptr;
+    }
+
+protected:
+    IParamBlock2* pblock = nullptr;  // reference 0
 };
 
 // A new T whose constructor made its parameter block, or null when the host can make neither.

@@ -52,7 +52,7 @@ ClassDesc2* GetTavrinDesc() {
     return &tavrinDesc;
 }
 
-TavrinObject::TavrinObject() : pblock(nullptr), uvwMeshNode(nullptr) {
+TavrinObject::TavrinObject() : uvwMeshNode(nullptr) {
     tavrinDesc.MakeAutoParamBlocks(this);
     highlight = 0;
 }
@@ -69,16 +69,8 @@ void TavrinObject::GetClassName(CStr& s) {
     s = GetString(IDS_CLASS_NAME);
 }
 
-Animatable* TavrinObject::SubAnim(int i) {
-    return i == 0 ? pblock : nullptr;
-}
-
 CStr TavrinObject::SubAnimName(int i) {
     return i == 0 ? CStr(GetString(IDS_PARAMETERS)) : CStr();
-}
-
-IParamBlock2* TavrinObject::GetParamBlockByID(BlockID id) {
-    return pblock && static_cast<short>(pblock->ID()) == static_cast<short>(id) ? pblock : nullptr;
 }
 
 void TavrinObject::BeginEditParams(IObjParam* ip, ULONG flags, Animatable* prev) {

@@ -63,7 +63,7 @@ Interval PickedCopyValidity(TavrinFrame& frame, TimeValue t) {
 
 }  // namespace
 
-TavrinModifier::TavrinModifier() : pblock(nullptr) {
+TavrinModifier::TavrinModifier() {
     tavrinModDesc.MakeAutoParamBlocks(this);
 }
 
@@ -81,10 +81,6 @@ void TavrinModifier::GetClassName(CStr& s) {
 
 CStr TavrinModifier::SubAnimName(int i) {
     return i == 0 ? CStr(GetString(IDS_PARAMETERS)) : CStr();
-}
-
-IParamBlock2* TavrinModifier::GetParamBlockByID(BlockID id) {
-    return pblock && pblock->ID() == id ? pblock : nullptr;
 }
 
 void TavrinModifier::BeginEditParams(IObjParam* ip, ULONG flags, Animatable* prev) {
