@@ -3,7 +3,8 @@
 #include "core/host.h"
 
 // Module-level state that every plug-in DLL has: its instance handle, set when it is loaded,
-// and its string table.
+// its string table, its edit interface, and the Lib* entry points the host calls, which answer
+// from the plug-in's PluginEntry.
 
 extern HINSTANCE hInstance;
 
