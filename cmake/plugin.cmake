@@ -1,12 +1,13 @@
 # A host plug-in: a DLL with the given extension in the plug-in folder, exports from its .def,
 # with the module state every plug-in has (instance handle, string table), its settings and the
-# image buttons of its rollout.
+# image buttons of its rollout, with what its rollout procedure shares with the other plug-in.
 function(add_host_plugin target extension)
     add_library(${target} SHARED
         ${PROJECT_SOURCE_DIR}/core/plugin_module.cpp
         ${PROJECT_SOURCE_DIR}/core/plugin_settings.cpp
         ${PROJECT_SOURCE_DIR}/core/dialog_images.cpp
         ${PROJECT_SOURCE_DIR}/core/about_dialog.cpp
+        ${PROJECT_SOURCE_DIR}/core/rollout_dlg_proc.cpp
         ${ARGN})
     set_target_properties(${target} PROPERTIES
         PREFIX ""

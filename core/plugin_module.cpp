@@ -1,6 +1,7 @@
 #include "core/plugin_module.h"
 
 HINSTANCE hInstance = nullptr;
+IObjParam* editInterface = nullptr;
 
 const char* GetString(int id) {
     static char buffer[256];
@@ -14,4 +15,23 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
         DisableThreadLibraryCalls(instance);
     }
     return TRUE;
+}
+
+extern "C" {
+
+const char* LibDescription() {
+    return GetString(pluginEntry.descriptionID);
+}
+
+int LibNumberClasses() {
+    return 1;
+}
+
+ClassDesc* LibClassDesc(int i) {
+    return i == 0 ? pluginEntry.classDesc() : nullptr;
+}
+
+ULONG LibVersion() {
+    return pluginEntry.version;
+}
 }

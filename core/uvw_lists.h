@@ -4,7 +4,7 @@
 
 #include "core/host.h"
 #include "core/threads_setting.h"
-#include "core/uvw_records.h"
+#include "uvwfile/uvw_records.h"
 
 // How many records ahead a loop over the index arrays fetches one: arrays made on other threads
 // lie anywhere in the heap, and a miss on each would stall the loop.

@@ -9,44 +9,24 @@
 
 const ButtonBitmaps kButtonBitmaps = {IDB_ABOUT, IDB_ABOUT_MASK, IDB_HELP, IDB_HELP_MASK};
 
-// No exception leaves for the window system: a message whose work throws is not handled.
-INT_PTR TavrinDlgProc::DlgProc(TimeValue t, IParamMap2* map, HWND hWnd, UINT msg, WPARAM wParam,
-                               LPARAM lParam) {
-    try {
-        return Handle(t, map, hWnd, msg, wParam, lParam);
-    } catch (...) {
-        return 0;
-    }
-}
+TavrinDlgProc::TavrinDlgProc(TavrinObject* frame)
+    : RolloutDlgProc(IDC_ABOUT_BUTTON, IDC_HELP_BUTTON), frame(frame) {}
 
-INT_PTR TavrinDlgProc::Handle(TimeValue, IParamMap2*, HWND hWnd, UINT msg, WPARAM wParam, LPARAM) {
-    switch (msg) {
-        case WM_INITDIALOG:
-            InitDialog(hWnd);
+void TavrinDlgProc::Command(HWND hWnd, int id) {
+    switch (id) {
+        case IDC_SAVE:
+            frame->SaveUVW(hWnd);
             break;
-        case WM_COMMAND:
-            switch (LOWORD(wParam)) {
-                case IDC_SAVE:
-                    frame->SaveUVW(hWnd);
-                    break;
-                case IDC_LOAD:
-                    frame->LoadUVW(hWnd);
-                    break;
-                case IDC_ABOUT_BUTTON:
-                    DialogBoxParamA(hInstance, MAKEINTRESOURCEA(IDD_ABOUT),
-                                    GetCOREInterface()->GetMAXHWnd(), AboutDlgProc, 0);
-                    break;
-                case IDC_HELP_BUTTON:
-                    OpenWebPageSetting(kHelpUrlKey, kHelpUrlDefault);
-                    break;
-                default:
-                    break;
-            }
+        case IDC_LOAD:
+            frame->LoadUVW(hWnd);
+            break;
+        case IDC_ABOUT_BUTTON:
+            DialogBoxParamA(hInstance, MAKEINTRESOURCEA(IDD_ABOUT),
+                            GetCOREInterface()->GetMAXHWnd(), AboutDlgProc, 0);
             break;
         default:
             break;
     }
-    return 0;
 }
 
 void TavrinDlgProc::InitDialog(HWND hWnd) {
@@ -55,7 +35,6 @@ void TavrinDlgProc::InitDialog(HWND hWnd) {
     // (the accessor), and nothing when that string is missing: three labels users know.
     SetDlgItemTextA(hWnd, IDC_PICK_MESH,
                     frame->UVWMeshNode() ? frame->UVWMeshNode()->GetName() : "Pick Object");
-    SetAboutAndHelpImages(hWnd, IDC_ABOUT_BUTTON, IDC_HELP_BUTTON);
 }
 
 void TavrinDlgProc::SetThing(ReferenceTarget* m) {

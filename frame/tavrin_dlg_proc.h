@@ -1,24 +1,22 @@
 #pragma once
 
-#include "core/host.h"
+#include "core/rollout_dlg_proc.h"
 
 class TavrinObject;
 
 // The frame rollout's own part: the letter-spaced title, the pick button's first label, the
 // About and Help image buttons, and the Save and Load commands, with the rollout window as the
 // owner of their dialogs.
-class TavrinDlgProc : public ParamMap2UserDlgProc, public MaxHeapOperators {
+class TavrinDlgProc : public RolloutDlgProc {
 public:
-    explicit TavrinDlgProc(TavrinObject* frame) : frame(frame) {}
+    explicit TavrinDlgProc(TavrinObject* frame);
 
-    INT_PTR DlgProc(TimeValue t, IParamMap2* map, HWND hWnd, UINT msg, WPARAM wParam,
-                    LPARAM lParam) override;
     void DeleteThis() override { delete this; }
     void SetThing(ReferenceTarget* m) override;
 
 private:
-    INT_PTR Handle(TimeValue t, IParamMap2* map, HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
-    void InitDialog(HWND hWnd);
+    void InitDialog(HWND hWnd) override;
+    void Command(HWND hWnd, int id) override;
 
     TavrinObject* frame;
 };

@@ -1,27 +1,17 @@
 #include "frame/tavrin_object.h"
 
+#include "core/plugin_class.h"
 #include "frame/mesh_pb_accessor.h"
 #include "frame/tavrin_create_callback.h"
 #include "frame/tavrin_dlg_proc.h"
 #include "frame/tavrin_plugin.h"
 #include "resources/tavrin_resource.h"
 
-class TavrinClassDesc : public ClassDesc2 {
-public:
-    int IsPublic() override { return 1; }
-    void* Create(BOOL) override { return TavrinObject::New(); }
-    const char* ClassName() override { return GetString(IDS_CLASS_NAME); }
-    SClass_ID SuperClassID() override { return HELPER_CLASS_ID; }
-    Class_ID ClassID() override { return TAVRIN_CLASS_ID; }
-    const char* Category() override { return ""; }
-    const char* InternalName() override { return "Tavrin"; }
-    HINSTANCE HInstance() override { return hInstance; }
-};
-
 // The static objects of the plug-in, in the order they must come into being: the parameter
 // block descriptor registers itself with the class descriptor, and the creation callback comes
 // last.
-static TavrinClassDesc tavrinDesc;
+static PluginClassDesc<TavrinObject> tavrinDesc(IDS_CLASS_NAME, HELPER_CLASS_ID, TAVRIN_CLASS_ID,
+                                                "Tavrin");
 static MeshPBAccessor meshPBAccessor;
 
 // clang-format off
@@ -62,9 +52,7 @@ ClassDesc2* GetTavrinDesc() {
     return &tavrinDesc;
 }
 
-IObjParam* editInterface = nullptr;
-
-TavrinObject::TavrinObject() : pblock(nullptr), uvwMeshNode(nullptr) {
+TavrinObject::TavrinObject() : uvwMeshNode(nullptr) {
     tavrinDesc.MakeAutoParamBlocks(this);
     highlight = 0;
 }
@@ -72,12 +60,7 @@ TavrinObject::TavrinObject() : pblock(nullptr), uvwMeshNode(nullptr) {
 TavrinObject::~TavrinObject() = default;
 
 TavrinObject* TavrinObject::New() {
-    TavrinObject* frame = new (std::nothrow) TavrinObject;
-    if (frame && !frame->pblock) {
-        frame->DeleteMe();
-        return nullptr;
-    }
-    return frame;
+    return NewWithParamBlock<TavrinObject>();
 }
 
 // from Animatable
@@ -86,35 +69,17 @@ void TavrinObject::GetClassName(CStr& s) {
     s = GetString(IDS_CLASS_NAME);
 }
 
-Animatable* TavrinObject::SubAnim(int i) {
-    return i == 0 ? pblock : nullptr;
-}
-
 CStr TavrinObject::SubAnimName(int i) {
     return i == 0 ? CStr(GetString(IDS_PARAMETERS)) : CStr();
 }
 
-IParamBlock2* TavrinObject::GetParamBlockByID(BlockID id) {
-    return pblock && static_cast<short>(pblock->ID()) == static_cast<short>(id) ? pblock : nullptr;
-}
-
-// No exception goes back into the host: a rollout the host could not make is left out.
 void TavrinObject::BeginEditParams(IObjParam* ip, ULONG flags, Animatable* prev) {
-    editInterface = ip;
-    try {
-        tavrinDesc.BeginEditParams(ip, this, flags, prev);
-        // Without memory for its own part the rollout still works, with the host's controls.
-        tavrinParams.SetUserDlgProc(0, new (std::nothrow) TavrinDlgProc(this));
-    } catch (...) {
-    }
+    tavrinDesc.BeginEdit(ip, this, flags, prev, tavrinParams,
+                         [this] { return new (std::nothrow) TavrinDlgProc(this); });
 }
 
 void TavrinObject::EndEditParams(IObjParam* ip, ULONG flags, Animatable* next) {
-    try {
-        tavrinDesc.EndEditParams(ip, this, flags, next);
-    } catch (...) {
-    }
-    editInterface = nullptr;
+    tavrinDesc.EndEdit(ip, this, flags, next);
 }
 
 // from ReferenceMaker
@@ -162,16 +127,9 @@ RefResult TavrinObject::NotifyRefChanged(Interval, RefTargetHandle hTarget, Part
 
 // from ReferenceTarget
 
-// A copy without its own block would fail at its first call: no copy is better than that one.
 RefTargetHandle TavrinObject::Clone(RemapDir& remap) {
-    TavrinObject* copy = New();
+    TavrinObject* copy = CloneWithParamBlock(*this, remap);
     if (!copy) return nullptr;
-    RefTargetHandle block = pblock ? pblock->Clone(remap) : nullptr;
-    if (!block || copy->ReplaceReference(0, block, TRUE) != REF_SUCCEED || copy->pblock != block) {
-        if (block && block->NumDependents() == 0) block->DeleteMe();
-        copy->DeleteMe();
-        return nullptr;
-    }
     copy->ReplaceReference(1, uvwMeshNode, TRUE);
     return copy;
 }

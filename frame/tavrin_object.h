@@ -1,10 +1,11 @@
 #pragma once
 
+#include "core/plugin_class.h"
 #include "core/tavrin_frame.h"
 
 // The frame: a helper of a width (x), a length (y) and a height (z), centred on its origin, that
 // refers to an unwrapped copy of a mesh laid out inside it.
-class TavrinObject : public TavrinFrame {
+class TavrinObject : public WithParamBlock<TavrinFrame> {
 public:
     TavrinObject();
     ~TavrinObject() override;
@@ -15,12 +16,7 @@ public:
     void DeleteThis() override { delete this; }
     void GetClassName(CStr& s) override;
     Class_ID ClassID() override { return TAVRIN_CLASS_ID; }
-    int NumSubs() override { return 1; }
-    Animatable* SubAnim(int i) override;
     CStr SubAnimName(int i) override;
-    int NumParamBlocks() override { return 1; }
-    IParamBlock2* GetParamBlock(int) override { return pblock; }
-    IParamBlock2* GetParamBlockByID(BlockID id) override;
     void BeginEditParams(IObjParam* ip, ULONG flags, Animatable* prev) override;
     void EndEditParams(IObjParam* ip, ULONG flags, Animatable* next) override;
 
@@ -81,6 +77,5 @@ private:
     void DrawFrame(TimeValue t, INode* inode, ViewExp* vpt);
 
     int highlight;
-    IParamBlock2* pblock;  // reference 0
-    INode* uvwMeshNode;    // reference 1: the storage of pb_uvwmesh
+    INode* uvwMeshNode;  // reference 1: the storage of pb_uvwmesh
 };

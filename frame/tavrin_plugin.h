@@ -2,9 +2,6 @@
 
 #include "core/plugin_module.h"
 
-// Module-level state of the object plug-in.
-
-// The edit interface while a frame is being edited, else null.
-extern IObjParam* editInterface;
+// The class the object plug-in offers.
 
 ClassDesc2* GetTavrinDesc();

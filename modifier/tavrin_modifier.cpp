@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/plugin_class.h"
 #include "core/tavrin_frame.h"
 #include "core/threads_setting.h"
 #include "modifier/map_channel.h"
@@ -9,21 +10,10 @@
 #include "modifier/tavrinmod_plugin.h"
 #include "resources/tavrinmod_resource.h"
 
-class TavrinModClassDesc : public ClassDesc2 {
-public:
-    int IsPublic() override { return 1; }
-    void* Create(BOOL) override { return TavrinModifier::New(); }
-    const char* ClassName() override { return GetString(IDS_CLASS_NAME); }
-    SClass_ID SuperClassID() override { return OSM_CLASS_ID; }
-    Class_ID ClassID() override { return TAVRIN_MOD_CLASS_ID; }
-    const char* Category() override { return ""; }
-    const char* InternalName() override { return "SkeletonPureMod"; }
-    HINSTANCE HInstance() override { return hInstance; }
-};
-
 // The static objects of the plug-in, in the order they must come into being: the parameter
 // block descriptor registers itself with the class descriptor.
-static TavrinModClassDesc tavrinModDesc;
+static PluginClassDesc<TavrinModifier> tavrinModDesc(IDS_CLASS_NAME, OSM_CLASS_ID,
+                                                     TAVRIN_MOD_CLASS_ID, "SkeletonPureMod");
 
 // clang-format off
 static ParamBlockDesc2 skeletonPureModParams(
@@ -55,8 +45,6 @@ ClassDesc2* GetTavrinModDesc() {
     return &tavrinModDesc;
 }
 
-IObjParam* editInterface = nullptr;
-
 namespace {
 
 // How long the picked copy, as the frame reads it at t, stays as it is: its evaluated object and
@@ -75,19 +63,14 @@ Interval PickedCopyValidity(TavrinFrame& frame, TimeValue t) {
 
 }  // namespace
 
-TavrinModifier::TavrinModifier() : pblock(nullptr) {
+TavrinModifier::TavrinModifier() {
     tavrinModDesc.MakeAutoParamBlocks(this);
 }
 
 TavrinModifier::~TavrinModifier() = default;
 
 TavrinModifier* TavrinModifier::New() {
-    TavrinModifier* mod = new (std::nothrow) TavrinModifier;
-    if (mod && !mod->pblock) {
-        mod->DeleteMe();
-        return nullptr;
-    }
-    return mod;
+    return NewWithParamBlock<TavrinModifier>();
 }
 
 // from Animatable
@@ -100,27 +83,13 @@ CStr TavrinModifier::SubAnimName(int i) {
     return i == 0 ? CStr(GetString(IDS_PARAMETERS)) : CStr();
 }
 
-IParamBlock2* TavrinModifier::GetParamBlockByID(BlockID id) {
-    return pblock && pblock->ID() == id ? pblock : nullptr;
-}
-
-// No exception goes back into the host: a rollout the host could not make is left out.
 void TavrinModifier::BeginEditParams(IObjParam* ip, ULONG flags, Animatable* prev) {
-    editInterface = ip;
-    try {
-        tavrinModDesc.BeginEditParams(ip, this, flags, prev);
-        // Without memory for its own part the rollout still works, with the host's controls.
-        skeletonPureModParams.SetUserDlgProc(0, new (std::nothrow) SkeletonPureModDlgProc);
-    } catch (...) {
-    }
+    tavrinModDesc.BeginEdit(ip, this, flags, prev, skeletonPureModParams,
+                            [] { return new (std::nothrow) SkeletonPureModDlgProc; });
 }
 
 void TavrinModifier::EndEditParams(IObjParam* ip, ULONG flags, Animatable* next) {
-    try {
-        tavrinModDesc.EndEditParams(ip, this, flags, next);
-    } catch (...) {
-    }
-    editInterface = nullptr;
+    tavrinModDesc.EndEdit(ip, this, flags, next);
 }
 
 // from ReferenceMaker
@@ -136,17 +105,8 @@ RefResult TavrinModifier::NotifyRefChanged(Interval, RefTargetHandle, PartID&, R
 
 // from ReferenceTarget
 
-// A copy without its own block would fail at its first call: no copy is better than that one.
 RefTargetHandle TavrinModifier::Clone(RemapDir& remap) {
-    TavrinModifier* copy = New();
-    if (!copy) return nullptr;
-    RefTargetHandle block = pblock ? pblock->Clone(remap) : nullptr;
-    if (!block || copy->ReplaceReference(0, block, TRUE) != REF_SUCCEED || copy->pblock != block) {
-        if (block && block->NumDependents() == 0) block->DeleteMe();
-        copy->DeleteMe();
-        return nullptr;
-    }
-    return copy;
+    return CloneWithParamBlock(*this, remap);
 }
 
 // from BaseObject

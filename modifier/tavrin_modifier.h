@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/host.h"
+#include "core/plugin_class.h"
 
 #define TAVRIN_MOD_CLASS_ID Class_ID(0x3e446f14, 0x63605fb4)
 
@@ -12,9 +13,9 @@ enum { uvw_type, uvw_channel, uvw_frame };
 
 // Writes the UVWs of a picked frame into a map channel, or the vertex colour channel, of the
 // object it modifies, whenever the host evaluates that object.
-class TavrinModifier : public Modifier {
+class TavrinModifier : public WithParamBlock<Modifier> {
 public:
-    IParamBlock2* pblock;  // reference 0
+    using WithParamBlock<Modifier>::pblock;
 
     TavrinModifier();
     ~TavrinModifier() override;
@@ -26,12 +27,7 @@ public:
     SClass_ID SuperClassID() override { return OSM_CLASS_ID; }
     Class_ID ClassID() override { return TAVRIN_MOD_CLASS_ID; }
     void DeleteThis() override { delete this; }
-    int NumSubs() override { return 1; }
-    Animatable* SubAnim(int i) override { return i == 0 ? pblock : nullptr; }
     CStr SubAnimName(int i) override;
-    int NumParamBlocks() override { return 1; }
-    IParamBlock2* GetParamBlock(int) override { return pblock; }
-    IParamBlock2* GetParamBlockByID(BlockID id) override;
     void BeginEditParams(IObjParam* ip, ULONG flags, Animatable* prev) override;
     void EndEditParams(IObjParam* ip, ULONG flags, Animatable* next) override;
 

@@ -8,44 +8,24 @@
 
 const ButtonBitmaps kButtonBitmaps = {IDB_ABOUT, IDB_ABOUT_MASK, IDB_HELP, IDB_HELP_MASK};
 
-// No exception leaves for the window system: a message whose work throws is not handled.
-INT_PTR SkeletonPureModDlgProc::DlgProc(TimeValue t, IParamMap2* map, HWND hWnd, UINT msg,
-                                        WPARAM wParam, LPARAM lParam) {
-    try {
-        return Handle(t, map, hWnd, msg, wParam, lParam);
-    } catch (...) {
-        return 0;
-    }
+SkeletonPureModDlgProc::SkeletonPureModDlgProc()
+    : RolloutDlgProc(IDC_ABOUT_BUTTON, IDC_HELP_BUTTON) {}
+
+void SkeletonPureModDlgProc::Destroy(HWND hWnd) {
+    ReleaseTemplatePicture(hWnd, IDC_BANNER);
 }
 
-INT_PTR SkeletonPureModDlgProc::Handle(TimeValue, IParamMap2*, HWND hWnd, UINT msg, WPARAM wParam,
-                                       LPARAM) {
-    switch (msg) {
-        case WM_INITDIALOG:
-            SetAboutAndHelpImages(hWnd, IDC_ABOUT_BUTTON, IDC_HELP_BUTTON);
+void SkeletonPureModDlgProc::Command(HWND, int id) {
+    switch (id) {
+        case IDC_ABOUT_BUTTON:
+            if (editInterface)
+                DialogBoxParamA(hInstance, MAKEINTRESOURCEA(IDD_ABOUT), editInterface->GetMAXHWnd(),
+                                ModAboutDlgProc, 0);
             break;
-        case WM_DESTROY:
-            ReleaseTemplatePicture(hWnd, IDC_BANNER);
-            break;
-        case WM_COMMAND:
-            switch (LOWORD(wParam)) {
-                case IDC_ABOUT_BUTTON:
-                    if (editInterface)
-                        DialogBoxParamA(hInstance, MAKEINTRESOURCEA(IDD_ABOUT),
-                                        editInterface->GetMAXHWnd(), ModAboutDlgProc, 0);
-                    break;
-                case IDC_HELP_BUTTON:
-                    OpenWebPageSetting(kHelpUrlKey, kHelpUrlDefault);
-                    break;
-                case IDC_BANNER:
-                    OpenWebPageSetting(kBannerUrlKey, kBannerUrlDefault);
-                    break;
-                default:
-                    break;
-            }
+        case IDC_BANNER:
+            OpenWebPageSetting(kBannerUrlKey, kBannerUrlDefault);
             break;
         default:
             break;
     }
-    return 0;
 }

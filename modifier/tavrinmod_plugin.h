@@ -2,9 +2,6 @@
 
 #include "core/plugin_module.h"
 
-// Module-level state of the modifier plug-in.
-
-// The edit interface while a modifier is being edited, else null.
-extern IObjParam* editInterface;
+// The class the modifier plug-in offers.
 
 ClassDesc2* GetTavrinModDesc();

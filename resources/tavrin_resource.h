@@ -2,12 +2,8 @@
 
 // Resource ids of the object plug-in.
 
-#ifndef IDC_STATIC
-#define IDC_STATIC (-1)
-#endif
+#include "plugin_resource.h"
 
-#define IDS_PARAMETERS 2
-#define IDS_LIBDESCRIPTION 4
 #define IDS_CLASS_NAME 9
 #define IDS_PICK_MESH_NODE 10
 #define IDS_LENGTH 11
@@ -33,7 +29,6 @@
 #define IDC_HEIGHT_SPIN 1007
 #define IDC_WIDTH_EDIT 1008
 #define IDC_WIDTH_SPIN 1009
-#define IDC_ABOUT_PICTURE 1057
 #define IDC_TITLE 1068
 #define IDC_ABOUT_BUTTON 1152
 #define IDC_HELP_BUTTON 1153

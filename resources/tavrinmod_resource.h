@@ -2,12 +2,8 @@
 
 // Resource ids of the modifier plug-in.
 
-#ifndef IDC_STATIC
-#define IDC_STATIC (-1)
-#endif
+#include "plugin_resource.h"
 
-#define IDS_PARAMETERS 2
-#define IDS_LIBDESCRIPTION 4
 #define IDS_UVW_CHANNEL 18
 #define IDS_CLASS_NAME 19
 
@@ -28,5 +24,4 @@
 #define IDC_MAP_CHANNEL 1050
 #define IDC_VERTEX_COLOR 1051
 #define IDC_HELP_BUTTON 1052
-#define IDC_ABOUT_PICTURE 1057
 #define IDC_BANNER 1157

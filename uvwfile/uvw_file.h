@@ -5,9 +5,9 @@
 #include <string>
 #include <type_traits>
 
-#include "core/uvw_records.h"
 #include "hostsdk/point3.h"
 #include "hostsdk/tab.h"
+#include "uvwfile/uvw_records.h"
 
 // One UVW vertex of a UVW file. Its 20 bytes in memory are its 20 bytes in the file (the
 // targets are little-endian), so the vertex table moves to and from the file as one block.

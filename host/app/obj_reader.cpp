@@ -13,6 +13,7 @@
 
 #include "host/app/obj_lines.h"
 #include "host/app/progress.h"
+#include "host/common/system_message.h"
 
 namespace {
 
@@ -25,17 +26,9 @@ constexpr unsigned kMostThreads = 8;
 constexpr uint64_t kProgressBytes = uint64_t(32) << 20;
 
 std::string SystemReason(DWORD code) {
-    switch (code) {
-        case ERROR_FILE_NOT_FOUND:
-            return "there is no such file";
-        case ERROR_PATH_NOT_FOUND:
-            return "its folder does not exist";
-        case ERROR_ACCESS_DENIED:
-            return "access is denied";
-        case ERROR_SHARING_VIOLATION:
-            return "another program has it open";
-    }
-    return "system error " + std::to_string(code);
+    if (code == ERROR_FILE_NOT_FOUND) return "there is no such file";
+    const char* reason = FileErrorReason(code);
+    return reason ? reason : "system error " + std::to_string(code);
 }
 
 struct HandleCloser {

@@ -3,33 +3,12 @@
 #include <atomic>
 #include <utility>
 
+#include "host/common/system_message.h"
+
 namespace {
 
 // Tries to move the file into place, 10 ms apart.
 constexpr int kMoveAttempts = 100;
-
-// The system's reason for a failure, in a user's words where we know better ones.
-std::string ReasonFor(DWORD code) {
-    switch (code) {
-        case ERROR_DISK_FULL:
-        case ERROR_HANDLE_DISK_FULL:
-            return "the disk is full";
-        case ERROR_PATH_NOT_FOUND:
-            return "its folder does not exist";
-        case ERROR_ACCESS_DENIED:
-            return "access is denied";
-        case ERROR_SHARING_VIOLATION:
-            return "another program has it open";
-    }
-    char text[256] = "";
-    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-                   text, sizeof text, nullptr);
-    std::string reason = text;
-    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
-                               reason.back() == '.' || reason.back() == ' '))
-        reason.pop_back();
-    return reason.empty() ? "system error " + std::to_string(code) : reason;
-}
 
 }  // namespace
 
@@ -116,6 +95,6 @@ void OutputFile::Discard() {
 // Whatever was written so far goes: nothing partial is left behind.
 bool OutputFile::Fail(const std::string& what, DWORD code, std::string& error) {
     Discard();
-    error = path + ": " + what + ": " + ReasonFor(code);
+    error = path + ": " + what + ": " + WriteErrorReason(code);
     return false;
 }

@@ -3,28 +3,19 @@
 #include "frame_support.h"
 #include "resources/tavrin_resource.h"
 #include "tests/support/case_name.h"
-#include "tests/support/resource_expectations.h"
+#include "tests/support/plugin_resources.h"
 
 namespace {
 
-class FrameResources : public SceneTest {
+class FrameResources : public PluginResources {
 protected:
-    void SetUp() override {
-        SceneTest::SetUp();
-        module = GetModuleHandleA("tavrin.dlo");
-        ASSERT_NE(module, nullptr);
-    }
-    HMODULE module = nullptr;
+    FrameResources() : PluginResources("tavrin.dlo") {}
 };
 
 TEST_F(FrameResources, RolloutTemplateHoldsEveryControlWhereTheLayoutPutsIt) {
     const DialogTemplate t = ReadDialogTemplate(module, 180);
-    ASSERT_TRUE(t.found);
-    EXPECT_EQ(t.style, DWORD(DS_SETFONT | WS_CHILD | WS_VISIBLE));
-    EXPECT_EQ(t.cx, 108);
-    EXPECT_EQ(t.cy, 134);
-    EXPECT_EQ(t.font, "MS Sans Serif");
-    EXPECT_EQ(t.pointSize, 8);
+    ASSERT_NO_FATAL_FAILURE(ExpectTemplate(
+        t, {DS_SETFONT | WS_CHILD | WS_VISIBLE, 108, 134, nullptr, "MS Sans Serif", 8}));
     const DWORD group = BS_GROUPBOX, push = BS_PUSHBUTTON, centre = SS_CENTER, right = SS_RIGHT;
     const std::vector<ExpectedItem> items = {
         {-1, "Button", "", 3, 0, 102, 21, group, false},
@@ -51,29 +42,14 @@ TEST_F(FrameResources, RolloutTemplateHoldsEveryControlWhereTheLayoutPutsIt) {
 }
 
 TEST_F(FrameResources, AboutTemplateIsAModalPopupWithItsTextAndPicture) {
-    const DialogTemplate t = ReadDialogTemplate(module, 109);
-    ASSERT_TRUE(t.found);
-    EXPECT_EQ(t.style, DWORD(DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU));
-    EXPECT_EQ(t.cx, 225);
-    EXPECT_EQ(t.cy, 63);
-    EXPECT_EQ(t.caption, "About Tavrin");
-    EXPECT_EQ(t.font, "MS Shell Dlg");
-    EXPECT_EQ(t.pointSize, 8);
-    ASSERT_EQ(t.items.size(), 3u);
-    const std::string text = t.items[1].text;
-    const std::vector<ExpectedItem> items = {
-        {-1, "Button", "", 4, 0, 217, 59, BS_GROUPBOX, false},
-        {-1, "Static", text.c_str(), 110, 6, 109, 49, SS_LEFT, false},
-        {1057, "Static", "#107", 8, 6, 97, 49, SS_BITMAP, false},
-    };
-    ExpectItems(t, items);
-    ExpectAboutText(text);
+    ExpectAboutTemplate(ReadDialogTemplate(module, 109),
+                        {kAboutStyle, 225, 63, "About Tavrin", "MS Shell Dlg", 8},
+                        {
+                            {-1, "Button", "", 4, 0, 217, 59, BS_GROUPBOX, false},
+                            {-1, "Static", nullptr, 110, 6, 109, 49, SS_LEFT, false},
+                            {1057, "Static", "#107", 8, 6, 97, 49, SS_BITMAP, false},
+                        });
 }
-
-struct BitmapCase {
-    const char* name;
-    int id, width, height, bits;
-};
 
 const BitmapCase kBitmaps[] = {
     {"bitmap 106", 106, 16, 16, 4}, {"bitmap 107", 107, 142, 76, 24},
@@ -84,12 +60,7 @@ const BitmapCase kBitmaps[] = {
 class FrameBitmap : public FrameResources, public testing::WithParamInterface<BitmapCase> {};
 
 TEST_P(FrameBitmap, HasItsSizeAndDepth) {
-    const BitmapCase& c = GetParam();
-    const BitmapResource b = ReadBitmapResource(module, c.id);
-    ASSERT_TRUE(b.found) << c.id;
-    EXPECT_EQ(b.width, c.width) << c.id;
-    EXPECT_EQ(b.height, c.height) << c.id;
-    EXPECT_EQ(b.bits, c.bits) << c.id;
+    ExpectBitmap(module, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Bitmaps, FrameBitmap, testing::ValuesIn(kBitmaps), ByCaseName());
@@ -99,21 +70,13 @@ TEST_F(FrameResources, AboutImageIsAGreenMarkAndHelpImageABlueOneEachUnderItsMas
     ExpectMarkUnderMask(module, IDB_HELP, IDB_HELP_MASK, false);
 }
 
-struct StringCase {
-    const char* name;
-    int id;
-    const char* text;
-};
-
 const StringCase kStrings[] = {
     {"parameters", 2, "Parameters"}, {"class name", 9, "Tavrin"}, {"pick", 10, "Pick Mesh Node"}};
 
 class FrameString : public FrameResources, public testing::WithParamInterface<StringCase> {};
 
 TEST_P(FrameString, HoldsTheTextTheRolloutUses) {
-    char text[256];
-    ASSERT_GT(LoadStringA(module, GetParam().id, text, sizeof text), 0) << GetParam().id;
-    EXPECT_STREQ(text, GetParam().text);
+    ExpectString(module, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Strings, FrameString, testing::ValuesIn(kStrings), ByCaseName());

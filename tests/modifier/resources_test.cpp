@@ -3,28 +3,19 @@
 #include "modifier_support.h"
 #include "resources/tavrinmod_resource.h"
 #include "tests/support/case_name.h"
-#include "tests/support/resource_expectations.h"
+#include "tests/support/plugin_resources.h"
 
 namespace {
 
-class ModifierResources : public SceneTest {
+class ModifierResources : public PluginResources {
 protected:
-    void SetUp() override {
-        SceneTest::SetUp();
-        module = GetModuleHandleA("tavrinmod.dlm");
-        ASSERT_NE(module, nullptr);
-    }
-    HMODULE module = nullptr;
+    ModifierResources() : PluginResources("tavrinmod.dlm") {}
 };
 
 TEST_F(ModifierResources, RolloutTemplateHoldsEveryControlWhereTheLayoutPutsIt) {
     const DialogTemplate t = ReadDialogTemplate(module, 117);
-    ASSERT_TRUE(t.found);
-    EXPECT_EQ(t.style, DWORD(DS_SETFONT | WS_CHILD | WS_VISIBLE));
-    EXPECT_EQ(t.cx, 108);
-    EXPECT_EQ(t.cy, 117);
-    EXPECT_EQ(t.font, "MS Sans Serif");
-    EXPECT_EQ(t.pointSize, 8);
+    ASSERT_NO_FATAL_FAILURE(ExpectTemplate(
+        t, {DS_SETFONT | WS_CHILD | WS_VISIBLE, 108, 117, nullptr, "MS Sans Serif", 8}));
     const DWORD group = BS_GROUPBOX, radio = BS_AUTORADIOBUTTON;
     const std::vector<ExpectedItem> items = {
         {1157, "Static", "#127", 3, 2, 101, 39, SS_BITMAP | SS_NOTIFY, false},
@@ -47,23 +38,13 @@ TEST_F(ModifierResources, RolloutTemplateHoldsEveryControlWhereTheLayoutPutsIt) 
 }
 
 TEST_F(ModifierResources, AboutTemplateIsAModalPopupWithItsTextAndPicture) {
-    const DialogTemplate t = ReadDialogTemplate(module, 163);
-    ASSERT_TRUE(t.found);
-    EXPECT_EQ(t.style, DWORD(DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU));
-    EXPECT_EQ(t.cx, 224);
-    EXPECT_EQ(t.cy, 63);
-    EXPECT_EQ(t.caption, "About Tavrin Modifier");
-    EXPECT_EQ(t.font, "MS Sans Serif");
-    EXPECT_EQ(t.pointSize, 8);
-    ASSERT_EQ(t.items.size(), 3u);
-    const std::string text = t.items[1].text;
-    const std::vector<ExpectedItem> items = {
-        {-1, "Button", "", 3, 0, 217, 59, BS_GROUPBOX, false},
-        {-1, "Static", text.c_str(), 109, 6, 109, 49, SS_LEFT, false},
-        {1057, "Static", "#121", 7, 6, 97, 49, SS_BITMAP, false},
-    };
-    ExpectItems(t, items);
-    ExpectAboutText(text);
+    ExpectAboutTemplate(ReadDialogTemplate(module, 163),
+                        {kAboutStyle, 224, 63, "About Tavrin Modifier", "MS Sans Serif", 8},
+                        {
+                            {-1, "Button", "", 3, 0, 217, 59, BS_GROUPBOX, false},
+                            {-1, "Static", nullptr, 109, 6, 109, 49, SS_LEFT, false},
+                            {1057, "Static", "#121", 7, 6, 97, 49, SS_BITMAP, false},
+                        });
 }
 
 TEST_F(ModifierResources, AboutTextIsTheFramesAboutText) {
@@ -72,11 +53,6 @@ TEST_F(ModifierResources, AboutTextIsTheFramesAboutText) {
     EXPECT_EQ(ReadDialogTemplate(module, 163).items.at(1).text,
               ReadDialogTemplate(frame, 109).items.at(1).text);
 }
-
-struct BitmapCase {
-    const char* name;
-    int id, width, height, bits;
-};
 
 const BitmapCase kBitmaps[] = {
     {"bitmap 114", 114, 16, 16, 8},   {"bitmap 115", 115, 16, 16, 1},
@@ -87,12 +63,7 @@ const BitmapCase kBitmaps[] = {
 class ModifierBitmap : public ModifierResources, public testing::WithParamInterface<BitmapCase> {};
 
 TEST_P(ModifierBitmap, HasItsSizeAndDepth) {
-    const BitmapCase& c = GetParam();
-    const BitmapResource b = ReadBitmapResource(module, c.id);
-    ASSERT_TRUE(b.found) << c.id;
-    EXPECT_EQ(b.width, c.width) << c.id;
-    EXPECT_EQ(b.height, c.height) << c.id;
-    EXPECT_EQ(b.bits, c.bits) << c.id;
+    ExpectBitmap(module, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Bitmaps, ModifierBitmap, testing::ValuesIn(kBitmaps), ByCaseName());
@@ -102,21 +73,13 @@ TEST_F(ModifierResources, AboutImageIsAGreenMarkAndHelpImageABlueOneEachUnderIts
     ExpectMarkUnderMask(module, IDB_HELP, IDB_HELP_MASK, false);
 }
 
-struct StringCase {
-    const char* name;
-    int id;
-    const char* text;
-};
-
 const StringCase kStrings[] = {
     {"parameters", 2, "Parameters"}, {"channel", 18, "UVW Channel"}, {"class name", 19, "Tavrin"}};
 
 class ModifierString : public ModifierResources, public testing::WithParamInterface<StringCase> {};
 
 TEST_P(ModifierString, HoldsTheTextTheModifierUses) {
-    char text[256];
-    ASSERT_GT(LoadStringA(module, GetParam().id, text, sizeof text), 0) << GetParam().id;
-    EXPECT_STREQ(text, GetParam().text);
+    ExpectString(module, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Strings, ModifierString, testing::ValuesIn(kStrings), ByCaseName());

@@ -1,27 +1,11 @@
 #include "file_replace.h"
 
-#include "system_message.h"
+#include "host/common/system_message.h"
 
 namespace {
 
-// The system's reason for a failure, in a user's words where we know better ones.
-std::string ReasonFor(DWORD code) {
-    switch (code) {
-        case ERROR_DISK_FULL:
-        case ERROR_HANDLE_DISK_FULL:
-            return "the disk is full";
-        case ERROR_PATH_NOT_FOUND:
-            return "its folder does not exist";
-        case ERROR_ACCESS_DENIED:
-            return "access is denied";
-        case ERROR_SHARING_VIOLATION:
-            return "another program has it open";
-    }
-    return SystemMessage(code);
-}
-
 bool Fail(std::string& error, const std::string& what, DWORD code) {
-    error = what + ": " + ReasonFor(code);
+    error = what + ": " + WriteErrorReason(code);
     return false;
 }
 

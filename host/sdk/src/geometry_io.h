@@ -117,6 +117,56 @@ bool PointsFinite(ILoad* iload, const T* records, int count, const std::string& 
     return true;
 }
 
+// The chunk ids of a kind of mesh's map channels: a channel's chunk holds its header chunk,
+// then, when the channel is in use, its vertices and its faces.
+struct MapChunkIDs {
+    USHORT channel;
+    USHORT header;
+    USHORT verts;
+    USHORT faces;
+};
+
+// A map channel's chunk, with the channel's records when it is in use.
+template <class Vert, class Face>
+IOResult SaveMapChannel(ISave* isave, const MapChunkIDs& ids, bool supported, const Vert* verts,
+                        int numVerts, const Face* faces, int numFaces) {
+    isave->BeginChunk(ids.channel);
+    IOResult r = WriteU32Chunk(isave, ids.header, supported ? 1 : 0);
+    if (r == IO_OK && supported) {
+        r = WriteRecords(isave, ids.verts, verts, numVerts);
+        if (r == IO_OK) r = WriteRecords(isave, ids.faces, faces, numFaces);
+    }
+    isave->EndChunk();
+    return r;
+}
+
+// A map channel's chunk, the channels'th of the mesh: addMap() gives the new channel (null when
+// the heap cannot hold it), and readVerts(map) and readFaces(map) read its records, which only
+// a channel in use may hold. Channels past the most a mesh has are counted, for the refusal,
+// and not read.
+template <class AddMap, class ReadVerts, class ReadFaces>
+bool ReadMapChannel(ILoad* iload, const MapChunkIDs& ids, int& channels, AddMap addMap,
+                    ReadVerts readVerts, ReadFaces readFaces) {
+    if (++channels > MAX_MESHMAPS) return true;
+    auto* map = addMap();
+    if (!map) return Refused(iload, "the host heap cannot hold another map channel");
+    const IOResult r = ReadChunks(iload, [&](USHORT id) {
+        if (id == ids.header) {
+            uint32_t supported = 0;
+            if (!ReadU32Chunk(iload, supported, "a channel header")) return false;
+            if (supported > 1) return Refused(iload, "the channel header is neither 0 nor 1");
+            map->supported = supported == 1;
+            return true;
+        }
+        if (id == ids.verts || id == ids.faces) {
+            if (!map->supported) return Refused(iload, "a channel not in use holds data");
+            return id == ids.verts ? readVerts(*map) : readFaces(*map);
+        }
+        return true;
+    });
+    return r == IO_OK;
+}
+
 // More map channels than any mesh of this host has: saved again, the file would lose them.
 inline IOResult TooManyChannels(ILoad* iload, int channels) {
     iload->Refuse(("the mesh has " + std::to_string(channels) +

@@ -5,19 +5,17 @@
 static_assert(sizeof(Point3) == 12 && sizeof(Face) == 20 && sizeof(TVFace) == 12,
               "mesh records are moved as their bytes in the file");
 
+static const MapChunkIDs kMeshMapChunks = {scenefile::kMeshMap, scenefile::kMeshMapHeader,
+                                           scenefile::kMeshMapVerts, scenefile::kMeshMapFaces};
+
 IOResult Mesh::Save(ISave* isave) {
     if (WriteRecords(isave, scenefile::kMeshVerts, verts, numVerts) != IO_OK ||
         WriteRecords(isave, scenefile::kMeshFaces, faces, numFaces) != IO_OK)
         return IO_ERROR;
     for (int mp = 0; mp < numMaps; ++mp) {
         const MeshMap& map = maps[mp];
-        isave->BeginChunk(scenefile::kMeshMap);
-        IOResult r = WriteU32Chunk(isave, scenefile::kMeshMapHeader, map.supported ? 1 : 0);
-        if (r == IO_OK && map.supported) {
-            r = WriteRecords(isave, scenefile::kMeshMapVerts, map.tv, map.vnum);
-            if (r == IO_OK) r = WriteRecords(isave, scenefile::kMeshMapFaces, map.tf, map.fnum);
-        }
-        isave->EndChunk();
+        const IOResult r = SaveMapChannel(isave, kMeshMapChunks, map.supported, map.tv, map.vnum,
+                                          map.tf, map.fnum);
         if (r != IO_OK) return r;
     }
     return IO_OK;
@@ -26,26 +24,15 @@ IOResult Mesh::Save(ISave* isave) {
 IOResult Mesh::Load(ILoad* iload) {
     FreeAll();
     int channels = 0;
-    auto readMap = [&](MeshMap& map) {
-        return ReadChunks(iload, [&](USHORT id) {
-            uint32_t supported = 0;
-            switch (id) {
-                case scenefile::kMeshMapHeader:
-                    if (!ReadU32Chunk(iload, supported, "a channel header")) return false;
-                    if (supported > 1)
-                        return Refused(iload, "the channel header is neither 0 nor 1");
-                    map.supported = supported == 1;
-                    return true;
-                case scenefile::kMeshMapVerts:
-                case scenefile::kMeshMapFaces:
-                    if (!map.supported) return Refused(iload, "a channel not in use holds data");
-                    return id == scenefile::kMeshMapVerts
-                               ? ReadRecords(iload, map.tv, map.vnum, "map vertices") &&
-                                     PointsFinite(iload, map.tv, map.vnum, "map vertex")
-                               : ReadRecords(iload, map.tf, map.fnum, "map faces");
-            }
-            return true;
-        });
+    auto addMap = [&]() -> MeshMap* {
+        return setNumMaps(numMaps + 1, TRUE) ? &maps[numMaps - 1] : nullptr;
+    };
+    auto readMapVerts = [&](MeshMap& map) {
+        return ReadRecords(iload, map.tv, map.vnum, "map vertices") &&
+               PointsFinite(iload, map.tv, map.vnum, "map vertex");
+    };
+    auto readMapFaces = [&](MeshMap& map) {
+        return ReadRecords(iload, map.tf, map.fnum, "map faces");
     };
     const IOResult r = ReadChunks(iload, [&](USHORT id) {
         switch (id) {
@@ -55,11 +42,8 @@ IOResult Mesh::Load(ILoad* iload) {
             case scenefile::kMeshFaces:
                 return ReadRecords(iload, faces, numFaces, "faces");
             case scenefile::kMeshMap:
-                // Channels past the most a mesh has are counted, for the refusal, and not read.
-                if (++channels > MAX_MESHMAPS) return true;
-                if (!setNumMaps(numMaps + 1, TRUE))
-                    return Refused(iload, "the host heap cannot hold another map channel");
-                return readMap(maps[numMaps - 1]) == IO_OK;
+                return ReadMapChannel(iload, kMeshMapChunks, channels, addMap, readMapVerts,
+                                      readMapFaces);
         }
         return true;
     });

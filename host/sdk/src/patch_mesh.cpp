@@ -1,6 +1,10 @@
 #include "hostsdk/patch_mesh.h"
 
 #include "host_array.h"
+#include "mesh_maps.h"
+
+static const MapArrays<PatchMap, PatchTVert, TVPatch> kMapArrays = {
+    &PatchMap::tv, &PatchMap::numTVerts, &PatchMap::tvp, &PatchMap::numTVPatches};
 
 PatchMesh::PatchMesh(const PatchMesh& other) {
     *this = other;
@@ -13,13 +17,7 @@ PatchMesh& PatchMesh::operator=(const PatchMesh& other) {
     CopyHostArray(vecs, numVecs, other.vecs, other.numVecs);
     CopyHostArray(patches, numPatches, other.patches, other.numPatches);
     setNumMaps(other.numMaps, FALSE);
-    for (int mp = 0; mp < numMaps; ++mp) {
-        const PatchMap& from = other.maps[mp];
-        PatchMap& to = maps[mp];
-        to.supported = from.supported;
-        CopyHostArray(to.tv, to.numTVerts, from.tv, from.numTVerts);
-        CopyHostArray(to.tvp, to.numTVPatches, from.tvp, from.numTVPatches);
-    }
+    for (int mp = 0; mp < numMaps; ++mp) kMapArrays.Copy(maps[mp], other.maps[mp]);
     return *this;
 }
 
@@ -35,65 +33,28 @@ BOOL PatchMesh::setNumVecs(int n, BOOL keep) {
 }
 
 BOOL PatchMesh::setNumPatches(int n, BOOL keep) {
-    if (n < 0) return FALSE;
-    // Every array is resized keeping its entries, so that when one fails the others shrink back
-    // to what they were, which cannot fail.
-    const int patchesBefore = numPatches;
-    int mapPatchesBefore[MAX_MESHMAPS];
-    bool sized = ResizeHostArray(patches, numPatches, n, true, NewElements::Unset);
-    int mp = 0;
-    for (; sized && mp < numMaps; ++mp) {
-        mapPatchesBefore[mp] = maps[mp].numTVPatches;
-        if (maps[mp].supported)
-            sized =
-                ResizeHostArray(maps[mp].tvp, maps[mp].numTVPatches, n, true, NewElements::Unset);
-    }
-    if (!sized) {
-        ResizeHostArray(patches, numPatches, patchesBefore, true);
-        for (int k = 0; k < mp; ++k)
-            if (maps[k].supported)
-                ResizeHostArray(maps[k].tvp, maps[k].numTVPatches, mapPatchesBefore[k], true);
-        return FALSE;
-    }
-    FillNew(patches, keep ? patchesBefore : 0, n);
-    for (int k = 0; k < numMaps; ++k)
-        if (maps[k].supported) FillNew(maps[k].tvp, keep ? mapPatchesBefore[k] : 0, n);
-    return TRUE;
+    return ResizeFacesAndMaps(patches, numPatches, maps, numMaps, n, keep, kMapArrays);
 }
 
 BOOL PatchMesh::setNumMaps(int n, BOOL keep) {
-    if (n < 0 || n > MAX_MESHMAPS) return FALSE;
-    if (keep && n >= numMaps) return ResizeHostArray(maps, numMaps, n, true);
-    for (int mp = keep ? n : 0; mp < numMaps; ++mp) FreeMap(maps[mp]);
-    return ResizeHostArray(maps, numMaps, n, keep);
+    return ResizeMaps(maps, numMaps, n, keep, kMapArrays);
 }
 
 void PatchMesh::setMapSupport(int mp, BOOL support) {
-    if (mp < 0 || mp >= MAX_MESHMAPS) return;
-    if (!support) {
-        if (mp < numMaps) FreeMap(maps[mp]);
-        return;
-    }
-    const int mapsBefore = numMaps;
-    if (mp >= numMaps && !setNumMaps(mp + 1, TRUE)) return;
-    PatchMap& map = maps[mp];
-    if (map.supported) return;
-    if (!ResizeHostArray(map.tv, map.numTVerts, numVerts + numVecs, false) ||
-        !ResizeHostArray(map.tvp, map.numTVPatches, numPatches, false)) {
-        FreeMap(map);
-        setNumMaps(mapsBefore, TRUE);
-        return;
-    }
-    for (int i = 0; i < numVerts; ++i) map.tv[i].p = verts[i].p;
-    for (int i = 0; i < numVecs; ++i) map.tv[numVerts + i].p = vecs[i].p;
-    for (int j = 0; j < numPatches; ++j) {
-        const Patch& patch = patches[j];
-        TVPatch& tp = map.tvp[j];
-        for (int k = 0; k < 4; ++k) tp.tv[k] = patch.v[k];
-        for (int k = 0; k < 8; ++k) tp.handles[k] = numVerts + patch.vec[k];
-        for (int k = 0; k < 4; ++k) tp.interiors[k] = numVerts + patch.interior[k];
-    }
-    map.supported = true;
+    // The geometry's own mapping: the corner vertices, then the vectors.
+    auto ownMapping = [&](PatchMap& map) {
+        for (int i = 0; i < numVerts; ++i) map.tv[i].p = verts[i].p;
+        for (int i = 0; i < numVecs; ++i) map.tv[numVerts + i].p = vecs[i].p;
+        for (int j = 0; j < numPatches; ++j) {
+            const Patch& patch = patches[j];
+            TVPatch& tp = map.tvp[j];
+            for (int k = 0; k < 4; ++k) tp.tv[k] = patch.v[k];
+            for (int k = 0; k < 8; ++k) tp.handles[k] = numVerts + patch.vec[k];
+            for (int k = 0; k < 4; ++k) tp.interiors[k] = numVerts + patch.interior[k];
+        }
+    };
+    SetMapSupport(maps, numMaps, mp, support, kMapArrays, numVerts + numVecs, numPatches,
+                  NewElements::Initialised, ownMapping);
 }
 
 BOOL PatchMesh::setNumMapVerts(int mp, int n, BOOL keep) {
@@ -106,10 +67,4 @@ void PatchMesh::FreeAll() {
     FreeHostArray(vecs, numVecs);
     FreeHostArray(patches, numPatches);
     setNumMaps(0, FALSE);
-}
-
-void PatchMesh::FreeMap(PatchMap& map) {
-    FreeHostArray(map.tv, map.numTVerts);
-    FreeHostArray(map.tvp, map.numTVPatches);
-    map.supported = false;
 }

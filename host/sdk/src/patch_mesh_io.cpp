@@ -8,6 +8,9 @@ static_assert(sizeof(PatchVert) == 12 && sizeof(PatchVec) == 16 && sizeof(Patch)
 
 namespace {
 
+const MapChunkIDs kPatchMapChunks = {scenefile::kPatchMap, scenefile::kPatchMapHeader,
+                                     scenefile::kPatchMapVerts, scenefile::kPatchMapPatches};
+
 int HandlesOf(const Patch& p) {
     return p.type == PATCH_QUAD ? 8 : 6;
 }
@@ -63,14 +66,8 @@ IOResult PatchMesh::Save(ISave* isave) {
         return IO_ERROR;
     for (int mp = 0; mp < numMaps; ++mp) {
         const PatchMap& map = maps[mp];
-        isave->BeginChunk(scenefile::kPatchMap);
-        IOResult r = WriteU32Chunk(isave, scenefile::kPatchMapHeader, map.supported ? 1 : 0);
-        if (r == IO_OK && map.supported) {
-            r = WriteRecords(isave, scenefile::kPatchMapVerts, map.tv, map.numTVerts);
-            if (r == IO_OK)
-                r = WriteRecords(isave, scenefile::kPatchMapPatches, map.tvp, map.numTVPatches);
-        }
-        isave->EndChunk();
+        const IOResult r = SaveMapChannel(isave, kPatchMapChunks, map.supported, map.tv,
+                                          map.numTVerts, map.tvp, map.numTVPatches);
         if (r != IO_OK) return r;
     }
     return IO_OK;
@@ -79,26 +76,15 @@ IOResult PatchMesh::Save(ISave* isave) {
 IOResult PatchMesh::Load(ILoad* iload) {
     FreeAll();
     int channels = 0;
-    auto readMap = [&](PatchMap& map) {
-        return ReadChunks(iload, [&](USHORT id) {
-            uint32_t supported = 0;
-            switch (id) {
-                case scenefile::kPatchMapHeader:
-                    if (!ReadU32Chunk(iload, supported, "a channel header")) return false;
-                    if (supported > 1)
-                        return Refused(iload, "the channel header is neither 0 nor 1");
-                    map.supported = supported == 1;
-                    return true;
-                case scenefile::kPatchMapVerts:
-                case scenefile::kPatchMapPatches:
-                    if (!map.supported) return Refused(iload, "a channel not in use holds data");
-                    return id == scenefile::kPatchMapVerts
-                               ? ReadRecords(iload, map.tv, map.numTVerts, "texture vertices") &&
-                                     PointsFinite(iload, map.tv, map.numTVerts, "texture vertex")
-                               : ReadRecords(iload, map.tvp, map.numTVPatches, "texture patches");
-            }
-            return true;
-        });
+    auto addMap = [&]() -> PatchMap* {
+        return setNumMaps(numMaps + 1, TRUE) ? &maps[numMaps - 1] : nullptr;
+    };
+    auto readMapVerts = [&](PatchMap& map) {
+        return ReadRecords(iload, map.tv, map.numTVerts, "texture vertices") &&
+               PointsFinite(iload, map.tv, map.numTVerts, "texture vertex");
+    };
+    auto readMapPatches = [&](PatchMap& map) {
+        return ReadRecords(iload, map.tvp, map.numTVPatches, "texture patches");
     };
     const IOResult r = ReadChunks(iload, [&](USHORT id) {
         switch (id) {
@@ -111,11 +97,8 @@ IOResult PatchMesh::Load(ILoad* iload) {
             case scenefile::kPatchPatches:
                 return ReadRecords(iload, patches, numPatches, "patches");
             case scenefile::kPatchMap:
-                // Channels past the most a mesh has are counted, for the refusal, and not read.
-                if (++channels > MAX_MESHMAPS) return true;
-                if (!setNumMaps(numMaps + 1, TRUE))
-                    return Refused(iload, "the host heap cannot hold another map channel");
-                return readMap(maps[numMaps - 1]) == IO_OK;
+                return ReadMapChannel(iload, kPatchMapChunks, channels, addMap, readMapVerts,
+                                      readMapPatches);
         }
         return true;
     });

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/common/system_message.h"
 #include "hostsdk/class_directory.h"
 #include "hostsdk/core_interface.h"
 #include "hostsdk/modifier.h"
@@ -18,7 +19,6 @@
 #include "scenefile/scene_chunks.h"
 #include "scenefile/scene_file_read.h"
 #include "scenefile/scene_structure.h"
-#include "system_message.h"
 
 namespace {
 

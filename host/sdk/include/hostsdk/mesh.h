@@ -129,8 +129,6 @@ public:
     IOResult Load(ILoad* iload);
 
 private:
-    void FreeMap(MeshMap& map);
-
     int numMaps = 0;
     MeshMap* maps = nullptr;
 };

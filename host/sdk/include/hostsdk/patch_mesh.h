@@ -136,8 +136,6 @@ public:
     IOResult Load(ILoad* iload);
 
 private:
-    void FreeMap(PatchMap& map);
-
     int numMaps = 0;
     PatchMap* maps = nullptr;
 };
