@@ -946,22 +946,34 @@ namespace {
 constexpr int kArrayBuffer = 34962;
 constexpr int kElementArrayBuffer = 34963;
 
-std::string Base64(const std::vector<unsigned char>& in) {
+// Every byte of the parts as base64, as if they were one block.
+std::string Base64(const GltfBytes& in) {
     static const char kDigits[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
-    out.reserve((in.size() + 2) / 3 * 4);
-    size_t i = 0;
-    for (; i + 2 < in.size(); i += 3) {
-        const uint32_t v = (uint32_t(in[i]) << 16) | (uint32_t(in[i + 1]) << 8) | in[i + 2];
+    out.reserve((in.Size() + 2) / 3 * 4);
+    unsigned char held[3];
+    size_t kept = 0;
+    auto group = [&](uint32_t v) {
         out += kDigits[v >> 18];
         out += kDigits[(v >> 12) & 63];
         out += kDigits[(v >> 6) & 63];
         out += kDigits[v & 63];
+    };
+    for (const auto& [data, size] : in.Parts()) {
+        size_t i = 0;
+        while (kept && kept < 3 && i < size) held[kept++] = data[i++];
+        if (kept == 3) {
+            group((uint32_t(held[0]) << 16) | (uint32_t(held[1]) << 8) | held[2]);
+            kept = 0;
+        }
+        for (; i + 2 < size; i += 3)
+            group((uint32_t(data[i]) << 16) | (uint32_t(data[i + 1]) << 8) | data[i + 2]);
+        while (i < size) held[kept++] = data[i++];
     }
-    if (i < in.size()) {
-        const bool two = i + 1 < in.size();
-        const uint32_t v = (uint32_t(in[i]) << 16) | (two ? uint32_t(in[i + 1]) << 8 : 0);
+    if (kept) {
+        const bool two = kept == 2;
+        const uint32_t v = (uint32_t(held[0]) << 16) | (two ? uint32_t(held[1]) << 8 : 0);
         out += kDigits[v >> 18];
         out += kDigits[(v >> 12) & 63];
         out += two ? kDigits[(v >> 6) & 63] : '=';
@@ -970,21 +982,25 @@ std::string Base64(const std::vector<unsigned char>& in) {
     return out;
 }
 
-// New data for a document's one buffer, and the buffer views and accessors over it.
+const unsigned char kZeros[4] = {0, 0, 0, 0};
+
+// New data for a document's one buffer, and the buffer views and accessors over it. Each
+// block is taken over as it is, not copied.
 class BinaryBuilder {
 public:
-    BinaryBuilder(json& doc, std::vector<unsigned char>& bytes) : doc(doc), bytes(bytes) {
+    BinaryBuilder(json& doc, GltfBytes& bytes) : doc(doc), bytes(bytes) {
         for (const char* list : {"bufferViews", "accessors"})
             if (!doc.contains(list) || !doc[list].is_array()) doc[list] = json::array();
     }
 
-    size_t View(const void* data, size_t size, size_t stride, int target) {
-        while (bytes.size() % 4) bytes.push_back(0);
-        json v = {{"buffer", 0}, {"byteOffset", bytes.size()}, {"byteLength", size}};
+    template <class T>
+    size_t View(std::vector<T>&& block, size_t stride, int target) {
+        if (bytes.Size() % 4) bytes.Refer(kZeros, 4 - bytes.Size() % 4);
+        const size_t size = block.size() * sizeof(T);
+        json v = {{"buffer", 0}, {"byteOffset", bytes.Size()}, {"byteLength", size}};
         if (stride) v["byteStride"] = stride;
         if (target) v["target"] = target;
-        const auto* p = static_cast<const unsigned char*>(data);
-        bytes.insert(bytes.end(), p, p + size);
+        bytes.Take(std::move(block));
         doc["bufferViews"].push_back(std::move(v));
         return doc["bufferViews"].size() - 1;
     }
@@ -992,75 +1008,83 @@ public:
         doc["accessors"].push_back(std::move(a));
         return doc["accessors"].size() - 1;
     }
-    size_t Floats(const std::vector<float>& values, int components, bool bounds) {
+    size_t Floats(std::vector<float>&& values, int components, bool bounds) {
         static const char* const kTypes[] = {"", "SCALAR", "VEC2", "VEC3", "VEC4"};
         const size_t count = values.size() / components;
-        json a = {{"bufferView", View(values.data(), values.size() * 4, 0, kArrayBuffer)},
-                  {"componentType", TINYGLTF_COMPONENT_TYPE_FLOAT},
-                  {"count", count},
-                  {"type", kTypes[components]}};
+        std::vector<float> lo, hi;
         if (bounds && count) {
-            std::vector<float> lo(values.begin(), values.begin() + components), hi = lo;
+            lo.assign(values.begin(), values.begin() + components);
+            hi = lo;
             for (size_t i = 0; i < count; ++i)
                 for (int c = 0; c < components; ++c) {
                     lo[c] = std::min(lo[c], values[i * components + c]);
                     hi[c] = std::max(hi[c], values[i * components + c]);
                 }
+        }
+        json a = {{"bufferView", View(std::move(values), 0, kArrayBuffer)},
+                  {"componentType", TINYGLTF_COMPONENT_TYPE_FLOAT},
+                  {"count", count},
+                  {"type", kTypes[components]}};
+        if (bounds && count) {
             a["min"] = lo;
             a["max"] = hi;
         }
         return Accessor(std::move(a));
     }
-    size_t Indices(const std::vector<uint32_t>& indices) {
-        return Accessor(
-            {{"bufferView", View(indices.data(), indices.size() * 4, 0, kElementArrayBuffer)},
-             {"componentType", TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT},
-             {"count", indices.size()},
-             {"type", "SCALAR"}});
+    size_t Indices(std::vector<uint32_t>&& indices) {
+        const size_t count = indices.size();
+        return Accessor({{"bufferView", View(std::move(indices), 0, kElementArrayBuffer)},
+                         {"componentType", TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT},
+                         {"count", count},
+                         {"type", "SCALAR"}});
     }
 
 private:
     json& doc;
-    std::vector<unsigned char>& bytes;
+    GltfBytes& bytes;
 };
 
 // The document with its one buffer: a .glb, or text with the buffer as a data URI.
-void Serialize(json& doc, const std::vector<unsigned char>& bin, bool binary,
-               std::vector<unsigned char>& out) {
-    if (bin.empty()) {
+void Serialize(json& doc, GltfBytes&& bin, bool binary, GltfBytes& out) {
+    if (bin.Size() == 0) {
         doc.erase("buffers");
     } else {
-        json buffer = {{"byteLength", bin.size()}};
+        json buffer = {{"byteLength", bin.Size()}};
         if (!binary) buffer["uri"] = "data:application/octet-stream;base64," + Base64(bin);
         doc["buffers"] = json::array({std::move(buffer)});
     }
     std::string text = DumpJson(doc);
-    out.clear();
+    out = GltfBytes();
     if (!binary) {
-        out.assign(text.begin(), text.end());
+        out.Take(std::vector<unsigned char>(text.begin(), text.end()));
         return;
     }
     while (text.size() % 4) text += ' ';
-    const size_t binPadded = (bin.size() + 3) / 4 * 4;
-    const size_t total = 12 + 8 + text.size() + (bin.empty() ? 0 : 8 + binPadded);
-    out.reserve(total);
+    const size_t binPadded = (bin.Size() + 3) / 4 * 4;
+    const size_t total = 12 + 8 + text.size() + (bin.Size() == 0 ? 0 : 8 + binPadded);
+    std::vector<unsigned char> head;
+    head.reserve(12 + 8 + text.size() + 8);
     auto word = [&](uint32_t v) {
         const unsigned char b[4] = {
             static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
             static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
-        out.insert(out.end(), b, b + 4);
+        head.insert(head.end(), b, b + 4);
     };
-    out.insert(out.end(), {'g', 'l', 'T', 'F'});
+    head.insert(head.end(), {'g', 'l', 'T', 'F'});
     word(2);
     word(static_cast<uint32_t>(total));
     word(static_cast<uint32_t>(text.size()));
     word(0x4E4F534Au);
-    out.insert(out.end(), text.begin(), text.end());
-    if (bin.empty()) return;
-    word(static_cast<uint32_t>(binPadded));
-    word(0x004E4942u);
-    out.insert(out.end(), bin.begin(), bin.end());
-    out.resize(total, 0);
+    head.insert(head.end(), text.begin(), text.end());
+    const size_t binSize = bin.Size();
+    if (binSize) {
+        word(static_cast<uint32_t>(binPadded));
+        word(0x004E4942u);
+    }
+    out.Take(std::move(head));
+    if (!binSize) return;
+    out.Append(std::move(bin));
+    out.Refer(kZeros, binPadded - binSize);
 }
 
 std::string MimeTypeOf(const std::string& uri) {
@@ -1099,20 +1123,57 @@ void WriteFailed(std::string& why) {
 
 }  // namespace
 
+void GltfBytes::Refer(const void* data, size_t count) {
+    if (!count) return;
+    parts.push_back({static_cast<const unsigned char*>(data), count});
+    size += count;
+}
+
+void GltfBytes::Append(GltfBytes&& other) {
+    parts.insert(parts.end(), other.parts.begin(), other.parts.end());
+    owned.insert(owned.end(), std::make_move_iterator(other.owned.begin()),
+                 std::make_move_iterator(other.owned.end()));
+    size += other.size;
+    other = GltfBytes();
+}
+
+std::vector<unsigned char> GltfBytes::Joined() const {
+    std::vector<unsigned char> out;
+    out.reserve(size);
+    for (const auto& [data, count] : parts) out.insert(out.end(), data, data + count);
+    return out;
+}
+
 bool GltfDocument::WriteWithChannel(const GltfTriangles& layout, int channel,
                                     const float* cornerValues, bool binary,
                                     const GltfFileReader& reader, std::vector<unsigned char>& out,
+                                    std::string& why) const {
+    GltfBytes parts;
+    if (!WriteWithChannel(layout, channel, cornerValues, nullptr, binary, reader, parts, why))
+        return false;
+    try {
+        out = parts.Joined();
+        return true;
+    } catch (...) {
+        WriteFailed(why);
+    }
+    return false;
+}
+
+bool GltfDocument::WriteWithChannel(const GltfTriangles& layout, int channel,
+                                    const float* mapValues, const uint32_t* mapCorners, bool binary,
+                                    const GltfFileReader& reader, GltfBytes& out,
                                     std::string& why) const {
     try {
         const tinygltf::Model& model = impl->model;
         json doc = impl->document;
         // Every buffer goes into the one the output has, in order, each where it starts.
-        std::vector<unsigned char> bin;
+        GltfBytes bin;
         std::vector<size_t> base(model.buffers.size());
         for (size_t b = 0; b < model.buffers.size(); ++b) {
-            while (bin.size() % 4) bin.push_back(0);
-            base[b] = bin.size();
-            bin.insert(bin.end(), model.buffers[b].data.begin(), model.buffers[b].data.end());
+            if (bin.Size() % 4) bin.Refer(kZeros, 4 - bin.Size() % 4);
+            base[b] = bin.Size();
+            bin.Refer(model.buffers[b].data.data(), model.buffers[b].data.size());
         }
         if (doc.contains("bufferViews") && doc["bufferViews"].is_array())
             for (size_t i = 0; i < doc["bufferViews"].size() && i < model.bufferViews.size(); ++i) {
@@ -1136,12 +1197,13 @@ bool GltfDocument::WriteWithChannel(const GltfTriangles& layout, int channel,
                     !GltfRelativeUriIsSafe(decoded) || !reader || !reader(decoded, bytes, unread))
                     continue;
                 image.erase("uri");
-                image["bufferView"] = builder.View(bytes.data(), bytes.size(), 0, 0);
+                image["bufferView"] = builder.View(std::move(bytes), 0, 0);
                 image["mimeType"] = mime;
             }
 
         const int components = channel == 0 ? 3 : 2;
         const std::string attribute = AttributeOf(channel);
+        constexpr uint32_t kNone = 0xFFFFFFFFu;
         std::vector<std::pair<int, int>> done;
         for (const GltfPiece& piece : layout.pieces) {
             if (channel < 0) break;
@@ -1153,42 +1215,52 @@ bool GltfDocument::WriteWithChannel(const GltfTriangles& layout, int channel,
             std::vector<float> values(n * components, 0.0f);
             std::vector<char> has(n, 0);
             std::vector<uint32_t> source;  // the vertex each copy is made of
-            std::vector<int64_t> nextCopy, firstCopy(n, -1);
-            std::vector<uint32_t> indices(piece.faces * 3);
+            std::vector<uint32_t> nextCopy, firstCopy(n, kNone);
+            // Only a primitive whose vertices are split needs indices of its own: they are
+            // made from the first split on, the corners before it filled in then.
+            std::vector<uint32_t> indices;
+            const uint32_t* const corners = layout.corners.data() + 3 * piece.firstFace;
+            const uint32_t first = static_cast<uint32_t>(piece.firstVertex);
+            auto slot = [&](int k) { return piece.mirrored && k ? 3 - k : k; };
             for (size_t f = 0; f < piece.faces; ++f)
                 for (int k = 0; k < 3; ++k) {
                     const size_t corner = 3 * (piece.firstFace + f) + k;
-                    const uint32_t v =
-                        static_cast<uint32_t>(layout.corners[corner] - piece.firstVertex);
+                    const uint32_t v = corners[3 * f + k] - first;
+                    // The host's map faces are words of its own type: read as bytes.
+                    uint32_t mapVertex = static_cast<uint32_t>(corner);
+                    if (mapCorners) std::memcpy(&mapVertex, mapCorners + corner, 4);
                     float g[3];
-                    GltfValue(channel, cornerValues + 3 * corner, g);
+                    GltfValue(channel, mapValues + 3 * size_t(mapVertex), g);
                     // The host swapped corners 1 and 2 of a mirrored instance.
-                    const int at = piece.mirrored && k ? 3 - k : k;
-                    uint32_t& index = indices[3 * f + at];
-                    auto same = [&](size_t vertex) {
-                        return std::memcmp(&values[vertex * components], g,
-                                           components * sizeof(float)) == 0;
-                    };
+                    float* const at = &values[size_t(v) * components];
                     if (!has[v]) {
                         has[v] = 1;
-                        std::memcpy(&values[v * components], g, components * sizeof(float));
-                        index = v;
+                        std::memcpy(at, g, components * sizeof(float));
+                        if (!indices.empty()) indices[3 * f + slot(k)] = v;
                         continue;
                     }
-                    if (same(v)) {
-                        index = v;
+                    if (std::memcmp(at, g, components * sizeof(float)) == 0) {
+                        if (!indices.empty()) indices[3 * f + slot(k)] = v;
                         continue;
                     }
-                    int64_t c = firstCopy[v];
-                    while (c >= 0 && !same(n + size_t(c))) c = nextCopy[c];
-                    if (c < 0) {
-                        c = static_cast<int64_t>(source.size());
+                    uint32_t c = firstCopy[v];
+                    while (c != kNone && std::memcmp(&values[(n + c) * components], g,
+                                                     components * sizeof(float)) != 0)
+                        c = nextCopy[c];
+                    if (c == kNone) {
+                        c = static_cast<uint32_t>(source.size());
                         source.push_back(v);
                         nextCopy.push_back(firstCopy[v]);
                         firstCopy[v] = c;
                         values.insert(values.end(), g, g + components);
                     }
-                    index = static_cast<uint32_t>(n + size_t(c));
+                    if (indices.empty()) {
+                        indices.resize(piece.faces * 3);
+                        for (size_t e = 0; e <= f; ++e)
+                            for (int j = 0; j < (e < f ? 3 : k); ++j)
+                                indices[3 * e + slot(j)] = corners[3 * e + j] - first;
+                    }
+                    indices[3 * f + slot(k)] = static_cast<uint32_t>(n + c);
                 }
             json& prim = doc["meshes"][piece.mesh]["primitives"][piece.primitive];
             const tinygltf::Primitive& tp = model.meshes[piece.mesh].primitives[piece.primitive];
@@ -1210,8 +1282,8 @@ bool GltfDocument::WriteWithChannel(const GltfTriangles& layout, int channel,
                     copy.erase("sparse");
                     copy.erase("byteOffset");
                     copy["count"] = total;
-                    copy["bufferView"] = builder.View(bytes.data(), bytes.size(),
-                                                      stride == size ? 0 : stride, kArrayBuffer);
+                    copy["bufferView"] =
+                        builder.View(std::move(bytes), stride == size ? 0 : stride, kArrayBuffer);
                     return builder.Accessor(std::move(copy));
                 };
                 for (const auto& [name, accessor] : tp.attributes)
@@ -1219,17 +1291,17 @@ bool GltfDocument::WriteWithChannel(const GltfTriangles& layout, int channel,
                 for (size_t t = 0; t < tp.targets.size(); ++t)
                     for (const auto& [name, accessor] : tp.targets[t])
                         prim["targets"][t][name] = copied(accessor);
-                prim["indices"] = builder.Indices(indices);
+                prim["indices"] = builder.Indices(std::move(indices));
                 prim["mode"] = 4;
             }
-            prim["attributes"][attribute] = builder.Floats(values, components, false);
+            prim["attributes"][attribute] = builder.Floats(std::move(values), components, false);
             // Texture sets are numbered without a gap.
             for (int lower = 1; lower < channel; ++lower)
                 if (!prim["attributes"].contains(AttributeOf(lower)))
                     prim["attributes"][AttributeOf(lower)] =
                         builder.Floats(std::vector<float>(total * 2, 0.0f), 2, false);
         }
-        Serialize(doc, bin, binary, out);
+        Serialize(doc, std::move(bin), binary, out);
         return true;
     } catch (...) {
         WriteFailed(why);
@@ -1237,22 +1309,35 @@ bool GltfDocument::WriteWithChannel(const GltfTriangles& layout, int channel,
     return false;
 }
 
-bool WriteGltfMesh(const GltfMeshOut& mesh, bool binary, std::vector<unsigned char>& out,
-                   std::string& why) {
+bool WriteGltfMesh(const GltfMeshOut& mesh, bool binary, GltfBytes& out, std::string& why) {
     try {
-        const size_t faces = mesh.materials.size();
-        const size_t vertices = mesh.positions.size() / 3;
+        const size_t faces = mesh.faces;
+        const size_t vertices = mesh.vertices;
+        const auto* const faceBytes = static_cast<const unsigned char*>(mesh.faceData);
+        const auto* const positions = static_cast<const float*>(mesh.positions);
+        auto word = [](const void* at) {
+            uint32_t w;
+            std::memcpy(&w, at, 4);
+            return w;
+        };
+        auto materialOf = [&](size_t f) {
+            return int(
+                (word(faceBytes + f * mesh.faceStride + mesh.materialAt) >> mesh.materialShift) &
+                0xFFFFu);
+        };
         std::vector<int> present;
+        std::vector<const unsigned char*> presentCorners;
         int highest = 0;
         for (int ch = 0; ch < kGltfChannels; ++ch)
-            if (!mesh.channels[ch].corners.empty() &&
-                mesh.channels[ch].corners.size() == mesh.corners.size()) {
+            if (mesh.channels[ch].corners && faces > 0) {
                 present.push_back(ch);
+                presentCorners.push_back(
+                    static_cast<const unsigned char*>(mesh.channels[ch].corners));
                 highest = std::max(highest, ch);
             }
         const size_t width = 1 + present.size();
         int most = -1;
-        for (int id : mesh.materials) most = std::max(most, id);
+        for (size_t f = 0; f < faces; ++f) most = std::max(most, materialOf(f));
         json doc = {{"asset", {{"version", "2.0"}, {"generator", "Tavrin host"}}},
                     {"scene", 0},
                     {"scenes", json::array({{{"nodes", {0}}}})},
@@ -1261,79 +1346,74 @@ bool WriteGltfMesh(const GltfMeshOut& mesh, bool binary, std::vector<unsigned ch
         for (int id = 0; id <= most; ++id)
             materials.push_back({{"name", "material " + std::to_string(id)}});
         if (!materials.empty()) doc["materials"] = std::move(materials);
-        std::vector<unsigned char> bin;
-        // Room for the vertices (positions and texture sets) and indices most meshes make.
-        bin.reserve(mesh.corners.size() * 4 + vertices * (12 + 8 * present.size()) + 1024);
+        GltfBytes bin;
         BinaryBuilder builder(doc, bin);
         json primitives = json::array();
-        std::vector<int64_t> firstOut(vertices, -1);
+        constexpr uint32_t kNone = 0xFFFFFFFFu;
+        std::vector<uint32_t> firstOut(vertices, kNone);
+        std::vector<uint32_t> keys, nextOut, touched;  // keys: width words per output vertex
         // A primitive for each run of faces of one material, so that faces keep their order.
         for (size_t start = 0, end = 0; start < faces; start = end) {
-            const int id = mesh.materials[start];
-            for (end = start; end < faces && mesh.materials[end] == id;) ++end;
-            std::vector<uint32_t> keys, indices;  // width words per output vertex
-            std::vector<int64_t> nextOut;
-            std::vector<uint32_t> touched;
-            indices.reserve((end - start) * 3);
+            const int id = materialOf(start);
+            for (end = start; end < faces && materialOf(end) == id;) ++end;
+            std::vector<uint32_t> indices((end - start) * 3);
+            keys.clear();
+            nextOut.clear();
+            touched.clear();
             keys.reserve(std::min(vertices, (end - start) * 3) * width);
             nextOut.reserve(std::min(vertices, (end - start) * 3));
+            uint32_t key[kGltfChannels + 1];
             for (size_t f = start; f < end; ++f) {
+                const unsigned char* const face = faceBytes + f * mesh.faceStride;
                 for (int k = 0; k < 3; ++k) {
-                    const size_t corner = 3 * f + k;
-                    uint32_t key[kGltfChannels + 1];
-                    key[0] = mesh.corners[corner];
+                    key[0] = word(face + 4 * k);
                     for (size_t c = 0; c < present.size(); ++c)
-                        key[1 + c] = mesh.channels[present[c]].corners[corner];
-                    int64_t o = firstOut[key[0]];
-                    auto same = [&](int64_t at) {
-                        const uint32_t* k = &keys[size_t(at) * width];
-                        for (size_t w = 0; w < width; ++w)
-                            if (k[w] != key[w]) return false;
-                        return true;
-                    };
-                    while (o >= 0 && !same(o)) o = nextOut[o];
-                    if (o < 0) {
-                        o = static_cast<int64_t>(nextOut.size());
-                        if (firstOut[key[0]] < 0) touched.push_back(key[0]);
+                        key[1 + c] = word(presentCorners[c] + 4 * (3 * f + k));
+                    uint32_t o = firstOut[key[0]];
+                    while (o != kNone && std::memcmp(&keys[size_t(o) * width], key, width * 4) != 0)
+                        o = nextOut[o];
+                    if (o == kNone) {
+                        o = static_cast<uint32_t>(nextOut.size());
+                        if (firstOut[key[0]] == kNone) touched.push_back(key[0]);
                         nextOut.push_back(firstOut[key[0]]);
                         firstOut[key[0]] = o;
                         keys.insert(keys.end(), key, key + width);
                     }
-                    indices.push_back(static_cast<uint32_t>(o));
+                    indices[3 * (f - start) + k] = o;
                 }
             }
-            for (uint32_t v : touched) firstOut[v] = -1;
+            for (uint32_t v : touched) firstOut[v] = kNone;
             const size_t count = nextOut.size();
             std::vector<float> values(count * 3);
             for (size_t i = 0; i < count; ++i) {
-                const float* p = &mesh.positions[3 * size_t(keys[i * width])];
+                const float* p = positions + 3 * size_t(keys[i * width]);
                 // The host's +Z up is glTF's +Y up.
                 values[3 * i] = p[0];
                 values[3 * i + 1] = p[2];
                 values[3 * i + 2] = -p[1];
             }
-            json attributes = {{"POSITION", builder.Floats(values, 3, true)}};
+            json attributes = {{"POSITION", builder.Floats(std::move(values), 3, true)}};
             for (int ch = 0; ch <= highest; ++ch) {
                 const auto it = std::find(present.begin(), present.end(), ch);
                 if (it == present.end() && ch == 0) continue;
                 const int components = ch == 0 ? 3 : 2;
-                values.assign(count * components, 0.0f);
+                std::vector<float> set(count * components, 0.0f);
                 if (it != present.end()) {
                     const size_t c = size_t(it - present.begin());
-                    const GltfMeshChannel& channel = mesh.channels[ch];
+                    const auto* tv = static_cast<const float*>(mesh.channels[ch].values);
                     for (size_t i = 0; i < count; ++i)
-                        GltfValue(ch, &channel.values[3 * size_t(keys[i * width + 1 + c])],
-                                  &values[i * components]);
+                        GltfValue(ch, tv + 3 * size_t(keys[i * width + 1 + c]),
+                                  &set[i * components]);
                 }
-                attributes[AttributeOf(ch)] = builder.Floats(values, components, false);
+                attributes[AttributeOf(ch)] = builder.Floats(std::move(set), components, false);
             }
             primitives.push_back({{"attributes", std::move(attributes)},
-                                  {"indices", builder.Indices(indices)},
+                                  {"indices", builder.Indices(std::move(indices))},
                                   {"material", id},
                                   {"mode", 4}});
         }
         doc["meshes"] = json::array({{{"name", mesh.name}, {"primitives", std::move(primitives)}}});
-        Serialize(doc, bin, binary, out);
+        Serialize(doc, std::move(bin), binary, out);
         return true;
     } catch (...) {
         WriteFailed(why);
