@@ -1109,6 +1109,67 @@ void GltfValue(int channel, const float* host, float* out) {
     }
 }
 
+// The values of a kept primitive's vertices (C floats each) with the channel, each vertex split
+// where its corners need more than one: the copies' values follow, `source` gives the vertex
+// each copy is made of, and `indices` is made only when there is a copy, the corners before the
+// first filled in then. The corner values are the map vertices of mapCorners (host words, read
+// as bytes), or, without them, one per corner.
+template <int C>
+void SplitWhereNeeded(const GltfPiece& piece, const uint32_t* layoutCorners, int channel,
+                      const float* mapValues, const uint32_t* mapCorners,
+                      std::vector<float>& values, std::vector<uint32_t>& source,
+                      std::vector<uint32_t>& indices) {
+    constexpr uint32_t kNone = 0xFFFFFFFFu;
+    const size_t n = piece.vertices;
+    values.assign(n * C, 0.0f);
+    std::vector<char> has(n, 0);
+    std::vector<uint32_t> nextCopy, firstCopy(n, kNone);
+    const uint32_t* const corners = layoutCorners + 3 * piece.firstFace;
+    const uint32_t first = static_cast<uint32_t>(piece.firstVertex);
+    // The host swapped corners 1 and 2 of a mirrored instance.
+    const bool mirrored = piece.mirrored;
+    auto slot = [mirrored](int k) { return mirrored && k ? 3 - k : k; };
+    float* kept = values.data();
+    for (size_t f = 0; f < piece.faces; ++f)
+        for (int k = 0; k < 3; ++k) {
+            const size_t corner = 3 * (piece.firstFace + f) + k;
+            const uint32_t v = corners[3 * f + k] - first;
+            uint32_t mapVertex = static_cast<uint32_t>(corner);
+            if (mapCorners) std::memcpy(&mapVertex, mapCorners + corner, 4);
+            float g[3];
+            GltfValue(channel, mapValues + 3 * size_t(mapVertex), g);
+            float* const at = kept + size_t(v) * C;
+            if (!has[v]) {
+                has[v] = 1;
+                std::memcpy(at, g, C * sizeof(float));
+                if (!indices.empty()) indices[3 * f + slot(k)] = v;
+                continue;
+            }
+            if (std::memcmp(at, g, C * sizeof(float)) == 0) {
+                if (!indices.empty()) indices[3 * f + slot(k)] = v;
+                continue;
+            }
+            uint32_t c = firstCopy[v];
+            while (c != kNone && std::memcmp(kept + (n + c) * C, g, C * sizeof(float)) != 0)
+                c = nextCopy[c];
+            if (c == kNone) {
+                c = static_cast<uint32_t>(source.size());
+                source.push_back(v);
+                nextCopy.push_back(firstCopy[v]);
+                firstCopy[v] = c;
+                values.insert(values.end(), g, g + C);
+                kept = values.data();
+            }
+            if (indices.empty()) {
+                indices.resize(piece.faces * 3);
+                for (size_t e = 0; e <= f; ++e)
+                    for (int j = 0; j < (e < f ? 3 : k); ++j)
+                        indices[3 * e + slot(j)] = corners[3 * e + j] - first;
+            }
+            indices[3 * f + slot(k)] = static_cast<uint32_t>(n + c);
+        }
+}
+
 // Called in a catch (...) of a write: the exception being handled as its reason; any other
 // kind goes on.
 void WriteFailed(std::string& why) {
@@ -1203,7 +1264,6 @@ bool GltfDocument::WriteWithChannel(const GltfTriangles& layout, int channel,
 
         const int components = channel == 0 ? 3 : 2;
         const std::string attribute = AttributeOf(channel);
-        constexpr uint32_t kNone = 0xFFFFFFFFu;
         std::vector<std::pair<int, int>> done;
         for (const GltfPiece& piece : layout.pieces) {
             if (channel < 0) break;
@@ -1212,56 +1272,14 @@ bool GltfDocument::WriteWithChannel(const GltfTriangles& layout, int channel,
                 continue;
             done.push_back(key);
             const size_t n = piece.vertices;
-            std::vector<float> values(n * components, 0.0f);
-            std::vector<char> has(n, 0);
-            std::vector<uint32_t> source;  // the vertex each copy is made of
-            std::vector<uint32_t> nextCopy, firstCopy(n, kNone);
-            // Only a primitive whose vertices are split needs indices of its own: they are
-            // made from the first split on, the corners before it filled in then.
-            std::vector<uint32_t> indices;
-            const uint32_t* const corners = layout.corners.data() + 3 * piece.firstFace;
-            const uint32_t first = static_cast<uint32_t>(piece.firstVertex);
-            auto slot = [&](int k) { return piece.mirrored && k ? 3 - k : k; };
-            for (size_t f = 0; f < piece.faces; ++f)
-                for (int k = 0; k < 3; ++k) {
-                    const size_t corner = 3 * (piece.firstFace + f) + k;
-                    const uint32_t v = corners[3 * f + k] - first;
-                    // The host's map faces are words of its own type: read as bytes.
-                    uint32_t mapVertex = static_cast<uint32_t>(corner);
-                    if (mapCorners) std::memcpy(&mapVertex, mapCorners + corner, 4);
-                    float g[3];
-                    GltfValue(channel, mapValues + 3 * size_t(mapVertex), g);
-                    // The host swapped corners 1 and 2 of a mirrored instance.
-                    float* const at = &values[size_t(v) * components];
-                    if (!has[v]) {
-                        has[v] = 1;
-                        std::memcpy(at, g, components * sizeof(float));
-                        if (!indices.empty()) indices[3 * f + slot(k)] = v;
-                        continue;
-                    }
-                    if (std::memcmp(at, g, components * sizeof(float)) == 0) {
-                        if (!indices.empty()) indices[3 * f + slot(k)] = v;
-                        continue;
-                    }
-                    uint32_t c = firstCopy[v];
-                    while (c != kNone && std::memcmp(&values[(n + c) * components], g,
-                                                     components * sizeof(float)) != 0)
-                        c = nextCopy[c];
-                    if (c == kNone) {
-                        c = static_cast<uint32_t>(source.size());
-                        source.push_back(v);
-                        nextCopy.push_back(firstCopy[v]);
-                        firstCopy[v] = c;
-                        values.insert(values.end(), g, g + components);
-                    }
-                    if (indices.empty()) {
-                        indices.resize(piece.faces * 3);
-                        for (size_t e = 0; e <= f; ++e)
-                            for (int j = 0; j < (e < f ? 3 : k); ++j)
-                                indices[3 * e + slot(j)] = corners[3 * e + j] - first;
-                    }
-                    indices[3 * f + slot(k)] = static_cast<uint32_t>(n + c);
-                }
+            std::vector<float> values;
+            std::vector<uint32_t> source, indices;
+            if (channel == 0)
+                SplitWhereNeeded<3>(piece, layout.corners.data(), channel, mapValues, mapCorners,
+                                    values, source, indices);
+            else
+                SplitWhereNeeded<2>(piece, layout.corners.data(), channel, mapValues, mapCorners,
+                                    values, source, indices);
             json& prim = doc["meshes"][piece.mesh]["primitives"][piece.primitive];
             const tinygltf::Primitive& tp = model.meshes[piece.mesh].primitives[piece.primitive];
             const size_t total = n + source.size();
@@ -1309,6 +1327,47 @@ bool GltfDocument::WriteWithChannel(const GltfTriangles& layout, int channel,
     return false;
 }
 
+// The output vertices of the faces [start, end) of a new document's mesh: one for each
+// different vertex and map vertex of every channel a corner has, in the order the corners name
+// them first. keys gets the width words of each, indices the output vertex of each corner.
+// firstOut, one entry per vertex, is none (all ones) before and after. W is width when it is
+// known here, else 0.
+template <size_t W>
+void OutputVertices(const GltfMeshOut& mesh, const std::vector<const unsigned char*>& present,
+                    size_t width, size_t start, size_t end, std::vector<uint32_t>& firstOut,
+                    std::vector<uint32_t>& keys, std::vector<uint32_t>& nextOut,
+                    std::vector<uint32_t>& indices) {
+    constexpr uint32_t kNone = 0xFFFFFFFFu;
+    const size_t w = W ? W : width;
+    const auto* const faces = static_cast<const unsigned char*>(mesh.faceData);
+    keys.clear();
+    nextOut.clear();
+    keys.reserve(std::min(mesh.vertices, (end - start) * 3) * w);
+    nextOut.reserve(std::min(mesh.vertices, (end - start) * 3));
+    std::vector<uint32_t> touched;
+    uint32_t key[kGltfChannels + 1];
+    uint32_t* first = firstOut.data();
+    for (size_t f = start; f < end; ++f) {
+        const unsigned char* const face = faces + f * mesh.faceStride;
+        for (int k = 0; k < 3; ++k) {
+            std::memcpy(&key[0], face + 4 * k, 4);
+            for (size_t c = 0; c + 1 < w; ++c)
+                std::memcpy(&key[1 + c], present[c] + 4 * (3 * f + k), 4);
+            uint32_t o = first[key[0]];
+            while (o != kNone && std::memcmp(&keys[size_t(o) * w], key, w * 4) != 0) o = nextOut[o];
+            if (o == kNone) {
+                o = static_cast<uint32_t>(nextOut.size());
+                if (first[key[0]] == kNone) touched.push_back(key[0]);
+                nextOut.push_back(first[key[0]]);
+                first[key[0]] = o;
+                keys.insert(keys.end(), key, key + w);
+            }
+            indices[3 * (f - start) + k] = o;
+        }
+    }
+    for (uint32_t v : touched) first[v] = kNone;
+}
+
 bool WriteGltfMesh(const GltfMeshOut& mesh, bool binary, GltfBytes& out, std::string& why) {
     try {
         const size_t faces = mesh.faces;
@@ -1349,40 +1408,26 @@ bool WriteGltfMesh(const GltfMeshOut& mesh, bool binary, GltfBytes& out, std::st
         GltfBytes bin;
         BinaryBuilder builder(doc, bin);
         json primitives = json::array();
-        constexpr uint32_t kNone = 0xFFFFFFFFu;
-        std::vector<uint32_t> firstOut(vertices, kNone);
-        std::vector<uint32_t> keys, nextOut, touched;  // keys: width words per output vertex
+        std::vector<uint32_t> firstOut(vertices, 0xFFFFFFFFu);
+        std::vector<uint32_t> keys, nextOut;  // keys: width words per output vertex
         // A primitive for each run of faces of one material, so that faces keep their order.
         for (size_t start = 0, end = 0; start < faces; start = end) {
             const int id = materialOf(start);
             for (end = start; end < faces && materialOf(end) == id;) ++end;
             std::vector<uint32_t> indices((end - start) * 3);
-            keys.clear();
-            nextOut.clear();
-            touched.clear();
-            keys.reserve(std::min(vertices, (end - start) * 3) * width);
-            nextOut.reserve(std::min(vertices, (end - start) * 3));
-            uint32_t key[kGltfChannels + 1];
-            for (size_t f = start; f < end; ++f) {
-                const unsigned char* const face = faceBytes + f * mesh.faceStride;
-                for (int k = 0; k < 3; ++k) {
-                    key[0] = word(face + 4 * k);
-                    for (size_t c = 0; c < present.size(); ++c)
-                        key[1 + c] = word(presentCorners[c] + 4 * (3 * f + k));
-                    uint32_t o = firstOut[key[0]];
-                    while (o != kNone && std::memcmp(&keys[size_t(o) * width], key, width * 4) != 0)
-                        o = nextOut[o];
-                    if (o == kNone) {
-                        o = static_cast<uint32_t>(nextOut.size());
-                        if (firstOut[key[0]] == kNone) touched.push_back(key[0]);
-                        nextOut.push_back(firstOut[key[0]]);
-                        firstOut[key[0]] = o;
-                        keys.insert(keys.end(), key, key + width);
-                    }
-                    indices[3 * (f - start) + k] = o;
-                }
+            switch (width) {
+                case 1:
+                    OutputVertices<1>(mesh, presentCorners, width, start, end, firstOut, keys,
+                                      nextOut, indices);
+                    break;
+                case 2:
+                    OutputVertices<2>(mesh, presentCorners, width, start, end, firstOut, keys,
+                                      nextOut, indices);
+                    break;
+                default:
+                    OutputVertices<0>(mesh, presentCorners, width, start, end, firstOut, keys,
+                                      nextOut, indices);
             }
-            for (uint32_t v : touched) firstOut[v] = kNone;
             const size_t count = nextOut.size();
             std::vector<float> values(count * 3);
             for (size_t i = 0; i < count; ++i) {
