@@ -289,6 +289,9 @@ struct GltfDocument::Impl {
     bool CheckNodes(std::string& why) const;
     // Every element of an accessor, components packed, sparse values applied.
     std::vector<unsigned char> Dense(const tinygltf::Accessor& a) const;
+    // An accessor's elements where they lie in its buffer, `stride` bytes apart; null for one
+    // with sparse values or no buffer view.
+    const unsigned char* Rows(int accessor, size_t& stride) const;
     // Floats of an accessor's elements, `want` components each (missing ones 0).
     bool Floats(int accessor, size_t want, std::vector<float>& out, std::string& what) const;
     bool Indices(const tinygltf::Primitive& p, size_t vertices, std::vector<uint32_t>& out,
@@ -668,6 +671,16 @@ std::vector<unsigned char> GltfDocument::Impl::Dense(const tinygltf::Accessor& a
     return out;
 }
 
+const unsigned char* GltfDocument::Impl::Rows(int index, size_t& stride) const {
+    const tinygltf::Accessor& a = model.accessors[index];
+    if (a.sparse.isSparse || a.bufferView < 0) return nullptr;
+    ElementLayout layout;
+    Layout(a, layout);
+    const tinygltf::BufferView& v = model.bufferViews[a.bufferView];
+    stride = v.byteStride ? v.byteStride : layout.Size();
+    return model.buffers[v.buffer].data.data() + v.byteOffset + a.byteOffset;
+}
+
 bool GltfDocument::Impl::Floats(int index, size_t want, std::vector<float>& out,
                                 std::string& what) const {
     const tinygltf::Accessor& a = model.accessors[index];
@@ -768,10 +781,23 @@ void TrianglesOf(int mode, const std::vector<uint32_t>& in, std::vector<uint32_t
 }  // namespace
 
 bool GltfDocument::Triangles(GltfTriangles& out, std::string& why) const {
+    return Collect(out, nullptr, why);
+}
+
+bool GltfDocument::Triangles(GltfTriangles& out, GltfVertexSink& sink, std::string& why) const {
+    return Collect(out, &sink, why);
+}
+
+bool GltfDocument::Collect(GltfTriangles& out, GltfVertexSink* sink, std::string& why) const {
     const tinygltf::Model& model = impl->model;
     out = GltfTriangles();
     if (model.scenes.empty()) return true;
     const int scene = model.defaultScene >= 0 ? model.defaultScene : 0;
+    static const std::vector<std::string> kNames = [] {
+        std::vector<std::string> names;
+        for (int c = 0; c < kGltfChannels; ++c) names.push_back(AttributeOf(c));
+        return names;
+    }();
     try {
         struct Item {
             int node;
@@ -781,6 +807,39 @@ bool GltfDocument::Triangles(GltfTriangles& out, std::string& why) const {
         const auto& roots = model.scenes[scene].nodes;
         for (auto it = roots.rbegin(); it != roots.rend(); ++it)
             stack.push_back({*it, Transform()});
+        // With a sink, the counts come first, so that its arrays and the corners are made
+        // once. What cannot be used is left to the checks below, which name what is wrong; a
+        // scene past the limit goes to them without the sink.
+        bool named[kGltfChannels] = {};
+        if (sink) {
+            uint64_t vertices = 0, faces = 0;
+            std::vector<int> nodes(roots.rbegin(), roots.rend());
+            while (!nodes.empty()) {
+                const tinygltf::Node& node = model.nodes[nodes.back()];
+                nodes.pop_back();
+                nodes.insert(nodes.end(), node.children.rbegin(), node.children.rend());
+                if (node.mesh < 0) continue;
+                for (const tinygltf::Primitive& prim : model.meshes[node.mesh].primitives) {
+                    const auto position = prim.attributes.find("POSITION");
+                    if (!IsTriangleMode(prim.mode) || position == prim.attributes.end()) continue;
+                    const uint64_t count = model.accessors[position->second].count;
+                    const uint64_t listed =
+                        prim.indices >= 0 ? model.accessors[prim.indices].count : count;
+                    vertices += count;
+                    faces += prim.mode == 5 || prim.mode == 6 ? (listed > 2 ? listed - 2 : 0)
+                                                              : listed / 3;
+                    for (int ch = 0; ch < kGltfChannels; ++ch)
+                        named[ch] = named[ch] || prim.attributes.count(kNames[ch]) != 0;
+                }
+            }
+            if (vertices > limit || faces > limit) {
+                sink = nullptr;
+            } else {
+                if (!sink->Reserve(size_t(vertices), named, why)) return false;
+                out.corners.reserve(size_t(faces) * 3);
+                out.materials.reserve(size_t(faces));
+            }
+        }
         std::vector<float> positions, values;
         std::vector<uint32_t> listed, triangles;
         uint64_t totalVertices = 0, totalFaces = 0;
@@ -831,38 +890,108 @@ bool GltfDocument::Triangles(GltfTriangles& out, std::string& why) const {
                                   Str(count) + " vertices";
                             return false;
                         }
-                if (!impl->Indices(prim, count, listed, why)) {
-                    why = name + ": " + why;
-                    return false;
+                const uint32_t base = static_cast<uint32_t>(out.vertices);
+                const size_t first = out.corners.size();
+                size_t faces = 0;
+                // A list of 32-bit indices goes straight from the buffer to the corners; any
+                // other, or one with an index past the vertices, through Indices.
+                size_t stride = 0;
+                const unsigned char* rows = prim.mode == 4 && prim.indices >= 0
+                                                ? impl->Rows(prim.indices, stride)
+                                                : nullptr;
+                const tinygltf::Accessor* ia =
+                    prim.indices >= 0 ? &model.accessors[prim.indices] : nullptr;
+                if (rows && (ia->type != TINYGLTF_TYPE_SCALAR ||
+                             ia->componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT))
+                    rows = nullptr;
+                if (rows) {
+                    uint32_t most = 0;
+                    for (size_t i = 0; i < ia->count; ++i) {
+                        uint32_t index;
+                        std::memcpy(&index, rows + i * stride, 4);
+                        most = std::max(most, index);
+                    }
+                    if (ia->count > 0 && most >= count) rows = nullptr;
                 }
-                if (prim.mode == 5 || prim.mode == 6) {
-                    TrianglesOf(prim.mode, listed, triangles);
+                if (rows) {
+                    faces = ia->count / 3;
+                    out.corners.resize(first + 3 * faces);
+                    uint32_t* corner = out.corners.data() + first;
+                    const int b = mirrored ? 2 : 1, c = mirrored ? 1 : 2;
+                    for (size_t t = 0; t < faces; ++t, corner += 3) {
+                        uint32_t tri[3];
+                        for (int k = 0; k < 3; ++k)
+                            std::memcpy(&tri[k], rows + (3 * t + k) * stride, 4);
+                        corner[0] = base + tri[0];
+                        corner[1] = base + tri[b];
+                        corner[2] = base + tri[c];
+                    }
+                } else if (prim.mode == 4 && prim.indices < 0) {
+                    faces = count / 3;
+                    out.corners.resize(first + 3 * faces);
+                    uint32_t* corner = out.corners.data() + first;
+                    for (size_t t = 0; t < faces; ++t, corner += 3) {
+                        const uint32_t at = base + static_cast<uint32_t>(3 * t);
+                        corner[0] = at;
+                        corner[1] = at + (mirrored ? 2 : 1);
+                        corner[2] = at + (mirrored ? 1 : 2);
+                    }
                 } else {
-                    listed.resize(listed.size() / 3 * 3);
-                    triangles.swap(listed);
+                    if (!impl->Indices(prim, count, listed, why)) {
+                        why = name + ": " + why;
+                        return false;
+                    }
+                    if (prim.mode == 5 || prim.mode == 6) {
+                        TrianglesOf(prim.mode, listed, triangles);
+                    } else {
+                        listed.resize(listed.size() / 3 * 3);
+                        triangles.swap(listed);
+                    }
+                    faces = triangles.size() / 3;
+                    out.corners.resize(first + 3 * faces);
+                    uint32_t* corner = out.corners.data() + first;
+                    for (size_t t = 0; t + 2 < triangles.size(); t += 3, corner += 3) {
+                        corner[0] = base + triangles[t];
+                        corner[1] = base + triangles[t + (mirrored ? 2 : 1)];
+                        corner[2] = base + triangles[t + (mirrored ? 1 : 2)];
+                    }
                 }
                 totalVertices += count;
-                totalFaces += triangles.size() / 3;
-                if (!impl->Floats(position->second, 3, positions, why)) {
-                    why = name + ": " + why;
-                    return false;
-                }
+                totalFaces += faces;
                 GltfPiece piece;
                 piece.node = item.node;
                 piece.mesh = node.mesh;
                 piece.primitive = static_cast<int>(p);
-                piece.firstVertex = out.Vertices();
+                piece.firstVertex = out.vertices;
                 piece.vertices = count;
                 piece.firstFace = out.Faces();
-                piece.faces = triangles.size() / 3;
+                piece.faces = faces;
                 piece.mirrored = mirrored;
+                float* host;
+                if (sink) {
+                    host = sink->Positions() + 3 * piece.firstVertex;
+                } else {
+                    out.positions.resize(out.positions.size() + 3 * count);
+                    host = &out.positions[3 * piece.firstVertex];
+                }
+                // Floats in place are read where they are; any other kind through Floats.
+                rows = impl->Rows(position->second, stride);
+                bool given = true;
+                if (!rows) {
+                    if (!impl->Floats(position->second, 3, positions, why)) {
+                        why = name + ": " + why;
+                        return false;
+                    }
+                    rows = reinterpret_cast<const unsigned char*>(positions.data());
+                    stride = 3 * sizeof(float);
+                }
                 const double* m = world.m;
-                out.positions.resize(out.positions.size() + 3 * count);
-                float* host = &out.positions[3 * piece.firstVertex];
                 bool finite = true;
                 for (size_t i = 0; i < count; ++i, host += 3) {
-                    const double q[3] = {positions[3 * i], positions[3 * i + 1],
-                                         positions[3 * i + 2]};
+                    float f[3];
+                    std::memcpy(f, rows + i * stride, sizeof f);
+                    given &= std::isfinite(f[0]) && std::isfinite(f[1]) && std::isfinite(f[2]);
+                    const double q[3] = {f[0], f[1], f[2]};
                     double w[3];
                     for (int r = 0; r < 3; ++r)
                         w[r] = m[r] * q[0] + m[4 + r] * q[1] + m[8 + r] * q[2] + m[12 + r];
@@ -872,6 +1001,10 @@ bool GltfDocument::Triangles(GltfTriangles& out, std::string& why) const {
                     finite &=
                         std::isfinite(host[0]) && std::isfinite(host[1]) && std::isfinite(host[2]);
                 }
+                if (!given && !impl->Floats(position->second, 3, positions, why)) {
+                    why = name + ": " + why;
+                    return false;
+                }
                 if (!finite) {
                     why = name + ": a vertex placed by node " + std::to_string(item.node) +
                           " is not finite";
@@ -879,14 +1012,12 @@ bool GltfDocument::Triangles(GltfTriangles& out, std::string& why) const {
                 }
                 for (int ch = 0; ch < kGltfChannels; ++ch) {
                     auto& values3 = out.channels[ch];
-                    static const std::vector<std::string> kNames = [] {
-                        std::vector<std::string> names;
-                        for (int c = 0; c < kGltfChannels; ++c) names.push_back(AttributeOf(c));
-                        return names;
-                    }();
                     const auto at = prim.attributes.find(kNames[ch]);
                     if (at == prim.attributes.end()) {
-                        if (!values3.empty()) values3.resize(out.positions.size(), 0.0f);
+                        if (sink && named[ch])
+                            std::fill_n(sink->Channel(ch) + 3 * piece.firstVertex, 3 * count, 0.0f);
+                        else if (!sink && !values3.empty())
+                            values3.resize(out.positions.size(), 0.0f);
                         continue;
                     }
                     const tinygltf::Accessor& ca = model.accessors[at->second];
@@ -903,12 +1034,38 @@ bool GltfDocument::Triangles(GltfTriangles& out, std::string& why) const {
                               " that is no floats or normalized unsigned integers of its size";
                         return false;
                     }
+                    float* to;
+                    if (sink) {
+                        to = sink->Channel(ch) + 3 * piece.firstVertex;
+                    } else {
+                        values3.resize((piece.firstVertex + count) * 3, 0.0f);
+                        to = &values3[piece.firstVertex * 3];
+                    }
+                    const size_t given3 = ch == 0 ? 3 : 2;
+                    rows = ca.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT
+                               ? impl->Rows(at->second, stride)
+                               : nullptr;
+                    if (rows) {
+                        bool read = true;
+                        for (size_t i = 0; i < count; ++i, to += 3) {
+                            float v[3] = {0.0f, 0.0f, 0.0f};
+                            std::memcpy(v, rows + i * stride, given3 * sizeof(float));
+                            for (size_t c = 0; c < given3; ++c) read &= std::isfinite(v[c]);
+                            // glTF puts the texture's origin top left; the host bottom left.
+                            to[0] = v[0];
+                            to[1] = ch == 0 ? v[1] : float(1.0 - double(v[1]));
+                            to[2] = ch == 0 ? v[2] : 0.0f;
+                        }
+                        if (!read && !impl->Floats(at->second, 3, values, why)) {
+                            why = name + ": " + why;
+                            return false;
+                        }
+                        continue;
+                    }
                     if (!impl->Floats(at->second, 3, values, why)) {
                         why = name + ": " + why;
                         return false;
                     }
-                    values3.resize((piece.firstVertex + count) * 3, 0.0f);
-                    float* to = &values3[piece.firstVertex * 3];
                     for (size_t i = 0; i < count; ++i, to += 3) {
                         const float* v = &values[3 * i];
                         // glTF puts the texture's origin top left; the host bottom left.
@@ -917,22 +1074,15 @@ bool GltfDocument::Triangles(GltfTriangles& out, std::string& why) const {
                         to[2] = ch == 0 ? v[2] : 0.0f;
                     }
                 }
-                const uint32_t base = static_cast<uint32_t>(piece.firstVertex);
-                const size_t first = out.corners.size();
-                out.corners.resize(first + triangles.size() / 3 * 3);
-                uint32_t* corner = out.corners.data() + first;
-                for (size_t t = 0; t + 2 < triangles.size(); t += 3, corner += 3) {
-                    corner[0] = base + triangles[t];
-                    corner[1] = base + triangles[t + (mirrored ? 2 : 1)];
-                    corner[2] = base + triangles[t + (mirrored ? 1 : 2)];
-                }
+                out.vertices += count;
                 out.materials.resize(out.materials.size() + piece.faces,
                                      prim.material < 0 ? 0 : prim.material);
                 out.pieces.push_back(piece);
             }
         }
-        for (auto& values3 : out.channels)
-            if (!values3.empty()) values3.resize(out.positions.size(), 0.0f);
+        if (!sink)
+            for (auto& values3 : out.channels)
+                if (!values3.empty()) values3.resize(out.positions.size(), 0.0f);
         return true;
     } catch (const std::bad_alloc&) {
         why = "is too large to be held in memory";

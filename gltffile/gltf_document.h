@@ -30,13 +30,14 @@ struct GltfPiece {
 // The triangles of a document's scene in the host's space (+Z up, node transforms applied),
 // every instance of a mesh on its own vertices.
 struct GltfTriangles {
-    std::vector<float> positions;   // x y z of each vertex
+    std::vector<float> positions;   // x y z of each vertex, unless a sink took them
     std::vector<uint32_t> corners;  // three vertices per face
     std::vector<int> materials;     // material index of each face's primitive, 0 for none
     // Per channel: u v w (or r g b) of each vertex, or empty when no primitive has it.
     std::vector<std::vector<float>> channels = std::vector<std::vector<float>>(kGltfChannels);
     std::vector<GltfPiece> pieces;
-    size_t Vertices() const { return positions.size() / 3; }
+    size_t vertices = 0;
+    size_t Vertices() const { return vertices; }
     size_t Faces() const { return materials.size(); }
 };
 
@@ -66,6 +67,20 @@ private:
     size_t size = 0;
 };
 
+// Takes the vertices' values that Triangles finds into arrays of the caller's, in place of
+// GltfTriangles' own: the values go straight where they are used.
+class GltfVertexSink {
+public:
+    virtual ~GltfVertexSink() = default;
+    // Called once, before any value, with the scene's vertex count and, for each channel,
+    // whether a primitive names it. Gives false, with the reason, when they cannot be held.
+    virtual bool Reserve(size_t vertices, const bool* channels, std::string& why) = 0;
+    // x y z of each vertex, packed; u v w (or r g b) of each vertex of a channel Reserve was
+    // told of.
+    virtual float* Positions() = 0;
+    virtual float* Channel(int channel) = 0;
+};
+
 // A parsed and checked glTF 2.0 document (.gltf text or .glb), with everything it refers to.
 class GltfDocument {
 public:
@@ -81,6 +96,8 @@ public:
     // The triangles of the default scene (scene 0 when none is named). False, with the reason,
     // when a value cannot be used; a scene of no triangles is not an error here.
     bool Triangles(GltfTriangles& out, std::string& why) const;
+    // The same, the positions and channels written through the sink.
+    bool Triangles(GltfTriangles& out, GltfVertexSink& sink, std::string& why) const;
     // The most vertices, and the most faces, Triangles takes from a file before it refuses it
     // as more than the host can hold.
     void LimitElements(uint64_t most) { limit = most; }
@@ -98,6 +115,8 @@ public:
                           GltfBytes& out, std::string& why) const;
 
 private:
+    bool Collect(GltfTriangles& out, GltfVertexSink* sink, std::string& why) const;
+
     struct Impl;
     std::unique_ptr<Impl> impl;
     uint64_t limit = 0x3FFFFFFF;

@@ -65,23 +65,39 @@ void DropDeleted() {
         it = it->second.watch->deleted ? imported.erase(it) : std::next(it);
 }
 
+// The faces of a mesh whose vertices and channels are in place: each face and, in every
+// channel, its map face on the same corners. False when the heap cannot hold them.
+bool BuildFaces(Mesh& mesh, const GltfTriangles& t) {
+    const int nf = static_cast<int>(t.Faces());
+    if (!mesh.setNumFaces(nf)) return false;
+    const uint32_t* corner = t.corners.data();
+    for (int j = 0; j < nf; ++j, corner += 3) {
+        Face& face = mesh.faces[j];
+        face.setVerts(corner[0], corner[1], corner[2]);
+        face.setEdgeVisFlags(1, 1, 1);
+        face.setSmGroup(1);
+        face.setMatID(t.materials[j]);
+    }
+    for (int ch = 0; ch < mesh.getNumMaps(); ++ch) {
+        if (!mesh.mapSupport(ch)) continue;
+        TVFace* tf = mesh.mapFaces(ch);
+        corner = t.corners.data();
+        for (int j = 0; j < nf; ++j, corner += 3) tf[j].setTVerts(corner[0], corner[1], corner[2]);
+    }
+    return true;
+}
+
+// A mesh of the layout's own vertices and channels.
 TriObject* BuildTriObject(const GltfTriangles& t) {
     TriObject* obj = CreateNewTriObject();
     Mesh& mesh = obj->mesh;
-    const int nv = static_cast<int>(t.Vertices()), nf = static_cast<int>(t.Faces());
-    if (!mesh.setNumVerts(nv) || !mesh.setNumFaces(nf)) {
+    const int nv = static_cast<int>(t.Vertices());
+    if (!mesh.setNumVerts(nv)) {
         obj->DeleteThis();
         return nullptr;
     }
     for (int i = 0; i < nv; ++i)
         mesh.verts[i] = Point3(t.positions[3 * i], t.positions[3 * i + 1], t.positions[3 * i + 2]);
-    for (int j = 0; j < nf; ++j) {
-        Face& face = mesh.faces[j];
-        face.setVerts(t.corners[3 * j], t.corners[3 * j + 1], t.corners[3 * j + 2]);
-        face.setEdgeVisFlags(1, 1, 1);
-        face.setSmGroup(1);
-        face.setMatID(t.materials[j]);
-    }
     for (int ch = 0; ch < kGltfChannels; ++ch) {
         const std::vector<float>& values = t.channels[ch];
         if (values.empty()) continue;
@@ -97,12 +113,49 @@ TriObject* BuildTriObject(const GltfTriangles& t) {
         UVVert* tv = mesh.mapVerts(ch);
         for (int i = 0; i < nv; ++i)
             tv[i] = Point3(values[3 * i], values[3 * i + 1], values[3 * i + 2]);
-        TVFace* tf = mesh.mapFaces(ch);
-        for (int j = 0; j < nf; ++j)
-            tf[j].setTVerts(t.corners[3 * j], t.corners[3 * j + 1], t.corners[3 * j + 2]);
+    }
+    if (!BuildFaces(mesh, t)) {
+        obj->DeleteThis();
+        return nullptr;
     }
     return obj;
 }
+
+// The host's mesh, made as soon as the reader knows the counts, so that the vertices and
+// channels are read straight into it.
+static_assert(sizeof(Point3) == 3 * sizeof(float), "a vertex is three packed floats");
+class MeshSink : public GltfVertexSink {
+public:
+    ~MeshSink() override {
+        if (obj) obj->DeleteThis();
+    }
+    bool Reserve(size_t vertices, const bool* channels, std::string& why) override {
+        obj = CreateNewTriObject();
+        Mesh& mesh = obj->mesh;
+        const int nv = static_cast<int>(vertices);
+        bool held = mesh.setNumVerts(nv);
+        for (int ch = 0; held && ch < kGltfChannels; ++ch) {
+            if (!channels[ch]) continue;
+            held = mesh.getNumMaps() > ch || mesh.setNumMaps(ch + 1);
+            if (held) mesh.setMapSupport(ch, TRUE);
+            held = held && mesh.mapSupport(ch) && mesh.setNumMapVerts(ch, nv);
+        }
+        if (!held) why = "the host heap cannot hold its mesh";
+        return held;
+    }
+    float* Positions() override { return reinterpret_cast<float*>(obj->mesh.verts); }
+    float* Channel(int channel) override {
+        return reinterpret_cast<float*>(obj->mesh.mapVerts(channel));
+    }
+    TriObject* Take() {
+        TriObject* taken = obj;
+        obj = nullptr;
+        return taken;
+    }
+
+private:
+    TriObject* obj = nullptr;
+};
 
 }  // namespace
 
@@ -192,11 +245,19 @@ ObjImportResult ImportGltf(const std::string& path, const ObjImportOptions&) {
         }
         bytes = std::vector<unsigned char>();
         auto layout = std::make_shared<GltfTriangles>();
-        if (!document->Triangles(*layout, why)) {
+        MeshSink sink;
+        if (!document->Triangles(*layout, sink, why)) {
             result.error = path + ": " + why;
             return result;
         }
-        TriObject* obj = BuildTriObject(*layout);
+        TriObject* obj = sink.Take();
+        if (obj && !BuildFaces(obj->mesh, *layout)) {
+            obj->DeleteThis();
+            obj = nullptr;
+        } else if (!obj) {
+            // No vertex came through the sink: the layout holds them (or there are none).
+            obj = BuildTriObject(*layout);
+        }
         if (!obj) {
             result.error = path + ": the host heap cannot hold its mesh";
             return result;
