@@ -25,6 +25,40 @@ std::string FolderOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// A file on disk as the system maps it into memory: its bytes are read where they lie, with
+// nothing allocated or copied for them. Empty for anything else (a pipe, a device, an empty
+// file), which is read as a stream. Others may read the file meanwhile, but not change it.
+class MappedFile {
+public:
+    explicit MappedFile(const std::string& path) {
+        file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+        LARGE_INTEGER size{};
+        if (file == INVALID_HANDLE_VALUE || GetFileType(file) != FILE_TYPE_DISK ||
+            !GetFileSizeEx(file, &size) || size.QuadPart <= 0 || size.QuadPart > 0x7FFFFFFF)
+            return;
+        mapping = CreateFileMappingA(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+        if (mapping) view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
+        if (view) count = size_t(size.QuadPart);
+    }
+    ~MappedFile() {
+        if (view) UnmapViewOfFile(view);
+        if (mapping) CloseHandle(mapping);
+        if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    }
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    const unsigned char* Data() const { return static_cast<const unsigned char*>(view); }
+    size_t Size() const { return count; }
+
+private:
+    HANDLE file = INVALID_HANDLE_VALUE;
+    HANDLE mapping = nullptr;
+    void* view = nullptr;
+    size_t count = 0;
+};
+
 // Hears when an imported node is deleted, so that a node made later at its address is never
 // taken for it.
 class NodeWatch : public ReferenceMaker {
@@ -229,7 +263,8 @@ ObjImportResult ImportGltf(const std::string& path, const ObjImportOptions&) {
     try {
         std::vector<unsigned char> bytes;
         std::string why;
-        if (!ReadWholeFile(path, bytes, why)) {
+        auto mapped = std::make_unique<MappedFile>(path);
+        if (!mapped->Size() && !ReadWholeFile(path, bytes, why)) {
             result.error = path + ": " + why;
             return result;
         }
@@ -239,10 +274,13 @@ ObjImportResult ImportGltf(const std::string& path, const ObjImportOptions&) {
             return GltfRelativeUriIsSafe(relative) && ReadWholeFile(folder + relative, out, error);
         };
         auto document = std::make_shared<GltfDocument>();
-        if (!document->Parse(bytes.data(), bytes.size(), reader, why)) {
+        const unsigned char* data = mapped->Size() ? mapped->Data() : bytes.data();
+        const size_t size = mapped->Size() ? mapped->Size() : bytes.size();
+        if (!document->Parse(data, size, reader, why)) {
             result.error = path + ": " + why;
             return result;
         }
+        mapped.reset();
         bytes = std::vector<unsigned char>();
         auto layout = std::make_shared<GltfTriangles>();
         MeshSink sink;
