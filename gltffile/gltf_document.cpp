@@ -904,29 +904,32 @@ bool GltfDocument::Collect(GltfTriangles& out, GltfVertexSink* sink, std::string
                 if (rows && (ia->type != TINYGLTF_TYPE_SCALAR ||
                              ia->componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT))
                     rows = nullptr;
+                bool made = false;
                 if (rows) {
-                    uint32_t most = 0;
-                    for (size_t i = 0; i < ia->count; ++i) {
-                        uint32_t index;
-                        std::memcpy(&index, rows + i * stride, 4);
-                        most = std::max(most, index);
-                    }
-                    if (ia->count > 0 && most >= count) rows = nullptr;
-                }
-                if (rows) {
+                    // One pass: the corners are made while the indices are checked.
                     faces = ia->count / 3;
                     out.corners.resize(first + 3 * faces);
                     uint32_t* corner = out.corners.data() + first;
                     const int b = mirrored ? 2 : 1, c = mirrored ? 1 : 2;
+                    uint32_t most = 0;
                     for (size_t t = 0; t < faces; ++t, corner += 3) {
                         uint32_t tri[3];
                         for (int k = 0; k < 3; ++k)
                             std::memcpy(&tri[k], rows + (3 * t + k) * stride, 4);
+                        most = std::max(most, std::max(tri[0], std::max(tri[1], tri[2])));
                         corner[0] = base + tri[0];
                         corner[1] = base + tri[b];
                         corner[2] = base + tri[c];
                     }
-                } else if (prim.mode == 4 && prim.indices < 0) {
+                    for (size_t i = 3 * faces; i < ia->count; ++i) {
+                        uint32_t index;
+                        std::memcpy(&index, rows + i * stride, 4);
+                        most = std::max(most, index);
+                    }
+                    made = ia->count == 0 || most < count;
+                    if (!made) out.corners.resize(first);
+                }
+                if (!made && prim.mode == 4 && prim.indices < 0) {
                     faces = count / 3;
                     out.corners.resize(first + 3 * faces);
                     uint32_t* corner = out.corners.data() + first;
@@ -936,7 +939,7 @@ bool GltfDocument::Collect(GltfTriangles& out, GltfVertexSink* sink, std::string
                         corner[1] = at + (mirrored ? 2 : 1);
                         corner[2] = at + (mirrored ? 1 : 2);
                     }
-                } else {
+                } else if (!made) {
                     if (!impl->Indices(prim, count, listed, why)) {
                         why = name + ": " + why;
                         return false;
