@@ -1310,7 +1310,7 @@ void SplitWhereNeeded(const GltfPiece& piece, const uint32_t* layoutCorners, int
                 source.push_back(v);
                 nextCopy.push_back(firstCopy[v]);
                 firstCopy[v] = c;
-                values.insert(values.end(), g, g + C);
+                for (int j = 0; j < C; ++j) values.push_back(g[j]);
                 kept = values.data();
             }
             if (indices.empty()) {
@@ -1513,7 +1513,7 @@ void OutputVertices(const GltfMeshOut& mesh, const std::vector<const unsigned ch
                 if (first[key[0]] == kNone) touched.push_back(key[0]);
                 nextOut.push_back(first[key[0]]);
                 first[key[0]] = o;
-                keys.insert(keys.end(), key, key + w);
+                for (size_t c = 0; c < w; ++c) keys.push_back(key[c]);
             }
             indices[3 * (f - start) + k] = o;
         }
