@@ -1,7 +1,8 @@
 // glTF import and export of a million quads with one texture set (two million triangles in a
 // .glb), each beside reading or writing the same bytes as one block. Export is timed from a
 // mesh of the host's own (a new document) and from the imported node (the document kept, the
-// channel added).
+// channel added). Each runs on the default one thread (no Threads key), then on all of them,
+// the host's own bulk work on the same count.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -47,6 +48,7 @@ const std::string& GridFile() {
 void BM_ImportBaseline_ReadOneBlock(benchmark::State& state) {
     const std::string& path = GridFile();
     std::vector<char> bytes(size_t(FileSize(path)));
+    state.counters["threads"] = ThreadSetting::Get().Set(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
@@ -62,6 +64,7 @@ void BM_ImportBaseline_ReadOneBlock(benchmark::State& state) {
 
 void BM_ImportGltf(benchmark::State& state) {
     const std::string& path = GridFile();
+    state.counters["threads"] = ThreadSetting::Get().Set(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         const ObjImportResult r = ImportModel(path);
         if (!r.node || r.faces != kTriangles) state.SkipWithError(r.error.c_str());
@@ -75,6 +78,7 @@ void BM_ImportGltf(benchmark::State& state) {
 void BM_ExportBaseline_WriteOneBlock(benchmark::State& state) {
     const std::vector<char> bytes(size_t(FileSize(GridFile())), 'x');
     const std::string path = TempPath("tavrin_bench_block.glb");
+    state.counters["threads"] = ThreadSetting::Get().Set(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -91,6 +95,7 @@ void BM_ExportBaseline_WriteOneBlock(benchmark::State& state) {
 void BM_ExportGltf_NewDocument(benchmark::State& state) {
     INode* grid = HostGrid();
     const std::string path = TempPath("tavrin_bench_export.glb");
+    state.counters["threads"] = ThreadSetting::Get().Set(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         const ObjExportResult r = ExportModel(grid, 0, path, 1);
         if (!r.ok) state.SkipWithError(r.error.c_str());
@@ -102,6 +107,7 @@ void BM_ExportGltf_NewDocument(benchmark::State& state) {
 void BM_ExportGltf_KeepingTheDocument(benchmark::State& state) {
     static INode* imported = ImportModel(GridFile()).node;
     const std::string path = TempPath("tavrin_bench_export_kept.glb");
+    state.counters["threads"] = ThreadSetting::Get().Set(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         const ObjExportResult r = ExportModel(imported, 0, path, 1);
         if (!r.ok) state.SkipWithError(r.error.c_str());
@@ -110,11 +116,22 @@ void BM_ExportGltf_KeepingTheDocument(benchmark::State& state) {
     DeleteFileA(path.c_str());
 }
 
-BENCHMARK(BM_ImportBaseline_ReadOneBlock)->Apply(Min);
-BENCHMARK(BM_ImportGltf)->Apply(Min);
-BENCHMARK(BM_ExportBaseline_WriteOneBlock)->Apply(Min);
-BENCHMARK(BM_ExportGltf_NewDocument)->Apply(Min);
-BENCHMARK(BM_ExportGltf_KeepingTheDocument)->Apply(Min);
+template <int threads>
+void OnThreads(benchmark::internal::Benchmark* b) {
+    Min(b);
+    b->Arg(threads);
+}
+
+// Grouped by count, the default first: each figure has its baseline just before it.
+#define ON_THREADS(n)                                                \
+    BENCHMARK(BM_ImportBaseline_ReadOneBlock)->Apply(OnThreads<n>);  \
+    BENCHMARK(BM_ImportGltf)->Apply(OnThreads<n>);                   \
+    BENCHMARK(BM_ExportBaseline_WriteOneBlock)->Apply(OnThreads<n>); \
+    BENCHMARK(BM_ExportGltf_NewDocument)->Apply(OnThreads<n>);       \
+    BENCHMARK(BM_ExportGltf_KeepingTheDocument)->Apply(OnThreads<n>);
+
+ON_THREADS(1)
+ON_THREADS(0)
 
 }  // namespace
 

@@ -288,6 +288,9 @@ struct GltfDocument::Impl {
     bool CheckNodes(std::string& why) const;
     // Every element of an accessor, components packed, sparse values applied.
     std::vector<unsigned char> Dense(const tinygltf::Accessor& a) const;
+    // An accessor's elements where they lie in its buffer, `stride` bytes apart; null for one
+    // with sparse values or no buffer view.
+    const unsigned char* Rows(int accessor, size_t& stride) const;
     // Floats of an accessor's elements, `want` components each (missing ones 0).
     bool Floats(int accessor, size_t want, std::vector<float>& out, std::string& what) const;
     bool Indices(const tinygltf::Primitive& p, size_t vertices, std::vector<uint32_t>& out,
@@ -667,6 +670,16 @@ std::vector<unsigned char> GltfDocument::Impl::Dense(const tinygltf::Accessor& a
     return out;
 }
 
+const unsigned char* GltfDocument::Impl::Rows(int index, size_t& stride) const {
+    const tinygltf::Accessor& a = model.accessors[index];
+    if (a.sparse.isSparse || a.bufferView < 0) return nullptr;
+    ElementLayout layout;
+    Layout(a, layout);
+    const tinygltf::BufferView& v = model.bufferViews[a.bufferView];
+    stride = v.byteStride ? v.byteStride : layout.Size();
+    return model.buffers[v.buffer].data.data() + v.byteOffset + a.byteOffset;
+}
+
 bool GltfDocument::Impl::Floats(int index, size_t want, std::vector<float>& out,
                                 std::string& what) const {
     const tinygltf::Accessor& a = model.accessors[index];
@@ -767,10 +780,23 @@ void TrianglesOf(int mode, const std::vector<uint32_t>& in, std::vector<uint32_t
 }  // namespace
 
 bool GltfDocument::Triangles(GltfTriangles& out, std::string& why) const {
+    return Collect(out, nullptr, why);
+}
+
+bool GltfDocument::Triangles(GltfTriangles& out, GltfVertexSink& sink, std::string& why) const {
+    return Collect(out, &sink, why);
+}
+
+bool GltfDocument::Collect(GltfTriangles& out, GltfVertexSink* sink, std::string& why) const {
     const tinygltf::Model& model = impl->model;
     out = GltfTriangles();
     if (model.scenes.empty()) return true;
     const int scene = model.defaultScene >= 0 ? model.defaultScene : 0;
+    static const std::vector<std::string> kNames = [] {
+        std::vector<std::string> names;
+        for (int c = 0; c < kGltfChannels; ++c) names.push_back(AttributeOf(c));
+        return names;
+    }();
     try {
         struct Item {
             int node;
@@ -780,6 +806,39 @@ bool GltfDocument::Triangles(GltfTriangles& out, std::string& why) const {
         const auto& roots = model.scenes[scene].nodes;
         for (auto it = roots.rbegin(); it != roots.rend(); ++it)
             stack.push_back({*it, Transform()});
+        // With a sink, the counts come first, so that its arrays and the corners are made
+        // once. What cannot be used is left to the checks below, which name what is wrong; a
+        // scene past the limit goes to them without the sink.
+        bool named[kGltfChannels] = {};
+        if (sink) {
+            uint64_t vertices = 0, faces = 0;
+            std::vector<int> nodes(roots.rbegin(), roots.rend());
+            while (!nodes.empty()) {
+                const tinygltf::Node& node = model.nodes[nodes.back()];
+                nodes.pop_back();
+                nodes.insert(nodes.end(), node.children.rbegin(), node.children.rend());
+                if (node.mesh < 0) continue;
+                for (const tinygltf::Primitive& prim : model.meshes[node.mesh].primitives) {
+                    const auto position = prim.attributes.find("POSITION");
+                    if (!IsTriangleMode(prim.mode) || position == prim.attributes.end()) continue;
+                    const uint64_t count = model.accessors[position->second].count;
+                    const uint64_t listed =
+                        prim.indices >= 0 ? model.accessors[prim.indices].count : count;
+                    vertices += count;
+                    faces += prim.mode == 5 || prim.mode == 6 ? (listed > 2 ? listed - 2 : 0)
+                                                              : listed / 3;
+                    for (int ch = 0; ch < kGltfChannels; ++ch)
+                        named[ch] = named[ch] || prim.attributes.count(kNames[ch]) != 0;
+                }
+            }
+            if (vertices > limit || faces > limit) {
+                sink = nullptr;
+            } else {
+                if (!sink->Reserve(size_t(vertices), named, why)) return false;
+                out.corners.reserve(size_t(faces) * 3);
+                out.materials.reserve(size_t(faces));
+            }
+        }
         std::vector<float> positions, values;
         std::vector<uint32_t> listed, triangles;
         uint64_t totalVertices = 0, totalFaces = 0;
@@ -830,39 +889,112 @@ bool GltfDocument::Triangles(GltfTriangles& out, std::string& why) const {
                                   Str(count) + " vertices";
                             return false;
                         }
-                if (!impl->Indices(prim, count, listed, why)) {
-                    why = name + ": " + why;
-                    return false;
+                const uint32_t base = static_cast<uint32_t>(out.vertices);
+                const size_t first = out.corners.size();
+                size_t faces = 0;
+                // A list of 32-bit indices goes straight from the buffer to the corners; any
+                // other, or one with an index past the vertices, through Indices.
+                size_t stride = 0;
+                const unsigned char* rows = prim.mode == 4 && prim.indices >= 0
+                                                ? impl->Rows(prim.indices, stride)
+                                                : nullptr;
+                const tinygltf::Accessor* ia =
+                    prim.indices >= 0 ? &model.accessors[prim.indices] : nullptr;
+                if (rows && (ia->type != TINYGLTF_TYPE_SCALAR ||
+                             ia->componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT))
+                    rows = nullptr;
+                bool made = false;
+                if (rows) {
+                    // One pass: the corners are made while the indices are checked.
+                    faces = ia->count / 3;
+                    out.corners.resize(first + 3 * faces);
+                    uint32_t* corner = out.corners.data() + first;
+                    const int b = mirrored ? 2 : 1, c = mirrored ? 1 : 2;
+                    uint32_t most = 0;
+                    for (size_t t = 0; t < faces; ++t, corner += 3) {
+                        uint32_t tri[3];
+                        for (int k = 0; k < 3; ++k)
+                            std::memcpy(&tri[k], rows + (3 * t + k) * stride, 4);
+                        most = std::max(most, std::max(tri[0], std::max(tri[1], tri[2])));
+                        corner[0] = base + tri[0];
+                        corner[1] = base + tri[b];
+                        corner[2] = base + tri[c];
+                    }
+                    for (size_t i = 3 * faces; i < ia->count; ++i) {
+                        uint32_t index;
+                        std::memcpy(&index, rows + i * stride, 4);
+                        most = std::max(most, index);
+                    }
+                    made = ia->count == 0 || most < count;
+                    if (!made) out.corners.resize(first);
                 }
-                if (prim.mode == 5 || prim.mode == 6) {
-                    TrianglesOf(prim.mode, listed, triangles);
-                } else {
-                    listed.resize(listed.size() / 3 * 3);
-                    triangles.swap(listed);
+                if (!made && prim.mode == 4 && prim.indices < 0) {
+                    faces = count / 3;
+                    out.corners.resize(first + 3 * faces);
+                    uint32_t* corner = out.corners.data() + first;
+                    for (size_t t = 0; t < faces; ++t, corner += 3) {
+                        const uint32_t at = base + static_cast<uint32_t>(3 * t);
+                        corner[0] = at;
+                        corner[1] = at + (mirrored ? 2 : 1);
+                        corner[2] = at + (mirrored ? 1 : 2);
+                    }
+                } else if (!made) {
+                    if (!impl->Indices(prim, count, listed, why)) {
+                        why = name + ": " + why;
+                        return false;
+                    }
+                    if (prim.mode == 5 || prim.mode == 6) {
+                        TrianglesOf(prim.mode, listed, triangles);
+                    } else {
+                        listed.resize(listed.size() / 3 * 3);
+                        triangles.swap(listed);
+                    }
+                    faces = triangles.size() / 3;
+                    out.corners.resize(first + 3 * faces);
+                    uint32_t* corner = out.corners.data() + first;
+                    for (size_t t = 0; t + 2 < triangles.size(); t += 3, corner += 3) {
+                        corner[0] = base + triangles[t];
+                        corner[1] = base + triangles[t + (mirrored ? 2 : 1)];
+                        corner[2] = base + triangles[t + (mirrored ? 1 : 2)];
+                    }
                 }
                 totalVertices += count;
-                totalFaces += triangles.size() / 3;
-                if (!impl->Floats(position->second, 3, positions, why)) {
-                    why = name + ": " + why;
-                    return false;
-                }
+                totalFaces += faces;
                 GltfPiece piece;
                 piece.node = item.node;
                 piece.mesh = node.mesh;
                 piece.primitive = static_cast<int>(p);
-                piece.firstVertex = out.Vertices();
+                piece.firstVertex = out.vertices;
                 piece.vertices = count;
                 piece.firstFace = out.Faces();
-                piece.faces = triangles.size() / 3;
+                piece.faces = faces;
                 piece.mirrored = mirrored;
+                float* host;
+                if (sink) {
+                    host = sink->Positions() + 3 * piece.firstVertex;
+                } else {
+                    out.positions.resize(out.positions.size() + 3 * count);
+                    // Pointers, not elements: a primitive may have no vertices.
+                    host = out.positions.data() + 3 * piece.firstVertex;
+                }
+                // Floats in place are read where they are; any other kind through Floats.
+                rows = impl->Rows(position->second, stride);
+                bool given = true;
+                if (!rows) {
+                    if (!impl->Floats(position->second, 3, positions, why)) {
+                        why = name + ": " + why;
+                        return false;
+                    }
+                    rows = reinterpret_cast<const unsigned char*>(positions.data());
+                    stride = 3 * sizeof(float);
+                }
                 const double* m = world.m;
-                out.positions.resize(out.positions.size() + 3 * count);
-                // Pointers, not elements: a primitive may have no vertices.
-                float* host = out.positions.data() + 3 * piece.firstVertex;
                 bool finite = true;
                 for (size_t i = 0; i < count; ++i, host += 3) {
-                    const double q[3] = {positions[3 * i], positions[3 * i + 1],
-                                         positions[3 * i + 2]};
+                    float f[3];
+                    std::memcpy(f, rows + i * stride, sizeof f);
+                    given &= std::isfinite(f[0]) && std::isfinite(f[1]) && std::isfinite(f[2]);
+                    const double q[3] = {f[0], f[1], f[2]};
                     double w[3];
                     for (int r = 0; r < 3; ++r)
                         w[r] = m[r] * q[0] + m[4 + r] * q[1] + m[8 + r] * q[2] + m[12 + r];
@@ -872,6 +1004,10 @@ bool GltfDocument::Triangles(GltfTriangles& out, std::string& why) const {
                     finite &=
                         std::isfinite(host[0]) && std::isfinite(host[1]) && std::isfinite(host[2]);
                 }
+                if (!given && !impl->Floats(position->second, 3, positions, why)) {
+                    why = name + ": " + why;
+                    return false;
+                }
                 if (!finite) {
                     why = name + ": a vertex placed by node " + std::to_string(item.node) +
                           " is not finite";
@@ -879,14 +1015,12 @@ bool GltfDocument::Triangles(GltfTriangles& out, std::string& why) const {
                 }
                 for (int ch = 0; ch < kGltfChannels; ++ch) {
                     auto& values3 = out.channels[ch];
-                    static const std::vector<std::string> kNames = [] {
-                        std::vector<std::string> names;
-                        for (int c = 0; c < kGltfChannels; ++c) names.push_back(AttributeOf(c));
-                        return names;
-                    }();
                     const auto at = prim.attributes.find(kNames[ch]);
                     if (at == prim.attributes.end()) {
-                        if (!values3.empty()) values3.resize(out.positions.size(), 0.0f);
+                        if (sink && named[ch])
+                            std::fill_n(sink->Channel(ch) + 3 * piece.firstVertex, 3 * count, 0.0f);
+                        else if (!sink && !values3.empty())
+                            values3.resize(out.positions.size(), 0.0f);
                         continue;
                     }
                     const tinygltf::Accessor& ca = model.accessors[at->second];
@@ -903,12 +1037,38 @@ bool GltfDocument::Triangles(GltfTriangles& out, std::string& why) const {
                               " that is no floats or normalized unsigned integers of its size";
                         return false;
                     }
+                    float* to;
+                    if (sink) {
+                        to = sink->Channel(ch) + 3 * piece.firstVertex;
+                    } else {
+                        values3.resize((piece.firstVertex + count) * 3, 0.0f);
+                        to = values3.data() + piece.firstVertex * 3;
+                    }
+                    const size_t given3 = ch == 0 ? 3 : 2;
+                    rows = ca.componentType == TINYGLTF_COMPONENT_TYPE_FLOAT
+                               ? impl->Rows(at->second, stride)
+                               : nullptr;
+                    if (rows) {
+                        bool read = true;
+                        for (size_t i = 0; i < count; ++i, to += 3) {
+                            float v[3] = {0.0f, 0.0f, 0.0f};
+                            std::memcpy(v, rows + i * stride, given3 * sizeof(float));
+                            for (size_t c = 0; c < given3; ++c) read &= std::isfinite(v[c]);
+                            // glTF puts the texture's origin top left; the host bottom left.
+                            to[0] = v[0];
+                            to[1] = ch == 0 ? v[1] : float(1.0 - double(v[1]));
+                            to[2] = ch == 0 ? v[2] : 0.0f;
+                        }
+                        if (!read && !impl->Floats(at->second, 3, values, why)) {
+                            why = name + ": " + why;
+                            return false;
+                        }
+                        continue;
+                    }
                     if (!impl->Floats(at->second, 3, values, why)) {
                         why = name + ": " + why;
                         return false;
                     }
-                    values3.resize((piece.firstVertex + count) * 3, 0.0f);
-                    float* to = values3.data() + piece.firstVertex * 3;
                     for (size_t i = 0; i < count; ++i, to += 3) {
                         const float* v = &values[3 * i];
                         // glTF puts the texture's origin top left; the host bottom left.
@@ -917,22 +1077,15 @@ bool GltfDocument::Triangles(GltfTriangles& out, std::string& why) const {
                         to[2] = ch == 0 ? v[2] : 0.0f;
                     }
                 }
-                const uint32_t base = static_cast<uint32_t>(piece.firstVertex);
-                const size_t first = out.corners.size();
-                out.corners.resize(first + triangles.size() / 3 * 3);
-                uint32_t* corner = out.corners.data() + first;
-                for (size_t t = 0; t + 2 < triangles.size(); t += 3, corner += 3) {
-                    corner[0] = base + triangles[t];
-                    corner[1] = base + triangles[t + (mirrored ? 2 : 1)];
-                    corner[2] = base + triangles[t + (mirrored ? 1 : 2)];
-                }
+                out.vertices += count;
                 out.materials.resize(out.materials.size() + piece.faces,
                                      prim.material < 0 ? 0 : prim.material);
                 out.pieces.push_back(piece);
             }
         }
-        for (auto& values3 : out.channels)
-            if (!values3.empty()) values3.resize(out.positions.size(), 0.0f);
+        if (!sink)
+            for (auto& values3 : out.channels)
+                if (!values3.empty()) values3.resize(out.positions.size(), 0.0f);
         return true;
     } catch (const std::bad_alloc&) {
         why = "is too large to be held in memory";
@@ -946,22 +1099,34 @@ namespace {
 constexpr int kArrayBuffer = 34962;
 constexpr int kElementArrayBuffer = 34963;
 
-std::string Base64(const std::vector<unsigned char>& in) {
+// Every byte of the parts as base64, as if they were one block.
+std::string Base64(const GltfBytes& in) {
     static const char kDigits[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
-    out.reserve((in.size() + 2) / 3 * 4);
-    size_t i = 0;
-    for (; i + 2 < in.size(); i += 3) {
-        const uint32_t v = (uint32_t(in[i]) << 16) | (uint32_t(in[i + 1]) << 8) | in[i + 2];
+    out.reserve((in.Size() + 2) / 3 * 4);
+    unsigned char held[3];
+    size_t kept = 0;
+    auto group = [&](uint32_t v) {
         out += kDigits[v >> 18];
         out += kDigits[(v >> 12) & 63];
         out += kDigits[(v >> 6) & 63];
         out += kDigits[v & 63];
+    };
+    for (const auto& [data, size] : in.Parts()) {
+        size_t i = 0;
+        while (kept && kept < 3 && i < size) held[kept++] = data[i++];
+        if (kept == 3) {
+            group((uint32_t(held[0]) << 16) | (uint32_t(held[1]) << 8) | held[2]);
+            kept = 0;
+        }
+        for (; i + 2 < size; i += 3)
+            group((uint32_t(data[i]) << 16) | (uint32_t(data[i + 1]) << 8) | data[i + 2]);
+        while (i < size) held[kept++] = data[i++];
     }
-    if (i < in.size()) {
-        const bool two = i + 1 < in.size();
-        const uint32_t v = (uint32_t(in[i]) << 16) | (two ? uint32_t(in[i + 1]) << 8 : 0);
+    if (kept) {
+        const bool two = kept == 2;
+        const uint32_t v = (uint32_t(held[0]) << 16) | (two ? uint32_t(held[1]) << 8 : 0);
         out += kDigits[v >> 18];
         out += kDigits[(v >> 12) & 63];
         out += two ? kDigits[(v >> 6) & 63] : '=';
@@ -970,21 +1135,25 @@ std::string Base64(const std::vector<unsigned char>& in) {
     return out;
 }
 
-// New data for a document's one buffer, and the buffer views and accessors over it.
+const unsigned char kZeros[4] = {0, 0, 0, 0};
+
+// New data for a document's one buffer, and the buffer views and accessors over it. Each
+// block is taken over as it is, not copied.
 class BinaryBuilder {
 public:
-    BinaryBuilder(json& doc, std::vector<unsigned char>& bytes) : doc(doc), bytes(bytes) {
+    BinaryBuilder(json& doc, GltfBytes& bytes) : doc(doc), bytes(bytes) {
         for (const char* list : {"bufferViews", "accessors"})
             if (!doc.contains(list) || !doc[list].is_array()) doc[list] = json::array();
     }
 
-    size_t View(const void* data, size_t size, size_t stride, int target) {
-        while (bytes.size() % 4) bytes.push_back(0);
-        json v = {{"buffer", 0}, {"byteOffset", bytes.size()}, {"byteLength", size}};
+    template <class T>
+    size_t View(std::vector<T>&& block, size_t stride, int target) {
+        if (bytes.Size() % 4) bytes.Refer(kZeros, 4 - bytes.Size() % 4);
+        const size_t size = block.size() * sizeof(T);
+        json v = {{"buffer", 0}, {"byteOffset", bytes.Size()}, {"byteLength", size}};
         if (stride) v["byteStride"] = stride;
         if (target) v["target"] = target;
-        const auto* p = static_cast<const unsigned char*>(data);
-        bytes.insert(bytes.end(), p, p + size);
+        bytes.Take(std::move(block));
         doc["bufferViews"].push_back(std::move(v));
         return doc["bufferViews"].size() - 1;
     }
@@ -992,75 +1161,83 @@ public:
         doc["accessors"].push_back(std::move(a));
         return doc["accessors"].size() - 1;
     }
-    size_t Floats(const std::vector<float>& values, int components, bool bounds) {
+    size_t Floats(std::vector<float>&& values, int components, bool bounds) {
         static const char* const kTypes[] = {"", "SCALAR", "VEC2", "VEC3", "VEC4"};
         const size_t count = values.size() / components;
-        json a = {{"bufferView", View(values.data(), values.size() * 4, 0, kArrayBuffer)},
-                  {"componentType", TINYGLTF_COMPONENT_TYPE_FLOAT},
-                  {"count", count},
-                  {"type", kTypes[components]}};
+        std::vector<float> lo, hi;
         if (bounds && count) {
-            std::vector<float> lo(values.begin(), values.begin() + components), hi = lo;
+            lo.assign(values.begin(), values.begin() + components);
+            hi = lo;
             for (size_t i = 0; i < count; ++i)
                 for (int c = 0; c < components; ++c) {
                     lo[c] = std::min(lo[c], values[i * components + c]);
                     hi[c] = std::max(hi[c], values[i * components + c]);
                 }
+        }
+        json a = {{"bufferView", View(std::move(values), 0, kArrayBuffer)},
+                  {"componentType", TINYGLTF_COMPONENT_TYPE_FLOAT},
+                  {"count", count},
+                  {"type", kTypes[components]}};
+        if (bounds && count) {
             a["min"] = lo;
             a["max"] = hi;
         }
         return Accessor(std::move(a));
     }
-    size_t Indices(const std::vector<uint32_t>& indices) {
-        return Accessor(
-            {{"bufferView", View(indices.data(), indices.size() * 4, 0, kElementArrayBuffer)},
-             {"componentType", TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT},
-             {"count", indices.size()},
-             {"type", "SCALAR"}});
+    size_t Indices(std::vector<uint32_t>&& indices) {
+        const size_t count = indices.size();
+        return Accessor({{"bufferView", View(std::move(indices), 0, kElementArrayBuffer)},
+                         {"componentType", TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT},
+                         {"count", count},
+                         {"type", "SCALAR"}});
     }
 
 private:
     json& doc;
-    std::vector<unsigned char>& bytes;
+    GltfBytes& bytes;
 };
 
 // The document with its one buffer: a .glb, or text with the buffer as a data URI.
-void Serialize(json& doc, const std::vector<unsigned char>& bin, bool binary,
-               std::vector<unsigned char>& out) {
-    if (bin.empty()) {
+void Serialize(json& doc, GltfBytes&& bin, bool binary, GltfBytes& out) {
+    if (bin.Size() == 0) {
         doc.erase("buffers");
     } else {
-        json buffer = {{"byteLength", bin.size()}};
+        json buffer = {{"byteLength", bin.Size()}};
         if (!binary) buffer["uri"] = "data:application/octet-stream;base64," + Base64(bin);
         doc["buffers"] = json::array({std::move(buffer)});
     }
     std::string text = DumpJson(doc);
-    out.clear();
+    out = GltfBytes();
     if (!binary) {
-        out.assign(text.begin(), text.end());
+        out.Take(std::vector<unsigned char>(text.begin(), text.end()));
         return;
     }
     while (text.size() % 4) text += ' ';
-    const size_t binPadded = (bin.size() + 3) / 4 * 4;
-    const size_t total = 12 + 8 + text.size() + (bin.empty() ? 0 : 8 + binPadded);
-    out.reserve(total);
+    const size_t binPadded = (bin.Size() + 3) / 4 * 4;
+    const size_t total = 12 + 8 + text.size() + (bin.Size() == 0 ? 0 : 8 + binPadded);
+    std::vector<unsigned char> head;
+    head.reserve(12 + 8 + text.size() + 8);
     auto word = [&](uint32_t v) {
         const unsigned char b[4] = {
             static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
             static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
-        out.insert(out.end(), b, b + 4);
+        head.insert(head.end(), b, b + 4);
     };
-    out.insert(out.end(), {'g', 'l', 'T', 'F'});
+    head.insert(head.end(), {'g', 'l', 'T', 'F'});
     word(2);
     word(static_cast<uint32_t>(total));
     word(static_cast<uint32_t>(text.size()));
     word(0x4E4F534Au);
-    out.insert(out.end(), text.begin(), text.end());
-    if (bin.empty()) return;
-    word(static_cast<uint32_t>(binPadded));
-    word(0x004E4942u);
-    out.insert(out.end(), bin.begin(), bin.end());
-    out.resize(total, 0);
+    head.insert(head.end(), text.begin(), text.end());
+    const size_t binSize = bin.Size();
+    if (binSize) {
+        word(static_cast<uint32_t>(binPadded));
+        word(0x004E4942u);
+    }
+    out.Take(std::move(head));
+    if (!binSize) return;
+    out.Append(std::move(bin));
+    out.Refer(kZeros, binPadded - binSize);
 }
 
 std::string MimeTypeOf(const std::string& uri) {
@@ -1085,6 +1262,67 @@ void GltfValue(int channel, const float* host, float* out) {
     }
 }
 
+// The values of a kept primitive's vertices (C floats each) with the channel, each vertex split
+// where its corners need more than one: the copies' values follow, `source` gives the vertex
+// each copy is made of, and `indices` is made only when there is a copy, the corners before the
+// first filled in then. The corner values are the map vertices of mapCorners (host words, read
+// as bytes), or, without them, one per corner.
+template <int C>
+void SplitWhereNeeded(const GltfPiece& piece, const uint32_t* layoutCorners, int channel,
+                      const float* mapValues, const uint32_t* mapCorners,
+                      std::vector<float>& values, std::vector<uint32_t>& source,
+                      std::vector<uint32_t>& indices) {
+    constexpr uint32_t kNone = 0xFFFFFFFFu;
+    const size_t n = piece.vertices;
+    values.assign(n * C, 0.0f);
+    std::vector<char> has(n, 0);
+    std::vector<uint32_t> nextCopy, firstCopy(n, kNone);
+    const uint32_t* const corners = layoutCorners + 3 * piece.firstFace;
+    const uint32_t first = static_cast<uint32_t>(piece.firstVertex);
+    // The host swapped corners 1 and 2 of a mirrored instance.
+    const bool mirrored = piece.mirrored;
+    auto slot = [mirrored](int k) { return mirrored && k ? 3 - k : k; };
+    float* kept = values.data();
+    for (size_t f = 0; f < piece.faces; ++f)
+        for (int k = 0; k < 3; ++k) {
+            const size_t corner = 3 * (piece.firstFace + f) + k;
+            const uint32_t v = corners[3 * f + k] - first;
+            uint32_t mapVertex = static_cast<uint32_t>(corner);
+            if (mapCorners) std::memcpy(&mapVertex, mapCorners + corner, 4);
+            float g[3];
+            GltfValue(channel, mapValues + 3 * size_t(mapVertex), g);
+            float* const at = kept + size_t(v) * C;
+            if (!has[v]) {
+                has[v] = 1;
+                std::memcpy(at, g, C * sizeof(float));
+                if (!indices.empty()) indices[3 * f + slot(k)] = v;
+                continue;
+            }
+            if (std::memcmp(at, g, C * sizeof(float)) == 0) {
+                if (!indices.empty()) indices[3 * f + slot(k)] = v;
+                continue;
+            }
+            uint32_t c = firstCopy[v];
+            while (c != kNone && std::memcmp(kept + (n + c) * C, g, C * sizeof(float)) != 0)
+                c = nextCopy[c];
+            if (c == kNone) {
+                c = static_cast<uint32_t>(source.size());
+                source.push_back(v);
+                nextCopy.push_back(firstCopy[v]);
+                firstCopy[v] = c;
+                for (int j = 0; j < C; ++j) values.push_back(g[j]);
+                kept = values.data();
+            }
+            if (indices.empty()) {
+                indices.resize(piece.faces * 3);
+                for (size_t e = 0; e <= f; ++e)
+                    for (int j = 0; j < (e < f ? 3 : k); ++j)
+                        indices[3 * e + slot(j)] = corners[3 * e + j] - first;
+            }
+            indices[3 * f + slot(k)] = static_cast<uint32_t>(n + c);
+        }
+}
+
 // Called in a catch (...) of a write: the exception being handled as its reason; any other
 // kind goes on.
 void WriteFailed(std::string& why) {
@@ -1099,20 +1337,57 @@ void WriteFailed(std::string& why) {
 
 }  // namespace
 
+void GltfBytes::Refer(const void* data, size_t count) {
+    if (!count) return;
+    parts.push_back({static_cast<const unsigned char*>(data), count});
+    size += count;
+}
+
+void GltfBytes::Append(GltfBytes&& other) {
+    parts.insert(parts.end(), other.parts.begin(), other.parts.end());
+    owned.insert(owned.end(), std::make_move_iterator(other.owned.begin()),
+                 std::make_move_iterator(other.owned.end()));
+    size += other.size;
+    other = GltfBytes();
+}
+
+std::vector<unsigned char> GltfBytes::Joined() const {
+    std::vector<unsigned char> out;
+    out.reserve(size);
+    for (const auto& [data, count] : parts) out.insert(out.end(), data, data + count);
+    return out;
+}
+
 bool GltfDocument::WriteWithChannel(const GltfTriangles& layout, int channel,
                                     const float* cornerValues, bool binary,
                                     const GltfFileReader& reader, std::vector<unsigned char>& out,
+                                    std::string& why) const {
+    GltfBytes parts;
+    if (!WriteWithChannel(layout, channel, cornerValues, nullptr, binary, reader, parts, why))
+        return false;
+    try {
+        out = parts.Joined();
+        return true;
+    } catch (...) {
+        WriteFailed(why);
+    }
+    return false;
+}
+
+bool GltfDocument::WriteWithChannel(const GltfTriangles& layout, int channel,
+                                    const float* mapValues, const uint32_t* mapCorners, bool binary,
+                                    const GltfFileReader& reader, GltfBytes& out,
                                     std::string& why) const {
     try {
         const tinygltf::Model& model = impl->model;
         json doc = impl->document;
         // Every buffer goes into the one the output has, in order, each where it starts.
-        std::vector<unsigned char> bin;
+        GltfBytes bin;
         std::vector<size_t> base(model.buffers.size());
         for (size_t b = 0; b < model.buffers.size(); ++b) {
-            while (bin.size() % 4) bin.push_back(0);
-            base[b] = bin.size();
-            bin.insert(bin.end(), model.buffers[b].data.begin(), model.buffers[b].data.end());
+            if (bin.Size() % 4) bin.Refer(kZeros, 4 - bin.Size() % 4);
+            base[b] = bin.Size();
+            bin.Refer(model.buffers[b].data.data(), model.buffers[b].data.size());
         }
         if (doc.contains("bufferViews") && doc["bufferViews"].is_array())
             for (size_t i = 0; i < doc["bufferViews"].size() && i < model.bufferViews.size(); ++i) {
@@ -1136,7 +1411,7 @@ bool GltfDocument::WriteWithChannel(const GltfTriangles& layout, int channel,
                     !GltfRelativeUriIsSafe(decoded) || !reader || !reader(decoded, bytes, unread))
                     continue;
                 image.erase("uri");
-                image["bufferView"] = builder.View(bytes.data(), bytes.size(), 0, 0);
+                image["bufferView"] = builder.View(std::move(bytes), 0, 0);
                 image["mimeType"] = mime;
             }
 
@@ -1150,46 +1425,14 @@ bool GltfDocument::WriteWithChannel(const GltfTriangles& layout, int channel,
                 continue;
             done.push_back(key);
             const size_t n = piece.vertices;
-            std::vector<float> values(n * components, 0.0f);
-            std::vector<char> has(n, 0);
-            std::vector<uint32_t> source;  // the vertex each copy is made of
-            std::vector<int64_t> nextCopy, firstCopy(n, -1);
-            std::vector<uint32_t> indices(piece.faces * 3);
-            for (size_t f = 0; f < piece.faces; ++f)
-                for (int k = 0; k < 3; ++k) {
-                    const size_t corner = 3 * (piece.firstFace + f) + k;
-                    const uint32_t v =
-                        static_cast<uint32_t>(layout.corners[corner] - piece.firstVertex);
-                    float g[3];
-                    GltfValue(channel, cornerValues + 3 * corner, g);
-                    // The host swapped corners 1 and 2 of a mirrored instance.
-                    const int at = piece.mirrored && k ? 3 - k : k;
-                    uint32_t& index = indices[3 * f + at];
-                    auto same = [&](size_t vertex) {
-                        return std::memcmp(&values[vertex * components], g,
-                                           components * sizeof(float)) == 0;
-                    };
-                    if (!has[v]) {
-                        has[v] = 1;
-                        std::memcpy(&values[v * components], g, components * sizeof(float));
-                        index = v;
-                        continue;
-                    }
-                    if (same(v)) {
-                        index = v;
-                        continue;
-                    }
-                    int64_t c = firstCopy[v];
-                    while (c >= 0 && !same(n + size_t(c))) c = nextCopy[c];
-                    if (c < 0) {
-                        c = static_cast<int64_t>(source.size());
-                        source.push_back(v);
-                        nextCopy.push_back(firstCopy[v]);
-                        firstCopy[v] = c;
-                        values.insert(values.end(), g, g + components);
-                    }
-                    index = static_cast<uint32_t>(n + size_t(c));
-                }
+            std::vector<float> values;
+            std::vector<uint32_t> source, indices;
+            if (channel == 0)
+                SplitWhereNeeded<3>(piece, layout.corners.data(), channel, mapValues, mapCorners,
+                                    values, source, indices);
+            else
+                SplitWhereNeeded<2>(piece, layout.corners.data(), channel, mapValues, mapCorners,
+                                    values, source, indices);
             json& prim = doc["meshes"][piece.mesh]["primitives"][piece.primitive];
             const tinygltf::Primitive& tp = model.meshes[piece.mesh].primitives[piece.primitive];
             const size_t total = n + source.size();
@@ -1210,8 +1453,8 @@ bool GltfDocument::WriteWithChannel(const GltfTriangles& layout, int channel,
                     copy.erase("sparse");
                     copy.erase("byteOffset");
                     copy["count"] = total;
-                    copy["bufferView"] = builder.View(bytes.data(), bytes.size(),
-                                                      stride == size ? 0 : stride, kArrayBuffer);
+                    copy["bufferView"] =
+                        builder.View(std::move(bytes), stride == size ? 0 : stride, kArrayBuffer);
                     return builder.Accessor(std::move(copy));
                 };
                 for (const auto& [name, accessor] : tp.attributes)
@@ -1219,17 +1462,17 @@ bool GltfDocument::WriteWithChannel(const GltfTriangles& layout, int channel,
                 for (size_t t = 0; t < tp.targets.size(); ++t)
                     for (const auto& [name, accessor] : tp.targets[t])
                         prim["targets"][t][name] = copied(accessor);
-                prim["indices"] = builder.Indices(indices);
+                prim["indices"] = builder.Indices(std::move(indices));
                 prim["mode"] = 4;
             }
-            prim["attributes"][attribute] = builder.Floats(values, components, false);
+            prim["attributes"][attribute] = builder.Floats(std::move(values), components, false);
             // Texture sets are numbered without a gap.
             for (int lower = 1; lower < channel; ++lower)
                 if (!prim["attributes"].contains(AttributeOf(lower)))
                     prim["attributes"][AttributeOf(lower)] =
                         builder.Floats(std::vector<float>(total * 2, 0.0f), 2, false);
         }
-        Serialize(doc, bin, binary, out);
+        Serialize(doc, std::move(bin), binary, out);
         return true;
     } catch (...) {
         WriteFailed(why);
@@ -1237,22 +1480,76 @@ bool GltfDocument::WriteWithChannel(const GltfTriangles& layout, int channel,
     return false;
 }
 
-bool WriteGltfMesh(const GltfMeshOut& mesh, bool binary, std::vector<unsigned char>& out,
-                   std::string& why) {
+// The output vertices of the faces [start, end) of a new document's mesh: one for each
+// different vertex and map vertex of every channel a corner has, in the order the corners name
+// them first. keys gets the width words of each, indices the output vertex of each corner.
+// firstOut, one entry per vertex, is none (all ones) before and after. W is width when it is
+// known here, else 0.
+template <size_t W>
+void OutputVertices(const GltfMeshOut& mesh, const std::vector<const unsigned char*>& present,
+                    size_t width, size_t start, size_t end, std::vector<uint32_t>& firstOut,
+                    std::vector<uint32_t>& keys, std::vector<uint32_t>& nextOut,
+                    std::vector<uint32_t>& indices) {
+    constexpr uint32_t kNone = 0xFFFFFFFFu;
+    const size_t w = W ? W : width;
+    const auto* const faces = static_cast<const unsigned char*>(mesh.faceData);
+    keys.clear();
+    nextOut.clear();
+    keys.reserve(std::min(mesh.vertices, (end - start) * 3) * w);
+    nextOut.reserve(std::min(mesh.vertices, (end - start) * 3));
+    std::vector<uint32_t> touched;
+    uint32_t key[kGltfChannels + 1];
+    uint32_t* first = firstOut.data();
+    for (size_t f = start; f < end; ++f) {
+        const unsigned char* const face = faces + f * mesh.faceStride;
+        for (int k = 0; k < 3; ++k) {
+            std::memcpy(&key[0], face + 4 * k, 4);
+            for (size_t c = 0; c + 1 < w; ++c)
+                std::memcpy(&key[1 + c], present[c] + 4 * (3 * f + k), 4);
+            uint32_t o = first[key[0]];
+            while (o != kNone && std::memcmp(&keys[size_t(o) * w], key, w * 4) != 0) o = nextOut[o];
+            if (o == kNone) {
+                o = static_cast<uint32_t>(nextOut.size());
+                if (first[key[0]] == kNone) touched.push_back(key[0]);
+                nextOut.push_back(first[key[0]]);
+                first[key[0]] = o;
+                for (size_t c = 0; c < w; ++c) keys.push_back(key[c]);
+            }
+            indices[3 * (f - start) + k] = o;
+        }
+    }
+    for (uint32_t v : touched) first[v] = kNone;
+}
+
+bool WriteGltfMesh(const GltfMeshOut& mesh, bool binary, GltfBytes& out, std::string& why) {
     try {
-        const size_t faces = mesh.materials.size();
-        const size_t vertices = mesh.positions.size() / 3;
+        const size_t faces = mesh.faces;
+        const size_t vertices = mesh.vertices;
+        const auto* const faceBytes = static_cast<const unsigned char*>(mesh.faceData);
+        const auto* const positions = static_cast<const float*>(mesh.positions);
+        auto word = [](const void* at) {
+            uint32_t w;
+            std::memcpy(&w, at, 4);
+            return w;
+        };
+        auto materialOf = [&](size_t f) {
+            return int(
+                (word(faceBytes + f * mesh.faceStride + mesh.materialAt) >> mesh.materialShift) &
+                0xFFFFu);
+        };
         std::vector<int> present;
+        std::vector<const unsigned char*> presentCorners;
         int highest = 0;
         for (int ch = 0; ch < kGltfChannels; ++ch)
-            if (!mesh.channels[ch].corners.empty() &&
-                mesh.channels[ch].corners.size() == mesh.corners.size()) {
+            if (mesh.channels[ch].corners && faces > 0) {
                 present.push_back(ch);
+                presentCorners.push_back(
+                    static_cast<const unsigned char*>(mesh.channels[ch].corners));
                 highest = std::max(highest, ch);
             }
         const size_t width = 1 + present.size();
         int most = -1;
-        for (int id : mesh.materials) most = std::max(most, id);
+        for (size_t f = 0; f < faces; ++f) most = std::max(most, materialOf(f));
         json doc = {{"asset", {{"version", "2.0"}, {"generator", "Tavrin host"}}},
                     {"scene", 0},
                     {"scenes", json::array({{{"nodes", {0}}}})},
@@ -1261,79 +1558,60 @@ bool WriteGltfMesh(const GltfMeshOut& mesh, bool binary, std::vector<unsigned ch
         for (int id = 0; id <= most; ++id)
             materials.push_back({{"name", "material " + std::to_string(id)}});
         if (!materials.empty()) doc["materials"] = std::move(materials);
-        std::vector<unsigned char> bin;
-        // Room for the vertices (positions and texture sets) and indices most meshes make.
-        bin.reserve(mesh.corners.size() * 4 + vertices * (12 + 8 * present.size()) + 1024);
+        GltfBytes bin;
         BinaryBuilder builder(doc, bin);
         json primitives = json::array();
-        std::vector<int64_t> firstOut(vertices, -1);
+        std::vector<uint32_t> firstOut(vertices, 0xFFFFFFFFu);
+        std::vector<uint32_t> keys, nextOut;  // keys: width words per output vertex
         // A primitive for each run of faces of one material, so that faces keep their order.
         for (size_t start = 0, end = 0; start < faces; start = end) {
-            const int id = mesh.materials[start];
-            for (end = start; end < faces && mesh.materials[end] == id;) ++end;
-            std::vector<uint32_t> keys, indices;  // width words per output vertex
-            std::vector<int64_t> nextOut;
-            std::vector<uint32_t> touched;
-            indices.reserve((end - start) * 3);
-            keys.reserve(std::min(vertices, (end - start) * 3) * width);
-            nextOut.reserve(std::min(vertices, (end - start) * 3));
-            for (size_t f = start; f < end; ++f) {
-                for (int k = 0; k < 3; ++k) {
-                    const size_t corner = 3 * f + k;
-                    uint32_t key[kGltfChannels + 1];
-                    key[0] = mesh.corners[corner];
-                    for (size_t c = 0; c < present.size(); ++c)
-                        key[1 + c] = mesh.channels[present[c]].corners[corner];
-                    int64_t o = firstOut[key[0]];
-                    auto same = [&](int64_t at) {
-                        const uint32_t* k = &keys[size_t(at) * width];
-                        for (size_t w = 0; w < width; ++w)
-                            if (k[w] != key[w]) return false;
-                        return true;
-                    };
-                    while (o >= 0 && !same(o)) o = nextOut[o];
-                    if (o < 0) {
-                        o = static_cast<int64_t>(nextOut.size());
-                        if (firstOut[key[0]] < 0) touched.push_back(key[0]);
-                        nextOut.push_back(firstOut[key[0]]);
-                        firstOut[key[0]] = o;
-                        keys.insert(keys.end(), key, key + width);
-                    }
-                    indices.push_back(static_cast<uint32_t>(o));
-                }
+            const int id = materialOf(start);
+            for (end = start; end < faces && materialOf(end) == id;) ++end;
+            std::vector<uint32_t> indices((end - start) * 3);
+            switch (width) {
+                case 1:
+                    OutputVertices<1>(mesh, presentCorners, width, start, end, firstOut, keys,
+                                      nextOut, indices);
+                    break;
+                case 2:
+                    OutputVertices<2>(mesh, presentCorners, width, start, end, firstOut, keys,
+                                      nextOut, indices);
+                    break;
+                default:
+                    OutputVertices<0>(mesh, presentCorners, width, start, end, firstOut, keys,
+                                      nextOut, indices);
             }
-            for (uint32_t v : touched) firstOut[v] = -1;
             const size_t count = nextOut.size();
             std::vector<float> values(count * 3);
             for (size_t i = 0; i < count; ++i) {
-                const float* p = &mesh.positions[3 * size_t(keys[i * width])];
+                const float* p = positions + 3 * size_t(keys[i * width]);
                 // The host's +Z up is glTF's +Y up.
                 values[3 * i] = p[0];
                 values[3 * i + 1] = p[2];
                 values[3 * i + 2] = -p[1];
             }
-            json attributes = {{"POSITION", builder.Floats(values, 3, true)}};
+            json attributes = {{"POSITION", builder.Floats(std::move(values), 3, true)}};
             for (int ch = 0; ch <= highest; ++ch) {
                 const auto it = std::find(present.begin(), present.end(), ch);
                 if (it == present.end() && ch == 0) continue;
                 const int components = ch == 0 ? 3 : 2;
-                values.assign(count * components, 0.0f);
+                std::vector<float> set(count * components, 0.0f);
                 if (it != present.end()) {
                     const size_t c = size_t(it - present.begin());
-                    const GltfMeshChannel& channel = mesh.channels[ch];
+                    const auto* tv = static_cast<const float*>(mesh.channels[ch].values);
                     for (size_t i = 0; i < count; ++i)
-                        GltfValue(ch, &channel.values[3 * size_t(keys[i * width + 1 + c])],
-                                  &values[i * components]);
+                        GltfValue(ch, tv + 3 * size_t(keys[i * width + 1 + c]),
+                                  &set[i * components]);
                 }
-                attributes[AttributeOf(ch)] = builder.Floats(values, components, false);
+                attributes[AttributeOf(ch)] = builder.Floats(std::move(set), components, false);
             }
             primitives.push_back({{"attributes", std::move(attributes)},
-                                  {"indices", builder.Indices(indices)},
+                                  {"indices", builder.Indices(std::move(indices))},
                                   {"material", id},
                                   {"mode", 4}});
         }
         doc["meshes"] = json::array({{{"name", mesh.name}, {"primitives", std::move(primitives)}}});
-        Serialize(doc, bin, binary, out);
+        Serialize(doc, std::move(bin), binary, out);
         return true;
     } catch (...) {
         WriteFailed(why);

@@ -30,14 +30,55 @@ struct GltfPiece {
 // The triangles of a document's scene in the host's space (+Z up, node transforms applied),
 // every instance of a mesh on its own vertices.
 struct GltfTriangles {
-    std::vector<float> positions;   // x y z of each vertex
+    std::vector<float> positions;   // x y z of each vertex, unless a sink took them
     std::vector<uint32_t> corners;  // three vertices per face
     std::vector<int> materials;     // material index of each face's primitive, 0 for none
     // Per channel: u v w (or r g b) of each vertex, or empty when no primitive has it.
     std::vector<std::vector<float>> channels = std::vector<std::vector<float>>(kGltfChannels);
     std::vector<GltfPiece> pieces;
-    size_t Vertices() const { return positions.size() / 3; }
+    size_t vertices = 0;
+    size_t Vertices() const { return vertices; }
     size_t Faces() const { return materials.size(); }
+};
+
+// A file's bytes as parts written one after the other: blocks a writer made, which it holds,
+// and spans of a document's own buffers, which must outlive it. A big file is written from
+// where its bytes already are, never copied into one block first.
+class GltfBytes {
+public:
+    // The bytes stay where they are: the caller keeps them as they are while this lives.
+    void Refer(const void* data, size_t size);
+    // Takes the block over.
+    template <class T>
+    void Take(std::vector<T>&& block) {
+        if (block.empty()) return;
+        auto held = std::make_shared<std::vector<T>>(std::move(block));
+        Refer(held->data(), held->size() * sizeof(T));
+        owned.push_back(std::shared_ptr<const void>(held, held->data()));
+    }
+    void Append(GltfBytes&& other);
+    size_t Size() const { return size; }
+    const std::vector<std::pair<const unsigned char*, size_t>>& Parts() const { return parts; }
+    std::vector<unsigned char> Joined() const;
+
+private:
+    std::vector<std::pair<const unsigned char*, size_t>> parts;
+    std::vector<std::shared_ptr<const void>> owned;
+    size_t size = 0;
+};
+
+// Takes the vertices' values that Triangles finds into arrays of the caller's, in place of
+// GltfTriangles' own: the values go straight where they are used.
+class GltfVertexSink {
+public:
+    virtual ~GltfVertexSink() = default;
+    // Called once, before any value, with the scene's vertex count and, for each channel,
+    // whether a primitive names it. Gives false, with the reason, when they cannot be held.
+    virtual bool Reserve(size_t vertices, const bool* channels, std::string& why) = 0;
+    // x y z of each vertex, packed; u v w (or r g b) of each vertex of a channel Reserve was
+    // told of.
+    virtual float* Positions() = 0;
+    virtual float* Channel(int channel) = 0;
 };
 
 // A parsed and checked glTF 2.0 document (.gltf text or .glb), with everything it refers to.
@@ -55,6 +96,8 @@ public:
     // The triangles of the default scene (scene 0 when none is named). False, with the reason,
     // when a value cannot be used; a scene of no triangles is not an error here.
     bool Triangles(GltfTriangles& out, std::string& why) const;
+    // The same, the positions and channels written through the sink.
+    bool Triangles(GltfTriangles& out, GltfVertexSink& sink, std::string& why) const;
     // The most vertices, and the most faces, Triangles takes from a file before it refuses it
     // as more than the host can hold.
     void LimitElements(uint64_t most) { limit = most; }
@@ -65,30 +108,42 @@ public:
     bool WriteWithChannel(const GltfTriangles& layout, int channel, const float* cornerValues,
                           bool binary, const GltfFileReader& reader,
                           std::vector<unsigned char>& out, std::string& why) const;
+    // The same with the channel as its own vertices (three floats each) and the one of each
+    // face corner, in parts that refer to this document's buffers.
+    bool WriteWithChannel(const GltfTriangles& layout, int channel, const float* mapValues,
+                          const uint32_t* mapCorners, bool binary, const GltfFileReader& reader,
+                          GltfBytes& out, std::string& why) const;
 
 private:
+    bool Collect(GltfTriangles& out, GltfVertexSink* sink, std::string& why) const;
+
     struct Impl;
     std::unique_ptr<Impl> impl;
     uint64_t limit = 0x3FFFFFFF;
 };
 
-// A mesh to be written as a new document: the host's own vertices, faces and channels.
+// A mesh to be written as a new document: the host's own vertices, faces and channels, read
+// where they are. Every value is a 32-bit word or float in the machine's order.
 struct GltfMeshChannel {
-    std::vector<float> values;      // u v w of each map vertex
-    std::vector<uint32_t> corners;  // map vertex of each face corner
+    const void* values = nullptr;   // u v w of each map vertex, packed; null: no such channel
+    const void* corners = nullptr;  // map vertex of each face corner, three per face, packed
 };
 struct GltfMeshOut {
-    std::vector<float> positions;   // x y z, host space
-    std::vector<uint32_t> corners;  // three per face
-    std::vector<int> materials;     // per face
+    size_t vertices = 0, faces = 0;
+    const void* positions = nullptr;  // x y z of each vertex, packed, host space
+    // Each face's three vertices from its start, faceStride bytes from one face to the next,
+    // and at materialAt bytes into it the word whose bits from materialShift hold its
+    // material id (16 bits).
+    const void* faceData = nullptr;
+    size_t faceStride = 12, materialAt = 0;
+    int materialShift = 0;
     std::vector<GltfMeshChannel> channels = std::vector<GltfMeshChannel>(kGltfChannels);
     std::string name;
 };
 
 // One node and mesh, a primitive per material id (each id its own material), vertices split
 // where a corner's channels differ. False, with the reason, when it cannot be held.
-bool WriteGltfMesh(const GltfMeshOut& mesh, bool binary, std::vector<unsigned char>& out,
-                   std::string& why);
+bool WriteGltfMesh(const GltfMeshOut& mesh, bool binary, GltfBytes& out, std::string& why);
 
 // True for a URI this reader would read as a file beside the document: relative, without a
 // scheme, never above the document's folder.

@@ -1,6 +1,7 @@
 #include "host/app/gltf_export.h"
 
 #include <cctype>
+#include <cstddef>
 #include <exception>
 #include <memory>
 #include <new>
@@ -29,53 +30,25 @@ bool ChannelFits(Mesh& mesh, int channel) {
     return mesh.mapSupport(channel) && mesh.getNumMapFaces(channel) == mesh.numFaces;
 }
 
+// The mesh's arrays as the writer reads them, in place.
+static_assert(sizeof(Point3) == 12 && sizeof(TVFace) == 12 && sizeof(DWORD) == 4,
+              "the writer reads vertices and map faces as packed words");
 GltfMeshOut MeshOut(Mesh& mesh, const std::string& name) {
     GltfMeshOut out;
     out.name = name;
-    out.positions.resize(size_t(mesh.numVerts) * 3);
-    for (int i = 0; i < mesh.numVerts; ++i) {
-        out.positions[3 * i] = mesh.verts[i].x;
-        out.positions[3 * i + 1] = mesh.verts[i].y;
-        out.positions[3 * i + 2] = mesh.verts[i].z;
-    }
-    out.corners.resize(size_t(mesh.numFaces) * 3);
-    out.materials.resize(mesh.numFaces);
-    for (int j = 0; j < mesh.numFaces; ++j) {
-        for (int k = 0; k < 3; ++k) out.corners[3 * j + k] = mesh.faces[j].v[k];
-        out.materials[j] = mesh.faces[j].getMatID();
-    }
+    out.vertices = size_t(mesh.numVerts);
+    out.faces = size_t(mesh.numFaces);
+    out.positions = mesh.verts;
+    out.faceData = mesh.faces;
+    out.faceStride = sizeof(Face);
+    out.materialAt = offsetof(Face, flags);
+    out.materialShift = FACE_MATID_SHIFT;
     for (int ch = 0; ch < mesh.getNumMaps() && ch < kGltfChannels; ++ch) {
         if (!ChannelFits(mesh, ch)) continue;
-        GltfMeshChannel& c = out.channels[ch];
-        const UVVert* tv = mesh.mapVerts(ch);
-        const TVFace* tf = mesh.mapFaces(ch);
-        c.values.resize(size_t(mesh.getNumMapVerts(ch)) * 3);
-        for (int i = 0; i < mesh.getNumMapVerts(ch); ++i) {
-            c.values[3 * i] = tv[i].x;
-            c.values[3 * i + 1] = tv[i].y;
-            c.values[3 * i + 2] = tv[i].z;
-        }
-        c.corners.resize(size_t(mesh.numFaces) * 3);
-        for (int j = 0; j < mesh.numFaces; ++j)
-            for (int k = 0; k < 3; ++k) c.corners[3 * j + k] = tf[j].t[k];
+        out.channels[ch].values = mesh.mapVerts(ch);
+        out.channels[ch].corners = mesh.mapFaces(ch);
     }
     return out;
-}
-
-// The channel's value at each face corner.
-std::vector<float> CornerValues(Mesh& mesh, int channel) {
-    std::vector<float> values(size_t(mesh.numFaces) * 9);
-    const UVVert* tv = mesh.mapVerts(channel);
-    const TVFace* tf = mesh.mapFaces(channel);
-    for (int j = 0; j < mesh.numFaces; ++j)
-        for (int k = 0; k < 3; ++k) {
-            const UVVert& v = tv[tf[j].t[k]];
-            float* at = &values[size_t(j) * 9 + k * 3];
-            at[0] = v.x;
-            at[1] = v.y;
-            at[2] = v.z;
-        }
-    return values;
 }
 
 }  // namespace
@@ -108,7 +81,7 @@ ObjExportResult ExportGltf(INode* node, TimeValue t, const std::string& path,
             return result;
         }
         const bool binary = EndsWithGlb(path);
-        std::vector<unsigned char> bytes;
+        GltfBytes bytes;
         std::string why;
         GltfSource source;
         bool written;
@@ -118,10 +91,12 @@ ObjExportResult ExportGltf(INode* node, TimeValue t, const std::string& path,
                                               std::vector<unsigned char>& out, std::string& error) {
                 return ReadWholeFile(folder + relative, out, error);
             };
-            const std::vector<float> values =
-                channel >= 0 ? CornerValues(mesh, channel) : std::vector<float>();
-            written = source.document->WriteWithChannel(*source.layout, channel, values.data(),
-                                                        binary, reader, bytes, why);
+            const bool mapped = channel >= 0;
+            written = source.document->WriteWithChannel(
+                *source.layout, channel,
+                mapped ? reinterpret_cast<const float*>(mesh.mapVerts(channel)) : nullptr,
+                mapped ? reinterpret_cast<const uint32_t*>(mesh.mapFaces(channel)) : nullptr,
+                binary, reader, bytes, why);
         } else {
             written = WriteGltfMesh(MeshOut(mesh, node->GetName()), binary, bytes, why);
         }
@@ -130,9 +105,10 @@ ObjExportResult ExportGltf(INode* node, TimeValue t, const std::string& path,
             return result;
         }
         OutputFile file(path);
-        if (!file.Open(result.error) || !file.Write(bytes.data(), bytes.size(), result.error) ||
-            !file.Commit(result.error))
-            return result;
+        if (!file.Open(result.error)) return result;
+        for (const auto& [data, size] : bytes.Parts())
+            if (!file.Write(data, size, result.error)) return result;
+        if (!file.Commit(result.error)) return result;
         result.ok = true;
     } catch (...) {
         ExportFailed(result, path);

@@ -25,6 +25,40 @@ std::string FolderOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// A file on disk as the system maps it into memory: its bytes are read where they lie, with
+// nothing allocated or copied for them. Empty for anything else (a pipe, a device, an empty
+// file), which is read as a stream. Others may read the file meanwhile, but not change it.
+class MappedFile {
+public:
+    explicit MappedFile(const std::string& path) {
+        file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+        LARGE_INTEGER size{};
+        if (file == INVALID_HANDLE_VALUE || GetFileType(file) != FILE_TYPE_DISK ||
+            !GetFileSizeEx(file, &size) || size.QuadPart <= 0 || size.QuadPart > 0x7FFFFFFF)
+            return;
+        mapping = CreateFileMappingA(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+        if (mapping) view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
+        if (view) count = size_t(size.QuadPart);
+    }
+    ~MappedFile() {
+        if (view) UnmapViewOfFile(view);
+        if (mapping) CloseHandle(mapping);
+        if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    }
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    const unsigned char* Data() const { return static_cast<const unsigned char*>(view); }
+    size_t Size() const { return count; }
+
+private:
+    HANDLE file = INVALID_HANDLE_VALUE;
+    HANDLE mapping = nullptr;
+    void* view = nullptr;
+    size_t count = 0;
+};
+
 // Hears when an imported node is deleted, so that a node made later at its address is never
 // taken for it.
 class NodeWatch : public ReferenceMaker {
@@ -65,23 +99,39 @@ void DropDeleted() {
         it = it->second.watch->deleted ? imported.erase(it) : std::next(it);
 }
 
+// The faces of a mesh whose vertices and channels are in place: each face and, in every
+// channel, its map face on the same corners. False when the heap cannot hold them.
+bool BuildFaces(Mesh& mesh, const GltfTriangles& t) {
+    const int nf = static_cast<int>(t.Faces());
+    if (!mesh.setNumFaces(nf)) return false;
+    const uint32_t* corner = t.corners.data();
+    for (int j = 0; j < nf; ++j, corner += 3) {
+        Face& face = mesh.faces[j];
+        face.setVerts(corner[0], corner[1], corner[2]);
+        face.setEdgeVisFlags(1, 1, 1);
+        face.setSmGroup(1);
+        face.setMatID(t.materials[j]);
+    }
+    for (int ch = 0; ch < mesh.getNumMaps(); ++ch) {
+        if (!mesh.mapSupport(ch)) continue;
+        TVFace* tf = mesh.mapFaces(ch);
+        corner = t.corners.data();
+        for (int j = 0; j < nf; ++j, corner += 3) tf[j].setTVerts(corner[0], corner[1], corner[2]);
+    }
+    return true;
+}
+
+// A mesh of the layout's own vertices and channels.
 TriObject* BuildTriObject(const GltfTriangles& t) {
     TriObject* obj = CreateNewTriObject();
     Mesh& mesh = obj->mesh;
-    const int nv = static_cast<int>(t.Vertices()), nf = static_cast<int>(t.Faces());
-    if (!mesh.setNumVerts(nv) || !mesh.setNumFaces(nf)) {
+    const int nv = static_cast<int>(t.Vertices());
+    if (!mesh.setNumVerts(nv)) {
         obj->DeleteThis();
         return nullptr;
     }
     for (int i = 0; i < nv; ++i)
         mesh.verts[i] = Point3(t.positions[3 * i], t.positions[3 * i + 1], t.positions[3 * i + 2]);
-    for (int j = 0; j < nf; ++j) {
-        Face& face = mesh.faces[j];
-        face.setVerts(t.corners[3 * j], t.corners[3 * j + 1], t.corners[3 * j + 2]);
-        face.setEdgeVisFlags(1, 1, 1);
-        face.setSmGroup(1);
-        face.setMatID(t.materials[j]);
-    }
     for (int ch = 0; ch < kGltfChannels; ++ch) {
         const std::vector<float>& values = t.channels[ch];
         if (values.empty()) continue;
@@ -97,12 +147,49 @@ TriObject* BuildTriObject(const GltfTriangles& t) {
         UVVert* tv = mesh.mapVerts(ch);
         for (int i = 0; i < nv; ++i)
             tv[i] = Point3(values[3 * i], values[3 * i + 1], values[3 * i + 2]);
-        TVFace* tf = mesh.mapFaces(ch);
-        for (int j = 0; j < nf; ++j)
-            tf[j].setTVerts(t.corners[3 * j], t.corners[3 * j + 1], t.corners[3 * j + 2]);
+    }
+    if (!BuildFaces(mesh, t)) {
+        obj->DeleteThis();
+        return nullptr;
     }
     return obj;
 }
+
+// The host's mesh, made as soon as the reader knows the counts, so that the vertices and
+// channels are read straight into it.
+static_assert(sizeof(Point3) == 3 * sizeof(float), "a vertex is three packed floats");
+class MeshSink : public GltfVertexSink {
+public:
+    ~MeshSink() override {
+        if (obj) obj->DeleteThis();
+    }
+    bool Reserve(size_t vertices, const bool* channels, std::string& why) override {
+        obj = CreateNewTriObject();
+        Mesh& mesh = obj->mesh;
+        const int nv = static_cast<int>(vertices);
+        bool held = mesh.setNumVerts(nv);
+        for (int ch = 0; held && ch < kGltfChannels; ++ch) {
+            if (!channels[ch]) continue;
+            held = mesh.getNumMaps() > ch || mesh.setNumMaps(ch + 1);
+            if (held) mesh.setMapSupport(ch, TRUE);
+            held = held && mesh.mapSupport(ch) && mesh.setNumMapVerts(ch, nv);
+        }
+        if (!held) why = "the host heap cannot hold its mesh";
+        return held;
+    }
+    float* Positions() override { return reinterpret_cast<float*>(obj->mesh.verts); }
+    float* Channel(int channel) override {
+        return reinterpret_cast<float*>(obj->mesh.mapVerts(channel));
+    }
+    TriObject* Take() {
+        TriObject* taken = obj;
+        obj = nullptr;
+        return taken;
+    }
+
+private:
+    TriObject* obj = nullptr;
+};
 
 }  // namespace
 
@@ -176,7 +263,8 @@ ObjImportResult ImportGltf(const std::string& path, const ObjImportOptions&) {
     try {
         std::vector<unsigned char> bytes;
         std::string why;
-        if (!ReadWholeFile(path, bytes, why)) {
+        auto mapped = std::make_unique<MappedFile>(path);
+        if (!mapped->Size() && !ReadWholeFile(path, bytes, why)) {
             result.error = path + ": " + why;
             return result;
         }
@@ -186,17 +274,28 @@ ObjImportResult ImportGltf(const std::string& path, const ObjImportOptions&) {
             return GltfRelativeUriIsSafe(relative) && ReadWholeFile(folder + relative, out, error);
         };
         auto document = std::make_shared<GltfDocument>();
-        if (!document->Parse(bytes.data(), bytes.size(), reader, why)) {
+        const unsigned char* data = mapped->Size() ? mapped->Data() : bytes.data();
+        const size_t size = mapped->Size() ? mapped->Size() : bytes.size();
+        if (!document->Parse(data, size, reader, why)) {
             result.error = path + ": " + why;
             return result;
         }
+        mapped.reset();
         bytes = std::vector<unsigned char>();
         auto layout = std::make_shared<GltfTriangles>();
-        if (!document->Triangles(*layout, why)) {
+        MeshSink sink;
+        if (!document->Triangles(*layout, sink, why)) {
             result.error = path + ": " + why;
             return result;
         }
-        TriObject* obj = BuildTriObject(*layout);
+        TriObject* obj = sink.Take();
+        if (obj && !BuildFaces(obj->mesh, *layout)) {
+            obj->DeleteThis();
+            obj = nullptr;
+        } else if (!obj) {
+            // No vertex came through the sink: the layout holds them (or there are none).
+            obj = BuildTriObject(*layout);
+        }
         if (!obj) {
             result.error = path + ": the host heap cannot hold its mesh";
             return result;

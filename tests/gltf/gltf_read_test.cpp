@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 
+#include "gltffile/gltf_document.h"
 #include "host/app/map_command.h"
 #include "host/app/model_file.h"
 #include "hostsdk/tri_object.h"
@@ -361,5 +362,137 @@ TEST_F(GltfRead, ARefusedModelMakesTheMapJobWriteNothing) {
         << errors;
     EXPECT_FALSE(DoesFileExist(o.out.c_str(), false));
 }
+
+}  // namespace
+
+namespace {
+
+// Takes the values into vectors of its own, as the host's mesh would.
+class VectorSink : public GltfVertexSink {
+public:
+    bool Reserve(size_t vertices, const bool* channels, std::string&) override {
+        ++reserved;
+        positions.assign(3 * vertices, -7.0f);  // what is not written shows
+        for (int ch = 0; ch < kGltfChannels; ++ch)
+            if (channels[ch]) this->channels[ch].assign(3 * vertices, -7.0f);
+        return true;
+    }
+    float* Positions() override { return positions.data(); }
+    float* Channel(int channel) override { return channels[channel].data(); }
+
+    int reserved = 0;
+    std::vector<float> positions;
+    std::vector<std::vector<float>> channels = std::vector<std::vector<float>>(kGltfChannels);
+};
+
+struct SinkCase {
+    const char* name;
+    std::function<void(GltfBuilder&)> make;
+};
+
+class GltfSink : public testing::TestWithParam<SinkCase> {};
+
+// Whatever path a primitive's values take (straight from the buffer, or through the reader's
+// own conversion), the sink gets what the layout's own arrays hold.
+TEST_P(GltfSink, TakesTheValuesTheLayoutHolds) {
+    GltfBuilder b;
+    GetParam().make(b);
+    const std::vector<unsigned char> glb = b.Glb();
+    GltfDocument document;
+    std::string why;
+    ASSERT_TRUE(document.Parse(glb.data(), glb.size(), nullptr, why)) << why;
+    GltfTriangles own, taken;
+    VectorSink sink;
+    ASSERT_TRUE(document.Triangles(own, why)) << why;
+    ASSERT_TRUE(document.Triangles(taken, sink, why)) << why;
+    EXPECT_EQ(sink.reserved, 1);
+    EXPECT_TRUE(taken.positions.empty());
+    EXPECT_EQ(taken.Vertices(), own.Vertices());
+    EXPECT_EQ(sink.positions, own.positions);
+    for (int ch = 0; ch < kGltfChannels; ++ch) {
+        SCOPED_TRACE("channel " + std::to_string(ch));
+        EXPECT_TRUE(taken.channels[ch].empty());
+        EXPECT_EQ(sink.channels[ch], own.channels[ch]);
+    }
+    EXPECT_EQ(taken.corners, own.corners);
+    EXPECT_EQ(taken.materials, own.materials);
+    ASSERT_EQ(taken.pieces.size(), own.pieces.size());
+    for (size_t i = 0; i < own.pieces.size(); ++i) {
+        EXPECT_EQ(taken.pieces[i].firstVertex, own.pieces[i].firstVertex);
+        EXPECT_EQ(taken.pieces[i].firstFace, own.pieces[i].firstFace);
+        EXPECT_EQ(taken.pieces[i].faces, own.pieces[i].faces);
+        EXPECT_EQ(taken.pieces[i].mirrored, own.pieces[i].mirrored);
+    }
+    EXPECT_GT(own.Faces(), 0u);
+}
+
+void TwoQuads(GltfBuilder& b) {
+    b.doc["materials"] = json::array({json::object(), json::object()});
+    const int position = b.Floats({0, 0, 0, 1, 0, 0, 1, 0, -1, 0, 0, -1}, "VEC3", 3);
+    const int uv = b.Floats({0, 1, 1, 1, 1, 0.25f, 0, 0}, "VEC2", 2);
+    b.Primitive(position, b.Indices({0, 1, 2, 0, 2, 3}), 4, 1)["attributes"]["TEXCOORD_0"] = uv;
+    // The second without the texture set but with a colour, on 16-bit indices.
+    const int more = b.Floats({2, 0, 0, 3, 0, 0, 3, 0, -1, 2, 0, -1}, "VEC3", 3);
+    const std::vector<uint16_t> shorts = {0, 1, 2, 0, 2, 3};
+    const int indices = b.Accessor({{"bufferView", b.View(shorts.data(), 12)},
+                                    {"componentType", 5123},
+                                    {"count", 6},
+                                    {"type", "SCALAR"}});
+    b.Primitive(more, indices)["attributes"]["COLOR_0"] =
+        b.Floats({1, 0, 0, 1, 0, 1, 0, 1, 0, 0, 1, 1, 1, 1, 1, 1}, "VEC4", 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Primitives, GltfSink,
+    testing::Values(SinkCase{"quad", [](GltfBuilder& b) { b = QuadDocument(); }},
+                    SinkCase{"mirrored_and_moved",
+                             [](GltfBuilder& b) {
+                                 b = QuadDocument();
+                                 b.doc["nodes"][0]["scale"] = {-1, 2, 1};
+                                 b.doc["nodes"][0]["translation"] = {0.5, 0, 3};
+                             }},
+                    SinkCase{"two_primitives_of_other_channels", TwoQuads},
+                    SinkCase{"two_instances",
+                             [](GltfBuilder& b) {
+                                 TwoQuads(b);
+                                 b.doc["nodes"] =
+                                     json::array({{{"children", {1, 2}}},
+                                                  {{"mesh", 0}},
+                                                  {{"mesh", 0}, {"scale", {-1, 1, 1}}}});
+                                 b.doc["scenes"][0]["nodes"] = {0};
+                             }},
+                    SinkCase{"interleaved_without_indices",
+                             [](GltfBuilder& b) {
+                                 // x y z u v of each vertex in one view.
+                                 const std::vector<float> rows = {0, 0, 0,  0, 0, 1, 0, 0,  1, 0,
+                                                                  1, 0, -1, 1, 1, 0, 0, 0,  0, 0,
+                                                                  1, 0, -1, 1, 1, 0, 0, -1, 0, 1};
+                                 const int view = b.View(rows.data(), rows.size() * 4, 20);
+                                 const int position = b.Accessor({{"bufferView", view},
+                                                                  {"componentType", 5126},
+                                                                  {"count", 6},
+                                                                  {"type", "VEC3"}});
+                                 const int uv = b.Accessor({{"bufferView", view},
+                                                            {"byteOffset", 12},
+                                                            {"componentType", 5126},
+                                                            {"count", 6},
+                                                            {"type", "VEC2"}});
+                                 b.Primitive(position)["attributes"]["TEXCOORD_1"] = uv;
+                             }},
+                    SinkCase{"strip_with_normalized_texture_set",
+                             [](GltfBuilder& b) {
+                                 const int position = b.Floats(
+                                     {0, 0, 0, 1, 0, 0, 0, 0, -1, 1, 0, -1, 0, 0, -2}, "VEC3", 3);
+                                 const std::vector<uint8_t> uv = {0,   255, 255, 255, 0,
+                                                                  128, 255, 128, 0,   0};
+                                 const int set =
+                                     b.Accessor({{"bufferView", b.View(uv.data(), uv.size())},
+                                                 {"componentType", 5121},
+                                                 {"normalized", true},
+                                                 {"count", 5},
+                                                 {"type", "VEC2"}});
+                                 b.Primitive(position, -1, 5)["attributes"]["TEXCOORD_0"] = set;
+                             }}),
+    [](const testing::TestParamInfo<SinkCase>& i) { return i.param.name; });
 
 }  // namespace
