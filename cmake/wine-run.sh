@@ -28,12 +28,24 @@ wineserver=$(command -v wineserver || true)
 [ -n "$wineserver" ] || wineserver=/usr/lib/wine/wineserver64
 export WINESERVER=$wineserver
 
+# Wine maps the shared user data at a fixed address in every new process. With the address
+# space laid out at random, now and then something of the loader's already lies there, and the
+# process dies before it starts ("failed to map the shared user data"): about one start in a
+# thousand here, and for a process that another one starts, a CreateProcess that fails with an
+# internal error. Wine and every process it starts run with the layout fixed, where the
+# system allows it.
+fixed_layout=()
+if setarch "$(uname -m)" -R true 2>/dev/null; then
+    fixed_layout=(setarch "$(uname -m)" -R)
+fi
+wine=("${fixed_layout[@]}" "$wine")
+
 # An empty Debugger with Auto on: wine then neither asks nor starts one, and ends the process
 # with the exception's code.
 aedebug='HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug'
 no_debugger() {
-    if "$wine" reg add "$aedebug" /v Debugger /d '' /f >/dev/null 2>&1 &&
-        "$wine" reg add "$aedebug" /v Auto /d 1 /f >/dev/null 2>&1; then
+    if "${wine[@]}" reg add "$aedebug" /v Debugger /d '' /f >/dev/null 2>&1 &&
+        "${wine[@]}" reg add "$aedebug" /v Auto /d 1 /f >/dev/null 2>&1; then
         touch "$WINEPREFIX/.tavrin-no-debugger"
     else
         echo "wine-run.sh: could not turn wine's debugger off in $WINEPREFIX:" \
@@ -48,8 +60,8 @@ if [ ! -f "$WINEPREFIX/.tavrin-ready" ] || [ ! -f "$WINEPREFIX/.tavrin-no-debugg
     (
         flock 9
         if [ ! -f "$WINEPREFIX/.tavrin-ready" ]; then
-            "$wine" wineboot --init >/dev/null 2>&1 || true
-            "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+            "${wine[@]}" wineboot --init >/dev/null 2>&1 || true
+            "${wine[@]}" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
             no_debugger
             "$wineserver" -w
             touch "$WINEPREFIX/.tavrin-ready"
@@ -65,4 +77,4 @@ fi
 # itself takes a line that is not valid in the locale for binary and prints only that a binary
 # file matched).
 exec 2> >(LC_ALL=C grep -a --line-buffered -v -F 'FS volume label and serial are not available' >&2)
-exec "$wine" "$exe" "$@"
+exec "${wine[@]}" "$exe" "$@"

@@ -40,6 +40,41 @@ bool IsWebAddress(const std::string& address) {
     return true;
 }
 
+// Why the shell opened nothing: the system's text for its error, or for the shell's own code
+// when it set none.
+std::string ShellFailure(INT_PTR code, DWORD error) {
+    if (error == ERROR_SUCCESS) {
+        switch (code) {
+            case SE_ERR_NOASSOC:
+            case SE_ERR_ASSOCINCOMPLETE:
+                error = ERROR_NO_ASSOCIATION;
+                break;
+            case SE_ERR_FNF:
+                error = ERROR_FILE_NOT_FOUND;
+                break;
+            case SE_ERR_PNF:
+                error = ERROR_PATH_NOT_FOUND;
+                break;
+            case SE_ERR_ACCESSDENIED:
+                error = ERROR_ACCESS_DENIED;
+                break;
+            case 0:
+            case SE_ERR_OOM:
+                error = ERROR_NOT_ENOUGH_MEMORY;
+                break;
+            default:
+                return "the shell failed with code " + std::to_string(code);
+        }
+    }
+    char text[512] = "";
+    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, error, 0, text, sizeof text, nullptr);
+    std::string reason(text, length);
+    while (!reason.empty() && std::strchr(" .\r\n", reason.back())) reason.pop_back();
+    if (reason.empty()) return "error " + std::to_string(error);
+    return reason;
+}
+
 }  // namespace
 
 std::string GetSetting(const char* key, const char* defaultValue) {
@@ -77,7 +112,16 @@ void OpenWebPageSetting(const char* key, const char* defaultAddress) {
                         MB_OK | MB_ICONWARNING);
             return;
         }
-        ShellExecuteA(nullptr, "open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+        // The shell's own form shows nothing when it fails (no browser, or one that did not
+        // start): the user who clicked is told, or the click would seem lost.
+        SetLastError(ERROR_SUCCESS);
+        const INT_PTR opened = reinterpret_cast<INT_PTR>(
+            ShellExecuteA(nullptr, "open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+        if (opened > 32) return;
+        const std::string message = "The web page " + address + " could not be opened: " +
+                                    ShellFailure(opened, GetLastError()) + ".";
+        MessageBoxA(GetCOREInterface()->GetMAXHWnd(), message.c_str(), "Tavrin",
+                    MB_OK | MB_ICONWARNING);
     } catch (const std::exception&) {
         // No memory to read or tell: the page is not opened.
     }

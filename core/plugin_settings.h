@@ -28,8 +28,9 @@ std::string GetSetting(const char* key, const char* defaultValue);
 
 // Opens the web page a setting names in the default browser. A setting is outside input:
 // anything but a web address (a path, a program, file:, javascript:) is not opened, and an
-// address longer than kMaxWebAddressLength is refused with a message box that says why. Never
-// throws.
+// address longer than kMaxWebAddressLength is refused with a message box that says why. A page
+// the shell fails to open (no browser, or one that did not start) is reported the same way,
+// with the system's reason. Never throws.
 void OpenWebPageSetting(const char* key, const char* defaultAddress);
 
 // The longest address opened. Browsers take about 2,048 characters, but the shell under wine

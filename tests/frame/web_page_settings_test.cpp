@@ -9,6 +9,7 @@
 #include "tests/support/case_name.h"
 #include "tests/support/opened_pages.h"
 #include "tests/support/scene_fixture.h"
+#include "tests/support/unstartable_browser.h"
 
 // After the headers above, which bring in windows.h.
 #include <shellapi.h>
@@ -208,5 +209,29 @@ INSTANTIATE_TEST_SUITE_P(Settings, WebPageLengths,
                                          LengthCase{970, false}, LengthCase{1000, false},
                                          LengthCase{1500, false}, LengthCase{2048, false},
                                          LengthCase{5000, false}));
+
+// A page the shell cannot open (no browser, or one that did not start) is reported to the user
+// who asked for it, with the system's reason, rather than looking like a click that was lost.
+TEST_F(WebPageSettings, APageTheShellCannotOpenIsReportedWithTheReason) {
+    automation::ModalResponder responder;
+    OpenedPages pages;
+    UnstartableBrowser browser;
+    ASSERT_TRUE(browser.Installed());
+    Write("HelpURL", "https://example.org/tavrin/elsewhere");
+    responder.Expect(automation::ModalAnswer::Press(IDOK));
+
+    OpenWebPageSetting(kHelpUrlKey, kHelpUrlDefault);
+
+    EXPECT_EQ(pages.Opened(), std::vector<std::string>{});
+    ASSERT_EQ(responder.Seen().size(), 1u);
+    const automation::ModalRecord& box = responder.Seen()[0];
+    EXPECT_EQ(box.kind, automation::ModalKind::MessageBox);
+    EXPECT_EQ(box.caption, "Tavrin");
+    EXPECT_EQ(box.text,
+              "The web page https://example.org/tavrin/elsewhere could not be opened: "
+              "File not found.");
+    EXPECT_EQ(box.icon, "warning");
+    EXPECT_EQ(box.buttons, std::vector<std::string>{"OK"});
+}
 
 }  // namespace

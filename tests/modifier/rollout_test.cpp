@@ -12,6 +12,7 @@
 #include "tests/support/resource_counts.h"
 #include "tests/support/rollout_controls.h"
 #include "tests/support/settings_folder.h"
+#include "tests/support/unstartable_browser.h"
 
 namespace {
 
@@ -198,6 +199,28 @@ TEST_F(ModifierRolloutPages, TheyOpenTheUsersAddressesAndNothingButWebAddresses)
     Set("BannerURL", "javascript:alert(1)");
     Click(Control(IDC_BANNER));
     EXPECT_EQ(pages.Opened(), both);
+}
+
+// A click whose page the shell cannot open says so: each click gets its own message.
+TEST_F(ModifierRolloutPages, AClickWhosePageCannotBeOpenedSaysWhy) {
+    UnstartableBrowser browser;
+    ASSERT_TRUE(browser.Installed());
+    responder.Expect(automation::ModalAnswer::Press(IDOK));
+    responder.Expect(automation::ModalAnswer::Press(IDOK));
+    const size_t seen = responder.Seen().size();
+    Click(Control(IDC_HELP_BUTTON));
+    Click(Control(IDC_BANNER));
+    EXPECT_EQ(pages.Opened(), std::vector<std::string>{});
+    ASSERT_EQ(responder.Seen().size(), seen + 2);
+    const std::string because = " could not be opened: File not found.";
+    EXPECT_EQ(responder.Seen()[seen].text,
+              "The web page " + std::string(kHelpUrlDefault) + because);
+    EXPECT_EQ(responder.Seen()[seen + 1].text,
+              "The web page " + std::string(kBannerUrlDefault) + because);
+    for (size_t i = seen; i < responder.Seen().size(); ++i) {
+        EXPECT_EQ(responder.Seen()[i].caption, "Tavrin");
+        EXPECT_EQ(responder.Seen()[i].owner, core()->GetMAXHWnd());
+    }
 }
 
 }  // namespace
