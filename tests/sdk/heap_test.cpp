@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -208,6 +209,26 @@ TEST(HostHeapDeathTest, APointerTheHeapDidNotHandOutStopsTheProcess) {
             HostRealloc(p, 80);
         },
         "freed block resized");
+}
+
+// A freed block keeps the link to the next free one in its first bytes: a block written to after
+// it was freed would send the next request to whatever it now holds, so that request stops the
+// process instead of handing it out.
+TEST(HostHeapDeathTest, ABlockWrittenToAfterItWasFreedStopsTheProcess) {
+    static const uintptr_t kWritten[] = {0x1234, 0x10, uintptr_t(0) - 16};
+    for (uintptr_t written : kWritten) {
+        EXPECT_DEATH(
+            {
+                void* first = HostMalloc(200);
+                void* second = HostMalloc(200);
+                HostFree(first);
+                HostFree(second);
+                std::memcpy(second, &written, sizeof written);
+                HostMalloc(200);
+            },
+            "freed block written to")
+            << written;
+    }
 }
 
 // Threads allocate side by side and free what others made; every block is counted once, and

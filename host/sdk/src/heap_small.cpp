@@ -31,17 +31,16 @@ constexpr size_t kCommitStep = size_t(1) << 20;
 constexpr size_t kRegionSizes[] = {size_t(64) << 30, size_t(16) << 30, size_t(4) << 30,
                                    size_t(1) << 30};
 
-// What all threads share, under one lock: the region's pages, the magazines and unused carvings
-// that caches gave back, and the list of caches. Blocks that no magazine could take wait in a
-// list linked through their first bytes.
+// What all threads share, under one lock: the region's pages, the full lists and unused
+// carvings that caches gave back, and the list of caches. Blocks that no kept list could take
+// wait in one list per class.
 struct Depot {
     HeapLock lock;
     char* base = nullptr;
     size_t reserved = 0;
     size_t committed = 0;
-    Magazine* full[kClassCount + 1] = {};
-    Magazine* empty = nullptr;
-    void* loose[kClassCount + 1] = {};
+    std::vector<FreeList> full[kClassCount + 1];
+    FreeList loose[kClassCount + 1];
     std::vector<Carving> carvings[kClassCount + 1];
     ThreadCache* caches = nullptr;
 };
@@ -146,37 +145,24 @@ void ReserveRegion(Depot& d) {
     }
 }
 
-void* NextOf(void* block) {
-    void* next;
-    std::memcpy(&next, block, sizeof next);
-    return next;
-}
-void SetNext(void* block, void* next) {
-    std::memcpy(block, &next, sizeof next);
-}
-
-void Push(Magazine*& stack, Magazine* m) {
-    m->next = stack;
-    stack = m;
-}
-Magazine* Pop(Magazine*& stack) {
-    Magazine* m = stack;
-    if (m) stack = m->next;
-    return m;
+// Appends a list to another.
+void Join(FreeList& to, const FreeList& from) {
+    if (from.count == 0) return;
+    SetNext(from.tail, to.head);
+    if (to.count == 0) to.tail = from.tail;
+    to.head = from.head;
+    to.count += from.count;
 }
 
-// Keeps a magazine of the class in the depot, full or empty by what it holds. Under the lock.
-void Store(Depot& d, int sizeClass, Magazine* m) {
-    if (!m) return;
-    Push(m->count > 0 ? d.full[sizeClass] : d.empty, m);
-}
-
-// An empty magazine: the depot's, or a new one; null when the system has no memory for one.
-// Under the lock.
-Magazine* EmptyMagazine(Depot& d) {
-    if (Magazine* m = Pop(d.empty)) return m;
-    void* storage = std::malloc(sizeof(Magazine));
-    return storage ? new (storage) Magazine : nullptr;
+// Keeps a list of the class in the depot. Under the lock.
+void Store(Depot& d, int sizeClass, FreeList& list) {
+    if (list.count == 0) return;
+    try {
+        d.full[sizeClass].push_back(list);
+    } catch (const std::bad_alloc&) {
+        Join(d.loose[sizeClass], list);
+    }
+    list = FreeList();
 }
 
 // Gives every cache whose thread has ended back to the depot. Under the lock.
@@ -187,7 +173,7 @@ void TakeEndedCaches(Depot& d) {
         if (cache->ended.load(std::memory_order_acquire)) {
             for (int c = 1; c <= kClassCount; ++c) {
                 ThreadCache::Bin& bin = cache->bins[c];
-                Store(d, c, bin.loaded);
+                Store(d, c, bin.list);
                 Store(d, c, bin.spare);
                 if (bin.carving.next != bin.carving.end) {
                     try {
@@ -267,21 +253,22 @@ ThreadCache* NewCache() {
 }
 
 void* TakeSlow(ThreadCache::Bin& bin, int sizeClass) {
-    if (bin.spare && bin.spare->count > 0) {
-        std::swap(bin.loaded, bin.spare);
-        return bin.loaded->blocks[--bin.loaded->count];
+    if (bin.spare.count > 0) {
+        std::swap(bin.list, bin.spare);
+        return Pop(bin.list);
     }
     Depot& d = TheDepot();
     std::lock_guard<HeapLock> hold(d.lock);
     TakeEndedCaches(d);
-    if (Magazine* m = Pop(d.full[sizeClass])) {
-        Store(d, sizeClass, bin.loaded);
-        bin.loaded = m;
-        return m->blocks[--m->count];
+    std::vector<FreeList>& full = d.full[sizeClass];
+    if (!full.empty()) {
+        bin.list = full.back();
+        full.pop_back();
+        return Pop(bin.list);
     }
-    if (void* p = d.loose[sizeClass]) {
-        d.loose[sizeClass] = NextOf(p);
-        return p;
+    if (d.loose[sizeClass].count > 0) {
+        std::swap(bin.list, d.loose[sizeClass]);
+        return Pop(bin.list);
     }
     std::vector<Carving>& carvings = d.carvings[sizeClass];
     if (!carvings.empty()) {
@@ -294,34 +281,23 @@ void* TakeSlow(ThreadCache::Bin& bin, int sizeClass) {
     return Carve(bin.carving, sizeClass);
 }
 
-void FreeSlow(ThreadCache* cache, void* p, int sizeClass) {
-    if (cache) {
-        ThreadCache::Bin& bin = cache->bins[sizeClass];
-        if (bin.loaded && bin.spare && bin.spare->count < kMagazineBlocks) {
-            std::swap(bin.loaded, bin.spare);
-            bin.loaded->blocks[bin.loaded->count++] = p;
-            return;
-        }
+void ListFull(ThreadCache::Bin& bin, int sizeClass) {
+    if (bin.spare.count > 0) {
         Depot& d = TheDepot();
         std::lock_guard<HeapLock> hold(d.lock);
-        if (Magazine* m = EmptyMagazine(d)) {
-            // The full spare goes to the depot; the full loaded one becomes the spare.
-            if (bin.loaded) {
-                Store(d, sizeClass, bin.spare);
-                bin.spare = bin.loaded;
-            }
-            bin.loaded = m;
-            m->blocks[m->count++] = p;
-            return;
-        }
-        SetNext(p, d.loose[sizeClass]);
-        d.loose[sizeClass] = p;
-        return;
+        Store(d, sizeClass, bin.spare);
     }
+    std::swap(bin.list, bin.spare);
+}
+
+void FreeWithoutCache(void* p, int sizeClass) {
     Depot& d = TheDepot();
     std::lock_guard<HeapLock> hold(d.lock);
-    SetNext(p, d.loose[sizeClass]);
-    d.loose[sizeClass] = p;
+    FreeList& loose = d.loose[sizeClass];
+    SetNext(p, loose.head);
+    if (loose.count == 0) loose.tail = p;
+    loose.head = p;
+    ++loose.count;
 }
 
 size_t SmallRequested(const void* p) {

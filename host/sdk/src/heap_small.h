@@ -16,12 +16,10 @@
 // out of 64 KiB pages that one reserved region holds. A block has no header: its page says its
 // class and keeps a state byte for it (free, or how far its request falls short of the class),
 // so a pointer is checked exactly, a block freed twice is caught, and a freed block's request
-// leaves the counts of what is live. Each thread allocates from and frees into magazines of its
-// own, arrays of free blocks by class; full and empty magazines are traded with a shared depot. A
-// magazine holds pointers, not a list linked through the blocks: taking a block reads nothing of
-// it, so a million blocks freed in any order by other threads cost no wait on memory when they are
-// taken again. The paths taken for nearly every block are here, inline; the rest is in
-// heap_small.cpp.
+// leaves the counts of what is live. Each thread takes blocks from a carving of a page it bumps
+// through and from free lists of its own, linked through the freed blocks; a thread's full lists
+// and the carvings of ended threads go to a shared depot. The paths taken for nearly every block
+// are here, inline; the rest is in heap_small.cpp.
 namespace hostheap {
 
 constexpr size_t kSmallLimit = 512;
@@ -36,13 +34,25 @@ constexpr uint8_t kFree = 0xFF;
 constexpr uint8_t kNoBlock = 0xFE;
 constexpr uint8_t kMaxSlack = 16;
 
-// Free blocks a magazine holds: enough that trading one with the depot, under its lock, is rare.
-constexpr uint32_t kMagazineBlocks = 1024;
-// How many requests ahead a block is fetched into the cache.
-constexpr uint32_t kPrefetchAhead = 16;
+// Free blocks of a class a thread keeps in each of its two lists, by bytes: enough that trading a
+// list with the depot, under its lock, is rare; few enough that a thread holds little.
+constexpr size_t kListBytes = size_t(128) << 10;
+
+// The class of every request size by its count of 16-byte granules, and the blocks a thread's
+// list of each class holds before it is traded: looked up, not computed, on every request.
+struct ClassTables {
+    uint8_t classOfGranules[kClassCount + 1];
+    uint32_t listLimit[kClassCount + 1];
+    constexpr ClassTables() : classOfGranules(), listLimit() {
+        for (int g = 0; g <= kClassCount; ++g) classOfGranules[g] = static_cast<uint8_t>(g ? g : 1);
+        for (int c = 1; c <= kClassCount; ++c)
+            listLimit[c] = static_cast<uint32_t>(kListBytes / (static_cast<size_t>(c) * kGranule));
+    }
+};
+constexpr ClassTables kClassTables;
 
 inline int ClassOf(size_t size) {
-    return static_cast<int>((size + kGranule - 1) / kGranule) | (size == 0);
+    return kClassTables.classOfGranules[(size + kGranule - 1) / kGranule];
 }
 constexpr size_t ClassBytes(int sizeClass) {
     return static_cast<size_t>(sizeClass) * kGranule;
@@ -73,15 +83,24 @@ struct Carving {
     char* end = nullptr;
 };
 
-// Free blocks of one class; magazines in the depot are linked through `next`.
-struct Magazine {
-    Magazine* next = nullptr;
+// Free blocks of one class, linked through their first bytes, the last freed first.
+struct FreeList {
+    void* head = nullptr;
+    void* tail = nullptr;  // the first freed, while count > 0
     uint32_t count = 0;
-    void* blocks[kMagazineBlocks];
 };
 
-// One thread's free blocks, by class: a loaded magazine that blocks are taken from and freed
-// into, and a spare, full or empty, swapped in when the loaded one runs out or fills.
+inline void* NextOf(const void* block) {
+    void* next;
+    std::memcpy(&next, block, sizeof next);
+    return next;
+}
+inline void SetNext(void* block, void* next) {
+    std::memcpy(block, &next, sizeof next);
+}
+
+// One thread's free blocks, by class: a list that blocks are taken from and freed into, and a
+// spare, full or empty, swapped in when the first runs out or fills.
 class ThreadCache {
 public:
     // The blocks this thread made live less those it freed, and the bytes asked for them; the
@@ -91,8 +110,8 @@ public:
     std::atomic<size_t> liveBlocks{0};
     std::atomic<size_t> liveBytes{0};
     struct Bin {
-        Magazine* loaded = nullptr;
-        Magazine* spare = nullptr;
+        FreeList list;
+        FreeList spare;
         Carving carving;
     };
     Bin bins[kClassCount + 1];
@@ -198,11 +217,13 @@ inline std::atomic<uint8_t>& LiveStateAt(const void* p, int& sizeClass, size_t& 
     return state;
 }
 
-// A block of the class when the loaded magazine and the carving are empty: from the spare, the
-// depot or a new page; null when the region is full.
+// A block of the class when the list and the carving are empty: from the spare, the depot or
+// a new page; null when the region is full.
 void* TakeSlow(ThreadCache::Bin& bin, int sizeClass);
-// Frees a block when the loaded magazine is full or missing; cache may be null.
-void FreeSlow(ThreadCache* cache, void* p, int sizeClass);
+// Trades the bin's list, full, for the spare, giving the spare to the depot when it is full too.
+void ListFull(ThreadCache::Bin& bin, int sizeClass);
+// Frees a block of a thread with no cache, into the depot.
+void FreeWithoutCache(void* p, int sizeClass);
 
 // The live block's state: how far its request falls short of its class. Only written: a load
 // here would wait for memory that the block's user does not need yet.
@@ -210,21 +231,30 @@ inline void MarkLive(void* p, int sizeClass, size_t size) {
     StateOf(p).store(static_cast<uint8_t>(ClassBytes(sizeClass) - size), std::memory_order_relaxed);
 }
 
-// A block for size bytes (at most kSmallLimit) from the loaded magazine or the carving, or null
-// when both are empty: the path nearly every request takes.
-inline void* SmallAllocFast(ThreadCache* cache, size_t size) {
+// The first block of a list. A block written to after it was freed, whose link no longer leads
+// into the heap's pages, stops the process.
+inline void* Pop(FreeList& list) {
+    void* p = list.head;
+    void* next = NextOf(p);
+    if (--list.count != 0 &&
+        (!InPageInUse(next) || reinterpret_cast<uintptr_t>(next) % kGranule != 0))
+        Corrupt("a freed block written to", p);
+    list.head = next;
+    return p;
+}
+
+// A block for size bytes (at most kSmallLimit) from the list or the carving, or null when both
+// are empty: the path nearly every request takes.
+#ifdef __GNUC__
+__attribute__((always_inline))
+#endif
+inline void*
+SmallAllocFast(ThreadCache* cache, size_t size) {
     const int sizeClass = ClassOf(size);
     ThreadCache::Bin& bin = cache->bins[sizeClass];
     void* p;
-    if (Magazine* m = bin.loaded; m && m->count > 0) {
-        p = m->blocks[--m->count];
-        // The block the next request gets, and its state byte, are on their way while this one
-        // is used: blocks freed by other threads lie anywhere.
-        if (m->count >= kPrefetchAhead) {
-            void* ahead = m->blocks[m->count - kPrefetchAhead];
-            _mm_prefetch(static_cast<const char*>(ahead), _MM_HINT_T0);
-            _mm_prefetch(reinterpret_cast<const char*>(&StateOf(ahead)), _MM_HINT_T0);
-        }
+    if (bin.list.count > 0) {
+        p = Pop(bin.list);
     } else if (bin.carving.next != bin.carving.end) {
         p = bin.carving.next;
         bin.carving.next += ClassBytes(sizeClass);
@@ -247,19 +277,23 @@ inline void* SmallAlloc(ThreadCache* cache, size_t size) {
     return p;
 }
 
-// Frees a live block of a page in use; cache may be null.
-inline void SmallFree(ThreadCache* cache, void* p) {
+// Frees a live block of a page in use into the calling thread's list; cache may be null.
+#ifdef __GNUC__
+__attribute__((always_inline))
+#endif
+inline void
+SmallFree(ThreadCache* cache, void* p) {
     int sizeClass;
     size_t requested;
     std::atomic<uint8_t>& state = LiveStateAt(p, sizeClass, requested, "a block freed twice");
     state.store(kFree, std::memory_order_relaxed);
     CountLive(cache, size_t(0) - 1, size_t(0) - requested);
-    if (cache)
-        if (Magazine* m = cache->bins[sizeClass].loaded; m && m->count < kMagazineBlocks) {
-            m->blocks[m->count++] = p;
-            return;
-        }
-    FreeSlow(cache, p, sizeClass);
+    if (!cache) return FreeWithoutCache(p, sizeClass);
+    ThreadCache::Bin& bin = cache->bins[sizeClass];
+    SetNext(p, bin.list.head);
+    if (bin.list.count == 0) bin.list.tail = p;
+    bin.list.head = p;
+    if (++bin.list.count >= kClassTables.listLimit[sizeClass]) ListFull(bin, sizeClass);
 }
 
 // The size last asked for a live block of a page in use.
@@ -269,7 +303,7 @@ size_t SmallRequested(const void* p);
 bool SmallResizeInPlace(ThreadCache* cache, void* p, size_t size);
 
 // The small blocks live across all threads and the bytes asked for them: the sums of the counts
-// every cache keeps, which cost a look at each thread's cache whatever the heap holds.
+// every cache keeps.
 void LiveSmallBlocks(size_t& blocks, size_t& bytes);
 
 }  // namespace hostheap
