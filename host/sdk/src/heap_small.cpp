@@ -20,6 +20,7 @@ namespace hostheap {
 std::atomic<char*> regionBase{nullptr};
 std::atomic<char*> regionEnd{nullptr};
 std::atomic<size_t> pagesInUse{0};
+std::atomic<uint8_t>* pageHasFree = nullptr;
 std::atomic<size_t> sharedLiveBlocks{0};
 std::atomic<size_t> sharedLiveBytes{0};
 
@@ -31,17 +32,15 @@ constexpr size_t kCommitStep = size_t(1) << 20;
 constexpr size_t kRegionSizes[] = {size_t(64) << 30, size_t(16) << 30, size_t(4) << 30,
                                    size_t(1) << 30};
 
-// What all threads share, under one lock: the region's pages, the full lists and unused
-// carvings that caches gave back, and the list of caches. Blocks that no kept list could take
-// wait in one list per class.
+// What all threads share, under one lock: the region's pages, which class each page is of and
+// whether a thread has taken it, and the list of caches.
 struct Depot {
     HeapLock lock;
     char* base = nullptr;
     size_t reserved = 0;
     size_t committed = 0;
-    std::vector<FreeList> full[kClassCount + 1];
-    FreeList loose[kClassCount + 1];
-    std::vector<Carving> carvings[kClassCount + 1];
+    uint8_t* pageClass = nullptr;
+    uint8_t* pageTaken = nullptr;
     ThreadCache* caches = nullptr;
 };
 
@@ -135,8 +134,18 @@ void ThreadEnded(ThreadCache* cache) {
 
 void ReserveRegion(Depot& d) {
     for (size_t size : kRegionSizes) {
-        char* p = ReserveAddressSpace(size);
-        if (!p) continue;
+        const size_t pages = size / kPageSize;
+        uint8_t* classes = static_cast<uint8_t*>(std::calloc(pages, 2));
+        auto* hasFree = static_cast<std::atomic<uint8_t>*>(std::calloc(pages, 1));
+        char* p = classes && hasFree ? ReserveAddressSpace(size) : nullptr;
+        if (!p) {
+            std::free(classes);
+            std::free(hasFree);
+            continue;
+        }
+        d.pageClass = classes;
+        d.pageTaken = classes + pages;
+        pageHasFree = hasFree;
         d.base = p;
         d.reserved = size;
         regionEnd.store(p + size, std::memory_order_relaxed);
@@ -145,24 +154,21 @@ void ReserveRegion(Depot& d) {
     }
 }
 
-// Appends a list to another.
-void Join(FreeList& to, const FreeList& from) {
-    if (from.count == 0) return;
-    SetNext(from.tail, to.head);
-    if (to.count == 0) to.tail = from.tail;
-    to.head = from.head;
-    to.count += from.count;
+// Where the blocks of a page of the class end.
+char* PageEnd(size_t page, int sizeClass) {
+    return regionBase.load(std::memory_order_relaxed) + page * kPageSize + kFirstBlock +
+           BlocksPerPage(sizeClass) * ClassBytes(sizeClass);
 }
 
-// Keeps a list of the class in the depot. Under the lock.
-void Store(Depot& d, int sizeClass, FreeList& list) {
-    if (list.count == 0) return;
-    try {
-        d.full[sizeClass].push_back(list);
-    } catch (const std::bad_alloc&) {
-        Join(d.loose[sizeClass], list);
-    }
-    list = FreeList();
+// Gives the carving's page back. A page searched to its end holds free blocks only where a
+// free since has marked it so; one left before (by a thread that ended) is marked at once.
+// Under the lock.
+void GiveBack(Depot& d, int sizeClass, Carving& carving) {
+    if (carving.page == kNoPage) return;
+    d.pageTaken[carving.page] = 0;
+    if (carving.next != carving.end || carving.scan != PageEnd(carving.page, sizeClass))
+        pageHasFree[carving.page].store(1, std::memory_order_release);
+    carving = Carving();
 }
 
 // Gives every cache whose thread has ended back to the depot. Under the lock.
@@ -172,16 +178,7 @@ void TakeEndedCaches(Depot& d) {
         ThreadCache* next = cache->next;
         if (cache->ended.load(std::memory_order_acquire)) {
             for (int c = 1; c <= kClassCount; ++c) {
-                ThreadCache::Bin& bin = cache->bins[c];
-                Store(d, c, bin.list);
-                Store(d, c, bin.spare);
-                if (bin.carving.next != bin.carving.end) {
-                    try {
-                        d.carvings[c].push_back(bin.carving);
-                    } catch (const std::bad_alloc&) {
-                        // The carving stays out of use; nothing is corrupted.
-                    }
-                }
+                GiveBack(d, c, cache->bins[c].carving);
             }
             sharedLiveBlocks.fetch_add(cache->liveBlocks.load(std::memory_order_relaxed),
                                        std::memory_order_relaxed);
@@ -217,15 +214,49 @@ Carving NewPage(Depot& d, int sizeClass) {
                             granule / static_cast<size_t>(sizeClass) < blocks;
         new (page + g) std::atomic<uint8_t>(starts ? kFree : kNoBlock);
     }
+    d.pageClass[index] = static_cast<uint8_t>(sizeClass);
+    d.pageTaken[index] = 1;
     pagesInUse.store(index + 1, std::memory_order_release);
     char* first = page + kFirstBlock;
-    return {first, first + blocks * ClassBytes(sizeClass)};
+    char* end = first + blocks * ClassBytes(sizeClass);
+    return {first, end, end, index};
 }
 
-void* Carve(Carving& carving, int sizeClass) {
-    void* p = carving.next;
-    carving.next += ClassBytes(sizeClass);
-    return p;
+// The lowest page of the class that holds free blocks and that no thread has taken, taken for
+// the carving, searched from its first block; false when there is none. Under the lock.
+bool TakeFreePage(Depot& d, int sizeClass, Carving& carving) {
+    const size_t pages = pagesInUse.load(std::memory_order_relaxed);
+    for (size_t i = 0; i < pages; ++i) {
+        if (!pageHasFree[i].load(std::memory_order_relaxed) || d.pageClass[i] != sizeClass ||
+            d.pageTaken[i])
+            continue;
+        // Cleared before the search: a block freed from now on sets it again.
+        if (!pageHasFree[i].exchange(0, std::memory_order_acq_rel)) continue;
+        d.pageTaken[i] = 1;
+        char* first = d.base + i * kPageSize + kFirstBlock;
+        carving = {first, first, first, i};
+        return true;
+    }
+    return false;
+}
+
+// Finds the next run of free blocks of the carving's page after its search point: true with the
+// run in the carving, false when the page has no more.
+bool NextRun(Carving& carving, int sizeClass) {
+    const size_t step = ClassBytes(sizeClass);
+    char* const pageEnd = PageEnd(carving.page, sizeClass);
+    char* p = carving.scan;
+    while (p < pageEnd && StateOf(p).load(std::memory_order_acquire) != kFree) p += step;
+    if (p == pageEnd) {
+        carving.scan = pageEnd;
+        return false;
+    }
+    char* end = p + step;
+    while (end < pageEnd && StateOf(end).load(std::memory_order_acquire) == kFree) end += step;
+    carving.next = p;
+    carving.end = end;
+    carving.scan = end;
+    return true;
 }
 
 }  // namespace
@@ -253,51 +284,24 @@ ThreadCache* NewCache() {
 }
 
 void* TakeSlow(ThreadCache::Bin& bin, int sizeClass) {
-    if (bin.spare.count > 0) {
-        std::swap(bin.list, bin.spare);
-        return Pop(bin.list);
-    }
+    Carving& carving = bin.carving;
     Depot& d = TheDepot();
-    std::lock_guard<HeapLock> hold(d.lock);
-    TakeEndedCaches(d);
-    std::vector<FreeList>& full = d.full[sizeClass];
-    if (!full.empty()) {
-        bin.list = full.back();
-        full.pop_back();
-        return Pop(bin.list);
-    }
-    if (d.loose[sizeClass].count > 0) {
-        std::swap(bin.list, d.loose[sizeClass]);
-        return Pop(bin.list);
-    }
-    std::vector<Carving>& carvings = d.carvings[sizeClass];
-    if (!carvings.empty()) {
-        bin.carving = carvings.back();
-        carvings.pop_back();
-    } else {
-        bin.carving = NewPage(d, sizeClass);
-        if (!bin.carving.next) return nullptr;
-    }
-    return Carve(bin.carving, sizeClass);
-}
-
-void ListFull(ThreadCache::Bin& bin, int sizeClass) {
-    if (bin.spare.count > 0) {
-        Depot& d = TheDepot();
+    for (;;) {
+        if (carving.page != kNoPage && NextRun(carving, sizeClass)) break;
         std::lock_guard<HeapLock> hold(d.lock);
-        Store(d, sizeClass, bin.spare);
+        TakeEndedCaches(d);
+        GiveBack(d, sizeClass, carving);
+        if (TakeFreePage(d, sizeClass, carving)) continue;
+        carving = NewPage(d, sizeClass);
+        if (!carving.next) {
+            carving = Carving();
+            return nullptr;
+        }
+        break;
     }
-    std::swap(bin.list, bin.spare);
-}
-
-void FreeWithoutCache(void* p, int sizeClass) {
-    Depot& d = TheDepot();
-    std::lock_guard<HeapLock> hold(d.lock);
-    FreeList& loose = d.loose[sizeClass];
-    SetNext(p, loose.head);
-    if (loose.count == 0) loose.tail = p;
-    loose.head = p;
-    ++loose.count;
+    void* p = carving.next;
+    carving.next += ClassBytes(sizeClass);
+    return p;
 }
 
 size_t SmallRequested(const void* p) {

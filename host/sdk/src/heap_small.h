@@ -16,10 +16,11 @@
 // out of 64 KiB pages that one reserved region holds. A block has no header: its page says its
 // class and keeps a state byte for it (free, or how far its request falls short of the class),
 // so a pointer is checked exactly, a block freed twice is caught, and a freed block's request
-// leaves the counts of what is live. Each thread takes blocks from a carving of a page it bumps
-// through and from free lists of its own, linked through the freed blocks; a thread's full lists
-// and the carvings of ended threads go to a shared depot. The paths taken for nearly every block
-// are here, inline; the rest is in heap_small.cpp.
+// leaves the counts of what is live. The state bytes are also the record of what is free: a
+// free marks its block's byte, and its page as holding free blocks. Each thread bumps through
+// runs of free blocks of a page it has taken for the class, found from the state bytes, then
+// takes the lowest page of the class that holds free blocks, or a new one. The paths taken for
+// nearly every block are here, inline; the rest is in heap_small.cpp.
 namespace hostheap {
 
 constexpr size_t kSmallLimit = 512;
@@ -34,19 +35,12 @@ constexpr uint8_t kFree = 0xFF;
 constexpr uint8_t kNoBlock = 0xFE;
 constexpr uint8_t kMaxSlack = 16;
 
-// Free blocks of a class a thread keeps in each of its two lists, by bytes: enough that trading a
-// list with the depot, under its lock, is rare; few enough that a thread holds little.
-constexpr size_t kListBytes = size_t(128) << 10;
-
-// The class of every request size by its count of 16-byte granules, and the blocks a thread's
-// list of each class holds before it is traded: looked up, not computed, on every request.
+// The class of every request size by its count of 16-byte granules: looked up, not computed, on
+// every request.
 struct ClassTables {
     uint8_t classOfGranules[kClassCount + 1];
-    uint32_t listLimit[kClassCount + 1];
-    constexpr ClassTables() : classOfGranules(), listLimit() {
+    constexpr ClassTables() : classOfGranules() {
         for (int g = 0; g <= kClassCount; ++g) classOfGranules[g] = static_cast<uint8_t>(g ? g : 1);
-        for (int c = 1; c <= kClassCount; ++c)
-            listLimit[c] = static_cast<uint32_t>(kListBytes / (static_cast<size_t>(c) * kGranule));
     }
 };
 constexpr ClassTables kClassTables;
@@ -77,30 +71,18 @@ constexpr size_t BlocksPerPage(int sizeClass) {
     return (kPageSize - kFirstBlock) / ClassBytes(sizeClass);
 }
 
-// A run of a page's blocks that no one has used yet.
+constexpr size_t kNoPage = ~size_t(0);
+
+// A thread's part of a page it has taken for a class: the run of free blocks it bumps through,
+// and where the search for the next run goes on.
 struct Carving {
     char* next = nullptr;
     char* end = nullptr;
+    char* scan = nullptr;
+    size_t page = kNoPage;  // index in the region
 };
 
-// Free blocks of one class, linked through their first bytes, the last freed first.
-struct FreeList {
-    void* head = nullptr;
-    void* tail = nullptr;  // the first freed, while count > 0
-    uint32_t count = 0;
-};
-
-inline void* NextOf(const void* block) {
-    void* next;
-    std::memcpy(&next, block, sizeof next);
-    return next;
-}
-inline void SetNext(void* block, void* next) {
-    std::memcpy(block, &next, sizeof next);
-}
-
-// One thread's free blocks, by class: a list that blocks are taken from and freed into, and a
-// spare, full or empty, swapped in when the first runs out or fills.
+// One thread's carvings, by class, and its counts.
 class ThreadCache {
 public:
     // The blocks this thread made live less those it freed, and the bytes asked for them; the
@@ -110,12 +92,10 @@ public:
     std::atomic<size_t> liveBlocks{0};
     std::atomic<size_t> liveBytes{0};
     struct Bin {
-        FreeList list;
-        FreeList spare;
         Carving carving;
     };
     Bin bins[kClassCount + 1];
-    // Set when the thread has ended; the cache then waits for another thread to take its blocks.
+    // Set when the thread has ended; its pages then wait to be given back.
     std::atomic<bool> ended{false};
     ThreadCache* prev = nullptr;
     ThreadCache* next = nullptr;
@@ -125,6 +105,9 @@ public:
 extern std::atomic<char*> regionBase;
 extern std::atomic<char*> regionEnd;
 extern std::atomic<size_t> pagesInUse;
+// A byte per page of the region, set when a block of the page is freed: the page is then
+// searched for free blocks when it is next taken.
+extern std::atomic<uint8_t>* pageHasFree;
 
 // What the caches of ended threads had counted, and what was freed or resized with no cache.
 extern std::atomic<size_t> sharedLiveBlocks;
@@ -217,13 +200,9 @@ inline std::atomic<uint8_t>& LiveStateAt(const void* p, int& sizeClass, size_t& 
     return state;
 }
 
-// A block of the class when the list and the carving are empty: from the spare, the depot or
-// a new page; null when the region is full.
+// A block of the class when the carving's run is used up: from the next run of its page, or of
+// another page; null when the region is full.
 void* TakeSlow(ThreadCache::Bin& bin, int sizeClass);
-// Trades the bin's list, full, for the spare, giving the spare to the depot when it is full too.
-void ListFull(ThreadCache::Bin& bin, int sizeClass);
-// Frees a block of a thread with no cache, into the depot.
-void FreeWithoutCache(void* p, int sizeClass);
 
 // The live block's state: how far its request falls short of its class. Only written: a load
 // here would wait for memory that the block's user does not need yet.
@@ -231,20 +210,8 @@ inline void MarkLive(void* p, int sizeClass, size_t size) {
     StateOf(p).store(static_cast<uint8_t>(ClassBytes(sizeClass) - size), std::memory_order_relaxed);
 }
 
-// The first block of a list. A block written to after it was freed, whose link no longer leads
-// into the heap's pages, stops the process.
-inline void* Pop(FreeList& list) {
-    void* p = list.head;
-    void* next = NextOf(p);
-    if (--list.count != 0 &&
-        (!InPageInUse(next) || reinterpret_cast<uintptr_t>(next) % kGranule != 0))
-        Corrupt("a freed block written to", p);
-    list.head = next;
-    return p;
-}
-
-// A block for size bytes (at most kSmallLimit) from the list or the carving, or null when both
-// are empty: the path nearly every request takes.
+// A block for size bytes (at most kSmallLimit) from the carving's run, or null when it is used
+// up: the path nearly every request takes.
 #ifdef __GNUC__
 __attribute__((always_inline))
 #endif
@@ -252,15 +219,9 @@ inline void*
 SmallAllocFast(ThreadCache* cache, size_t size) {
     const int sizeClass = ClassOf(size);
     ThreadCache::Bin& bin = cache->bins[sizeClass];
-    void* p;
-    if (bin.list.count > 0) {
-        p = Pop(bin.list);
-    } else if (bin.carving.next != bin.carving.end) {
-        p = bin.carving.next;
-        bin.carving.next += ClassBytes(sizeClass);
-    } else {
-        return nullptr;
-    }
+    if (bin.carving.next == bin.carving.end) return nullptr;
+    void* p = bin.carving.next;
+    bin.carving.next += ClassBytes(sizeClass);
     MarkLive(p, sizeClass, size);
     CountLive(cache, 1, size);
     return p;
@@ -277,7 +238,8 @@ inline void* SmallAlloc(ThreadCache* cache, size_t size) {
     return p;
 }
 
-// Frees a live block of a page in use into the calling thread's list; cache may be null.
+// Frees a live block of a page in use; cache may be null. The block just taken from the thread's
+// run goes back to it, so that a block freed at once serves the next request.
 #ifdef __GNUC__
 __attribute__((always_inline))
 #endif
@@ -286,14 +248,20 @@ SmallFree(ThreadCache* cache, void* p) {
     int sizeClass;
     size_t requested;
     std::atomic<uint8_t>& state = LiveStateAt(p, sizeClass, requested, "a block freed twice");
-    state.store(kFree, std::memory_order_relaxed);
+    state.store(kFree, std::memory_order_release);
     CountLive(cache, size_t(0) - 1, size_t(0) - requested);
-    if (!cache) return FreeWithoutCache(p, sizeClass);
-    ThreadCache::Bin& bin = cache->bins[sizeClass];
-    SetNext(p, bin.list.head);
-    if (bin.list.count == 0) bin.list.tail = p;
-    bin.list.head = p;
-    if (++bin.list.count >= kClassTables.listLimit[sizeClass]) ListFull(bin, sizeClass);
+    char* block = static_cast<char*>(p);
+    if (cache) {
+        Carving& carving = cache->bins[sizeClass].carving;
+        if (block + ClassBytes(sizeClass) == carving.next) {
+            carving.next = block;
+            return;
+        }
+    }
+    std::atomic<uint8_t>& hasFree =
+        pageHasFree[static_cast<size_t>(block - regionBase.load(std::memory_order_relaxed)) /
+                    kPageSize];
+    if (!hasFree.load(std::memory_order_relaxed)) hasFree.store(1, std::memory_order_release);
 }
 
 // The size last asked for a live block of a page in use.
