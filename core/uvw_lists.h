@@ -17,12 +17,16 @@ template <class Use>
 void UseAndReleaseFaces(Tab<UVWFace>& faces, int threads, Use use) {
     const UVWFace* records = faces.Count() > 0 ? faces.Addr(0) : nullptr;
     ForEachChunk(faces.Count(), threads, [&](int first, int last) {
+        // Copies of the chunk's own: what the closure holds is read again after every free,
+        // which the compiler cannot see into.
+        const UVWFace* const at = records;
+        const Use useRecord = use;
         for (int j = first; j < last; ++j) {
             if (j + kIndicesAhead < last)
-                _mm_prefetch(reinterpret_cast<const char*>(records[j + kIndicesAhead].indices),
+                _mm_prefetch(reinterpret_cast<const char*>(at[j + kIndicesAhead].indices),
                              _MM_HINT_T0);
-            use(j, records[j]);
-            FreeUVWIndices(records[j].indices);
+            useRecord(j, at[j]);
+            FreeUVWIndices(at[j].indices);
         }
     });
     faces.Init();

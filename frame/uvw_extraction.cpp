@@ -128,19 +128,24 @@ UVWExtraction FillLists(Tab<Point3>& uvws, Tab<UVWFace>& faces, const FrameSpace
     UVWFace* records = faces.Addr(0);
     std::atomic<bool> outOfMemory{false};
     ForEachChunk(nf, threads, [&](int begin, int end) {
+        // Copies of the chunk's own: what the closure holds is read again after every
+        // allocation, which the compiler cannot see into.
+        UVWFace* const at = records;
+        const DescribeFace describeFace = describe;
+        const CopyCorners copyCorners = corners;
         int j = begin;
         for (; j < end && !outOfMemory.load(std::memory_order_relaxed); ++j) {
-            UVWFace& record = records[j];
-            describe(j, record);
+            UVWFace& record = at[j];
+            describeFace(j, record);
             record.indices = AllocUVWIndices(record.degree);
             if (!record.indices && record.degree > 0) {
                 outOfMemory.store(true, std::memory_order_relaxed);
                 break;
             }
-            corners(j, record.indices);
+            copyCorners(j, record.indices);
         }
         // Records not filled hold no array, so that the release frees each array once.
-        for (; j < end; ++j) records[j].indices = nullptr;
+        for (; j < end; ++j) at[j].indices = nullptr;
     });
     if (!outOfMemory.load()) return UVWExtraction::Filled;
     // The caller's lists go back as they came, empty.
@@ -151,43 +156,47 @@ UVWExtraction FillLists(Tab<Point3>& uvws, Tab<UVWFace>& faces, const FrameSpace
 
 UVWExtraction FillFromPoly(MNMesh& mm, const FrameSpace& space, Tab<Point3>& uvws,
                            Tab<UVWFace>& faces) {
+    const MNFace* const polygons = mm.f;
     return FillLists(
         uvws, faces, space, mm.numv, mm.numf, mm.v ? &mm.v->p : nullptr, sizeof(MNVert),
-        [&](int j, UVWFace& r) {
-            r.degree = mm.F(j)->deg;
-            r.matID = mm.F(j)->material;
+        [polygons](int j, UVWFace& r) {
+            r.degree = polygons[j].deg;
+            r.matID = polygons[j].material;
         },
-        [&](int j, int* out) {
-            const MNFace& f = *mm.F(j);
-            for (int c = 0; c < f.deg; ++c) out[c] = f.vtx[c];
+        [polygons](int j, int* out) {
+            const MNFace& f = polygons[j];
+            const int* from = f.vtx;
+            for (int c = 0, n = f.deg; c < n; ++c) out[c] = from[c];
         });
 }
 
 // Every patch gives four corners: a triangular one gives whatever its fourth slot holds.
 UVWExtraction FillFromPatch(PatchMesh& pm, const FrameSpace& space, Tab<Point3>& uvws,
                             Tab<UVWFace>& faces) {
+    const Patch* const patches = pm.patches;
     return FillLists(
         uvws, faces, space, pm.numVerts, pm.numPatches, pm.verts ? &pm.verts->p : nullptr,
         sizeof(PatchVert),
-        [&](int j, UVWFace& r) {
+        [patches](int j, UVWFace& r) {
             r.degree = 4;
-            r.matID = pm.patches[j].getMatID();
+            r.matID = patches[j].getMatID();
         },
-        [&](int j, int* out) {
-            for (int c = 0; c < 4; ++c) out[c] = pm.patches[j].v[c];
+        [patches](int j, int* out) {
+            for (int c = 0; c < 4; ++c) out[c] = patches[j].v[c];
         });
 }
 
 UVWExtraction FillFromTri(Mesh& mesh, const FrameSpace& space, Tab<Point3>& uvws,
                           Tab<UVWFace>& faces) {
+    const Face* const triangles = mesh.faces;
     return FillLists(
         uvws, faces, space, mesh.numVerts, mesh.numFaces, mesh.verts, sizeof(Point3),
-        [&](int j, UVWFace& r) {
+        [triangles](int j, UVWFace& r) {
             r.degree = 3;
-            r.matID = mesh.faces[j].getMatID();
+            r.matID = triangles[j].getMatID();
         },
-        [&](int j, int* out) {
-            for (int c = 0; c < 3; ++c) out[c] = static_cast<int>(mesh.faces[j].v[c]);
+        [triangles](int j, int* out) {
+            for (int c = 0; c < 3; ++c) out[c] = static_cast<int>(triangles[j].v[c]);
         });
 }
 

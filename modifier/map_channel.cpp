@@ -130,11 +130,15 @@ bool WritePoly(MNMesh& mesh, int channel, const Tab<Point3>& uvws, Tab<UVWFace>&
     MNMap* map = mesh.M(channel);
     map->ClearFlag(MN_DEAD);
     WriteVertices(uvws, map->v, threads, [](UVVert& v, const Point3& uvw) { v = uvw; });
-    UseAndReleaseFaces(faces, threads, [map](int j, const UVWFace& record) {
-        MNMapFace* f = map->F(j);
-        f->SetAlloc(record.degree);  // room made when the map was sized
-        f->deg = record.degree;
-        for (int k = 0; k < record.degree; ++k) f->tv[k] = record.indices[k];
+    MNMapFace* const mapFaces = map->F(0);
+    UseAndReleaseFaces(faces, threads, [mapFaces](int j, const UVWFace& record) {
+        MNMapFace& f = mapFaces[j];
+        const int degree = record.degree;
+        f.SetAlloc(degree);  // room made when the map was sized
+        f.deg = degree;
+        int* const to = f.tv;
+        const int* const from = record.indices;
+        for (int k = 0; k < degree; ++k) to[k] = from[k];
     });
     return true;
 }

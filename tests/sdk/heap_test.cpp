@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "hostsdk/tab.h"
@@ -108,25 +110,40 @@ TEST(HostHeap, FreedSmallBlocksAreReused) {
     HostFree(b);
 }
 
-// A freed block waits for the next request of its own size class, whatever else is freed
-// beside it, and never serves a request of another class.
+// Freed blocks serve later requests of their own size class, whatever else is freed beside
+// them, and never a request of another class: once the rest of the page a thread is working
+// through is used up, the freed blocks come back.
 TEST(HostHeap, FreedSmallBlocksGoBackToTheirOwnSizeClass) {
     const size_t sizes[] = {8, 40, 200, 500, 40, 8};
-    void* first[6];
-    for (int i = 0; i < 6; ++i) first[i] = HostMalloc(sizes[i]);
-    for (void* p : first) HostFree(p);
-    void* again[6];
-    for (int i = 5; i >= 0; --i) again[i] = HostMalloc(sizes[i]);
+    constexpr size_t kPage = size_t(64) << 10;
+    std::vector<void*> first[6], again[6];
     for (int i = 0; i < 6; ++i) {
-        bool reused = false;
-        for (int k = 0; k < 6; ++k)
-            if (again[i] == first[k]) {
-                reused = true;
-                EXPECT_EQ((sizes[i] + 15) / 16, (sizes[k] + 15) / 16) << "a block of another class";
-            }
-        EXPECT_TRUE(reused) << sizes[i];
+        // Three pages' worth of blocks of the class.
+        const size_t count = 3 * kPage / ((sizes[i] + 15) / 16 * 16);
+        for (size_t n = 0; n < count; ++n) first[i].push_back(HostMalloc(sizes[i]));
     }
-    for (void* p : again) HostFree(p);
+    for (const std::vector<void*>& blocks : first)
+        for (void* p : blocks) HostFree(p);
+    for (int i = 5; i >= 0; --i)
+        for (size_t n = 0; n < first[i].size(); ++n) again[i].push_back(HostMalloc(sizes[i]));
+
+    std::vector<std::pair<void*, size_t>> freed;
+    for (int i = 0; i < 6; ++i)
+        for (void* p : first[i]) freed.push_back({p, (sizes[i] + 15) / 16});
+    std::sort(freed.begin(), freed.end());
+    for (int i = 0; i < 6; ++i) {
+        size_t reused = 0;
+        for (void* p : again[i]) {
+            auto at = std::lower_bound(freed.begin(), freed.end(), std::make_pair(p, size_t(0)));
+            if (at == freed.end() || at->first != p) continue;
+            ++reused;
+            EXPECT_EQ(at->second, (sizes[i] + 15) / 16) << "a block of another class";
+        }
+        // At most the rest of one page is new.
+        EXPECT_GE(reused, again[i].size() / 2) << sizes[i];
+    }
+    for (const std::vector<void*>& blocks : again)
+        for (void* p : blocks) HostFree(p);
 }
 
 // A mesh evaluated again asks for the same big arrays: a freed one serves the next request it

@@ -20,6 +20,7 @@ namespace hostheap {
 std::atomic<char*> regionBase{nullptr};
 std::atomic<char*> regionEnd{nullptr};
 std::atomic<size_t> pagesInUse{0};
+std::atomic<uint8_t>* pageHasFree = nullptr;
 std::atomic<size_t> sharedLiveBlocks{0};
 std::atomic<size_t> sharedLiveBytes{0};
 
@@ -31,18 +32,15 @@ constexpr size_t kCommitStep = size_t(1) << 20;
 constexpr size_t kRegionSizes[] = {size_t(64) << 30, size_t(16) << 30, size_t(4) << 30,
                                    size_t(1) << 30};
 
-// What all threads share, under one lock: the region's pages, the magazines and unused carvings
-// that caches gave back, and the list of caches. Blocks that no magazine could take wait in a
-// list linked through their first bytes.
+// What all threads share, under one lock: the region's pages, which class each page is of and
+// whether a thread has taken it, and the list of caches.
 struct Depot {
     HeapLock lock;
     char* base = nullptr;
     size_t reserved = 0;
     size_t committed = 0;
-    Magazine* full[kClassCount + 1] = {};
-    Magazine* empty = nullptr;
-    void* loose[kClassCount + 1] = {};
-    std::vector<Carving> carvings[kClassCount + 1];
+    uint8_t* pageClass = nullptr;
+    uint8_t* pageTaken = nullptr;
     ThreadCache* caches = nullptr;
 };
 
@@ -136,8 +134,18 @@ void ThreadEnded(ThreadCache* cache) {
 
 void ReserveRegion(Depot& d) {
     for (size_t size : kRegionSizes) {
-        char* p = ReserveAddressSpace(size);
-        if (!p) continue;
+        const size_t pages = size / kPageSize;
+        uint8_t* classes = static_cast<uint8_t*>(std::calloc(pages, 2));
+        auto* hasFree = static_cast<std::atomic<uint8_t>*>(std::calloc(pages, 1));
+        char* p = classes && hasFree ? ReserveAddressSpace(size) : nullptr;
+        if (!p) {
+            std::free(classes);
+            std::free(hasFree);
+            continue;
+        }
+        d.pageClass = classes;
+        d.pageTaken = classes + pages;
+        pageHasFree = hasFree;
         d.base = p;
         d.reserved = size;
         regionEnd.store(p + size, std::memory_order_relaxed);
@@ -146,37 +154,21 @@ void ReserveRegion(Depot& d) {
     }
 }
 
-void* NextOf(void* block) {
-    void* next;
-    std::memcpy(&next, block, sizeof next);
-    return next;
-}
-void SetNext(void* block, void* next) {
-    std::memcpy(block, &next, sizeof next);
+// Where the blocks of a page of the class end.
+char* PageEnd(size_t page, int sizeClass) {
+    return regionBase.load(std::memory_order_relaxed) + page * kPageSize + kFirstBlock +
+           BlocksPerPage(sizeClass) * ClassBytes(sizeClass);
 }
 
-void Push(Magazine*& stack, Magazine* m) {
-    m->next = stack;
-    stack = m;
-}
-Magazine* Pop(Magazine*& stack) {
-    Magazine* m = stack;
-    if (m) stack = m->next;
-    return m;
-}
-
-// Keeps a magazine of the class in the depot, full or empty by what it holds. Under the lock.
-void Store(Depot& d, int sizeClass, Magazine* m) {
-    if (!m) return;
-    Push(m->count > 0 ? d.full[sizeClass] : d.empty, m);
-}
-
-// An empty magazine: the depot's, or a new one; null when the system has no memory for one.
+// Gives the carving's page back. A page searched to its end holds free blocks only where a
+// free since has marked it so; one left before (by a thread that ended) is marked at once.
 // Under the lock.
-Magazine* EmptyMagazine(Depot& d) {
-    if (Magazine* m = Pop(d.empty)) return m;
-    void* storage = std::malloc(sizeof(Magazine));
-    return storage ? new (storage) Magazine : nullptr;
+void GiveBack(Depot& d, int sizeClass, Carving& carving) {
+    if (carving.page == kNoPage) return;
+    d.pageTaken[carving.page] = 0;
+    if (carving.next != carving.end || carving.scan != PageEnd(carving.page, sizeClass))
+        pageHasFree[carving.page].store(1, std::memory_order_release);
+    carving = Carving();
 }
 
 // Gives every cache whose thread has ended back to the depot. Under the lock.
@@ -186,16 +178,7 @@ void TakeEndedCaches(Depot& d) {
         ThreadCache* next = cache->next;
         if (cache->ended.load(std::memory_order_acquire)) {
             for (int c = 1; c <= kClassCount; ++c) {
-                ThreadCache::Bin& bin = cache->bins[c];
-                Store(d, c, bin.loaded);
-                Store(d, c, bin.spare);
-                if (bin.carving.next != bin.carving.end) {
-                    try {
-                        d.carvings[c].push_back(bin.carving);
-                    } catch (const std::bad_alloc&) {
-                        // The carving stays out of use; nothing is corrupted.
-                    }
-                }
+                GiveBack(d, c, cache->bins[c].carving);
             }
             sharedLiveBlocks.fetch_add(cache->liveBlocks.load(std::memory_order_relaxed),
                                        std::memory_order_relaxed);
@@ -231,15 +214,49 @@ Carving NewPage(Depot& d, int sizeClass) {
                             granule / static_cast<size_t>(sizeClass) < blocks;
         new (page + g) std::atomic<uint8_t>(starts ? kFree : kNoBlock);
     }
+    d.pageClass[index] = static_cast<uint8_t>(sizeClass);
+    d.pageTaken[index] = 1;
     pagesInUse.store(index + 1, std::memory_order_release);
     char* first = page + kFirstBlock;
-    return {first, first + blocks * ClassBytes(sizeClass)};
+    char* end = first + blocks * ClassBytes(sizeClass);
+    return {first, end, end, index};
 }
 
-void* Carve(Carving& carving, int sizeClass) {
-    void* p = carving.next;
-    carving.next += ClassBytes(sizeClass);
-    return p;
+// The lowest page of the class that holds free blocks and that no thread has taken, taken for
+// the carving, searched from its first block; false when there is none. Under the lock.
+bool TakeFreePage(Depot& d, int sizeClass, Carving& carving) {
+    const size_t pages = pagesInUse.load(std::memory_order_relaxed);
+    for (size_t i = 0; i < pages; ++i) {
+        if (!pageHasFree[i].load(std::memory_order_relaxed) || d.pageClass[i] != sizeClass ||
+            d.pageTaken[i])
+            continue;
+        // Cleared before the search: a block freed from now on sets it again.
+        if (!pageHasFree[i].exchange(0, std::memory_order_acq_rel)) continue;
+        d.pageTaken[i] = 1;
+        char* first = d.base + i * kPageSize + kFirstBlock;
+        carving = {first, first, first, i};
+        return true;
+    }
+    return false;
+}
+
+// Finds the next run of free blocks of the carving's page after its search point: true with the
+// run in the carving, false when the page has no more.
+bool NextRun(Carving& carving, int sizeClass) {
+    const size_t step = ClassBytes(sizeClass);
+    char* const pageEnd = PageEnd(carving.page, sizeClass);
+    char* p = carving.scan;
+    while (p < pageEnd && StateOf(p).load(std::memory_order_acquire) != kFree) p += step;
+    if (p == pageEnd) {
+        carving.scan = pageEnd;
+        return false;
+    }
+    char* end = p + step;
+    while (end < pageEnd && StateOf(end).load(std::memory_order_acquire) == kFree) end += step;
+    carving.next = p;
+    carving.end = end;
+    carving.scan = end;
+    return true;
 }
 
 }  // namespace
@@ -267,61 +284,24 @@ ThreadCache* NewCache() {
 }
 
 void* TakeSlow(ThreadCache::Bin& bin, int sizeClass) {
-    if (bin.spare && bin.spare->count > 0) {
-        std::swap(bin.loaded, bin.spare);
-        return bin.loaded->blocks[--bin.loaded->count];
-    }
+    Carving& carving = bin.carving;
     Depot& d = TheDepot();
-    std::lock_guard<HeapLock> hold(d.lock);
-    TakeEndedCaches(d);
-    if (Magazine* m = Pop(d.full[sizeClass])) {
-        Store(d, sizeClass, bin.loaded);
-        bin.loaded = m;
-        return m->blocks[--m->count];
-    }
-    if (void* p = d.loose[sizeClass]) {
-        d.loose[sizeClass] = NextOf(p);
-        return p;
-    }
-    std::vector<Carving>& carvings = d.carvings[sizeClass];
-    if (!carvings.empty()) {
-        bin.carving = carvings.back();
-        carvings.pop_back();
-    } else {
-        bin.carving = NewPage(d, sizeClass);
-        if (!bin.carving.next) return nullptr;
-    }
-    return Carve(bin.carving, sizeClass);
-}
-
-void FreeSlow(ThreadCache* cache, void* p, int sizeClass) {
-    if (cache) {
-        ThreadCache::Bin& bin = cache->bins[sizeClass];
-        if (bin.loaded && bin.spare && bin.spare->count < kMagazineBlocks) {
-            std::swap(bin.loaded, bin.spare);
-            bin.loaded->blocks[bin.loaded->count++] = p;
-            return;
-        }
-        Depot& d = TheDepot();
+    for (;;) {
+        if (carving.page != kNoPage && NextRun(carving, sizeClass)) break;
         std::lock_guard<HeapLock> hold(d.lock);
-        if (Magazine* m = EmptyMagazine(d)) {
-            // The full spare goes to the depot; the full loaded one becomes the spare.
-            if (bin.loaded) {
-                Store(d, sizeClass, bin.spare);
-                bin.spare = bin.loaded;
-            }
-            bin.loaded = m;
-            m->blocks[m->count++] = p;
-            return;
+        TakeEndedCaches(d);
+        GiveBack(d, sizeClass, carving);
+        if (TakeFreePage(d, sizeClass, carving)) continue;
+        carving = NewPage(d, sizeClass);
+        if (!carving.next) {
+            carving = Carving();
+            return nullptr;
         }
-        SetNext(p, d.loose[sizeClass]);
-        d.loose[sizeClass] = p;
-        return;
+        break;
     }
-    Depot& d = TheDepot();
-    std::lock_guard<HeapLock> hold(d.lock);
-    SetNext(p, d.loose[sizeClass]);
-    d.loose[sizeClass] = p;
+    void* p = carving.next;
+    carving.next += ClassBytes(sizeClass);
+    return p;
 }
 
 size_t SmallRequested(const void* p) {

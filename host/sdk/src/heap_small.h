@@ -16,12 +16,11 @@
 // out of 64 KiB pages that one reserved region holds. A block has no header: its page says its
 // class and keeps a state byte for it (free, or how far its request falls short of the class),
 // so a pointer is checked exactly, a block freed twice is caught, and a freed block's request
-// leaves the counts of what is live. Each thread allocates from and frees into magazines of its
-// own, arrays of free blocks by class; full and empty magazines are traded with a shared depot. A
-// magazine holds pointers, not a list linked through the blocks: taking a block reads nothing of
-// it, so a million blocks freed in any order by other threads cost no wait on memory when they are
-// taken again. The paths taken for nearly every block are here, inline; the rest is in
-// heap_small.cpp.
+// leaves the counts of what is live. The state bytes are also the record of what is free: a
+// free marks its block's byte, and its page as holding free blocks. Each thread bumps through
+// runs of free blocks of a page it has taken for the class, found from the state bytes, then
+// takes the lowest page of the class that holds free blocks, or a new one. The paths taken for
+// nearly every block are here, inline; the rest is in heap_small.cpp.
 namespace hostheap {
 
 constexpr size_t kSmallLimit = 512;
@@ -36,13 +35,18 @@ constexpr uint8_t kFree = 0xFF;
 constexpr uint8_t kNoBlock = 0xFE;
 constexpr uint8_t kMaxSlack = 16;
 
-// Free blocks a magazine holds: enough that trading one with the depot, under its lock, is rare.
-constexpr uint32_t kMagazineBlocks = 1024;
-// How many requests ahead a block is fetched into the cache.
-constexpr uint32_t kPrefetchAhead = 16;
+// The class of every request size by its count of 16-byte granules: looked up, not computed, on
+// every request.
+struct ClassTables {
+    uint8_t classOfGranules[kClassCount + 1];
+    constexpr ClassTables() : classOfGranules() {
+        for (int g = 0; g <= kClassCount; ++g) classOfGranules[g] = static_cast<uint8_t>(g ? g : 1);
+    }
+};
+constexpr ClassTables kClassTables;
 
 inline int ClassOf(size_t size) {
-    return static_cast<int>((size + kGranule - 1) / kGranule) | (size == 0);
+    return kClassTables.classOfGranules[(size + kGranule - 1) / kGranule];
 }
 constexpr size_t ClassBytes(int sizeClass) {
     return static_cast<size_t>(sizeClass) * kGranule;
@@ -67,21 +71,18 @@ constexpr size_t BlocksPerPage(int sizeClass) {
     return (kPageSize - kFirstBlock) / ClassBytes(sizeClass);
 }
 
-// A run of a page's blocks that no one has used yet.
+constexpr size_t kNoPage = ~size_t(0);
+
+// A thread's part of a page it has taken for a class: the run of free blocks it bumps through,
+// and where the search for the next run goes on.
 struct Carving {
     char* next = nullptr;
     char* end = nullptr;
+    char* scan = nullptr;
+    size_t page = kNoPage;  // index in the region
 };
 
-// Free blocks of one class; magazines in the depot are linked through `next`.
-struct Magazine {
-    Magazine* next = nullptr;
-    uint32_t count = 0;
-    void* blocks[kMagazineBlocks];
-};
-
-// One thread's free blocks, by class: a loaded magazine that blocks are taken from and freed
-// into, and a spare, full or empty, swapped in when the loaded one runs out or fills.
+// One thread's carvings, by class, and its counts.
 class ThreadCache {
 public:
     // The blocks this thread made live less those it freed, and the bytes asked for them; the
@@ -91,12 +92,10 @@ public:
     std::atomic<size_t> liveBlocks{0};
     std::atomic<size_t> liveBytes{0};
     struct Bin {
-        Magazine* loaded = nullptr;
-        Magazine* spare = nullptr;
         Carving carving;
     };
     Bin bins[kClassCount + 1];
-    // Set when the thread has ended; the cache then waits for another thread to take its blocks.
+    // Set when the thread has ended; its pages then wait to be given back.
     std::atomic<bool> ended{false};
     ThreadCache* prev = nullptr;
     ThreadCache* next = nullptr;
@@ -106,6 +105,9 @@ public:
 extern std::atomic<char*> regionBase;
 extern std::atomic<char*> regionEnd;
 extern std::atomic<size_t> pagesInUse;
+// A byte per page of the region, set when a block of the page is freed: the page is then
+// searched for free blocks when it is next taken.
+extern std::atomic<uint8_t>* pageHasFree;
 
 // What the caches of ended threads had counted, and what was freed or resized with no cache.
 extern std::atomic<size_t> sharedLiveBlocks;
@@ -198,11 +200,9 @@ inline std::atomic<uint8_t>& LiveStateAt(const void* p, int& sizeClass, size_t& 
     return state;
 }
 
-// A block of the class when the loaded magazine and the carving are empty: from the spare, the
-// depot or a new page; null when the region is full.
+// A block of the class when the carving's run is used up: from the next run of its page, or of
+// another page; null when the region is full.
 void* TakeSlow(ThreadCache::Bin& bin, int sizeClass);
-// Frees a block when the loaded magazine is full or missing; cache may be null.
-void FreeSlow(ThreadCache* cache, void* p, int sizeClass);
 
 // The live block's state: how far its request falls short of its class. Only written: a load
 // here would wait for memory that the block's user does not need yet.
@@ -210,27 +210,18 @@ inline void MarkLive(void* p, int sizeClass, size_t size) {
     StateOf(p).store(static_cast<uint8_t>(ClassBytes(sizeClass) - size), std::memory_order_relaxed);
 }
 
-// A block for size bytes (at most kSmallLimit) from the loaded magazine or the carving, or null
-// when both are empty: the path nearly every request takes.
-inline void* SmallAllocFast(ThreadCache* cache, size_t size) {
+// A block for size bytes (at most kSmallLimit) from the carving's run, or null when it is used
+// up: the path nearly every request takes.
+#ifdef __GNUC__
+__attribute__((always_inline))
+#endif
+inline void*
+SmallAllocFast(ThreadCache* cache, size_t size) {
     const int sizeClass = ClassOf(size);
     ThreadCache::Bin& bin = cache->bins[sizeClass];
-    void* p;
-    if (Magazine* m = bin.loaded; m && m->count > 0) {
-        p = m->blocks[--m->count];
-        // The block the next request gets, and its state byte, are on their way while this one
-        // is used: blocks freed by other threads lie anywhere.
-        if (m->count >= kPrefetchAhead) {
-            void* ahead = m->blocks[m->count - kPrefetchAhead];
-            _mm_prefetch(static_cast<const char*>(ahead), _MM_HINT_T0);
-            _mm_prefetch(reinterpret_cast<const char*>(&StateOf(ahead)), _MM_HINT_T0);
-        }
-    } else if (bin.carving.next != bin.carving.end) {
-        p = bin.carving.next;
-        bin.carving.next += ClassBytes(sizeClass);
-    } else {
-        return nullptr;
-    }
+    if (bin.carving.next == bin.carving.end) return nullptr;
+    void* p = bin.carving.next;
+    bin.carving.next += ClassBytes(sizeClass);
     MarkLive(p, sizeClass, size);
     CountLive(cache, 1, size);
     return p;
@@ -247,19 +238,30 @@ inline void* SmallAlloc(ThreadCache* cache, size_t size) {
     return p;
 }
 
-// Frees a live block of a page in use; cache may be null.
-inline void SmallFree(ThreadCache* cache, void* p) {
+// Frees a live block of a page in use; cache may be null. The block just taken from the thread's
+// run goes back to it, so that a block freed at once serves the next request.
+#ifdef __GNUC__
+__attribute__((always_inline))
+#endif
+inline void
+SmallFree(ThreadCache* cache, void* p) {
     int sizeClass;
     size_t requested;
     std::atomic<uint8_t>& state = LiveStateAt(p, sizeClass, requested, "a block freed twice");
-    state.store(kFree, std::memory_order_relaxed);
+    state.store(kFree, std::memory_order_release);
     CountLive(cache, size_t(0) - 1, size_t(0) - requested);
-    if (cache)
-        if (Magazine* m = cache->bins[sizeClass].loaded; m && m->count < kMagazineBlocks) {
-            m->blocks[m->count++] = p;
+    char* block = static_cast<char*>(p);
+    if (cache) {
+        Carving& carving = cache->bins[sizeClass].carving;
+        if (block + ClassBytes(sizeClass) == carving.next) {
+            carving.next = block;
             return;
         }
-    FreeSlow(cache, p, sizeClass);
+    }
+    std::atomic<uint8_t>& hasFree =
+        pageHasFree[static_cast<size_t>(block - regionBase.load(std::memory_order_relaxed)) /
+                    kPageSize];
+    if (!hasFree.load(std::memory_order_relaxed)) hasFree.store(1, std::memory_order_release);
 }
 
 // The size last asked for a live block of a page in use.
@@ -269,7 +271,7 @@ size_t SmallRequested(const void* p);
 bool SmallResizeInPlace(ThreadCache* cache, void* p, size_t size);
 
 // The small blocks live across all threads and the bytes asked for them: the sums of the counts
-// every cache keeps, which cost a look at each thread's cache whatever the heap holds.
+// every cache keeps.
 void LiveSmallBlocks(size_t& blocks, size_t& bytes);
 
 }  // namespace hostheap

@@ -11,6 +11,25 @@
 // any thread; a block may be freed on another thread than the one that made it. Blocks are
 // 16-byte aligned. Freeing a pointer the heap did not hand out, or one already freed, stops the
 // process with a message rather than corrupting the heap.
+//
+// What it costs, and why it is built so:
+// - A block of up to 512 bytes (HostMalloc, HostFree): constant time, with no lock and no
+//   interlocked instruction. The size's class comes from a table; the block is the next one of
+//   the run of free blocks the calling thread bumps through, in address order. A free checks and
+//   marks the block's state byte, which its page keeps apart from the blocks, and marks the page
+//   as holding free blocks; the block just handed out goes straight back to the thread's run.
+//   Nothing is read from a block or written into it, so a request costs what a page-bump
+//   allocator's does and a freed block that is written to harms nothing of the heap's.
+// - When a thread's run is used up: the next run of its page, found from the page's state bytes
+//   (a byte per 16 bytes, read in order); when the page has none, under the depot's lock, the
+//   lowest page of the class that a free has marked, found by a look at a byte per page in use,
+//   or a new 64 KiB page, whose 4 KiB of state bytes are written once. Both are paid once per run
+//   or page, not per block: the blocks come back in address order, as fresh ones do.
+// - A larger block: the C run-time's, with a header; a few freed ones are kept for the next
+//   request they fit, as an evaluated mesh asks for the same arrays again and again.
+// - HostHeapLiveBlocks and HostHeapLiveBytes: a sum over the threads that use the heap, whatever
+//   it holds, since each thread counts its own blocks and no block is ever visited to count.
+// - A thread's end gives its pages back for other threads to search.
 extern "C" {
 HOSTSDK_API void* HostMalloc(size_t size);
 HOSTSDK_API void* HostCalloc(size_t count, size_t size);
