@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -32,6 +33,32 @@ DWORD SmoothingMask(unsigned int group) {
     return group ? DWORD(1) << ((group - 1) % 32) : 0;
 }
 
+// std::from_chars for an int. An index is a few plain digits, read here eight bytes at a time
+// when eight bytes of the text are there to be read (bytes past the line's end belong to the
+// next line, and the line feed there stops the digits); anything else takes from_chars.
+std::from_chars_result ParseInt(const char* p, const char* end, const char* textEnd, int& value) {
+    if (textEnd - p >= 8) {
+        uint64_t bytes;
+        std::memcpy(&bytes, p, sizeof bytes);
+        const uint64_t digits = bytes ^ 0x3030303030303030u;  // a digit's byte is now 0 to 9
+        // The top bit of each byte that is no digit; a carry out of such a byte reaches only
+        // those above it, past the first.
+        const uint64_t stops = ((digits + 0x7676767676767676u) | digits) & 0x8080808080808080u;
+        const int count = stops ? __builtin_ctzll(stops) / 8 : 8;
+        if (count > 0 && count < 8) {
+            // The digits moved to the top of an eight-digit number, then combined in pairs.
+            uint64_t v = digits << (8 * (8 - count));
+            v = v * 10 + (v >> 8);
+            v = (((v & 0x000000FF000000FFu) * 0x000F424000000064u) +
+                 (((v >> 16) & 0x000000FF000000FFu) * 0x0000271000000001u)) >>
+                32;
+            value = int(v);
+            return {p + count, std::errc()};
+        }
+    }
+    return std::from_chars(p, end, value);
+}
+
 std::string Token(const char* p, const char* end) {
     const char* q = p;
     while (q < end && !IsBlank(*q)) ++q;
@@ -40,7 +67,8 @@ std::string Token(const char* p, const char* end) {
 
 class LineParser {
 public:
-    explicit LineParser(ObjLines& out) : out(out), part(out.part) {}
+    // textEnd: the end of the whole text, which may be read past a line's end.
+    LineParser(ObjLines& out, const char* textEnd) : out(out), part(out.part), textEnd(textEnd) {}
 
     // Takes the next line, without its line feed. False when it is malformed.
     bool Take(const char* p, const char* end) {
@@ -134,17 +162,20 @@ private:
     bool Index(const char*& p, const char* end, size_t given, const char* what, int& index,
                bool& relative) {
         int value = 0;
-        const std::from_chars_result r = std::from_chars(p, end, value);
-        if (r.ec != std::errc() || value == 0) {
-            const char* q = p;
-            while (q < end && !IsBlank(*q) && *q != '/') ++q;
-            return Malformed("\"" + std::string(p, q) + "\" is not a " + what + " index" +
-                             (r.ec == std::errc() ? " (they count from 1)" : ""));
-        }
+        const std::from_chars_result r = ParseInt(p, end, textEnd, value);
+        if (r.ec != std::errc() || value == 0) return NotAnIndex(p, end, what, r.ec == std::errc());
         p = r.ptr;
         relative = value < 0;
         index = relative ? int(given) + value : value - 1;
         return true;
+    }
+
+    // Apart, so that the making of its message costs the index that is one nothing.
+    [[gnu::noinline]] bool NotAnIndex(const char* p, const char* end, const char* what, bool zero) {
+        const char* q = p;
+        while (q < end && !IsBlank(*q) && *q != '/') ++q;
+        return Malformed("\"" + std::string(p, q) + "\" is not a " + what + " index" +
+                         (zero ? " (they count from 1)" : ""));
     }
 
     bool Face(const char* p, const char* end) {
@@ -224,6 +255,7 @@ private:
 
     ObjLines& out;
     ObjPart& part;
+    const char* textEnd;
 };
 
 // Makes room for what the lines hold, so the lists grow once: growing a list many times over
@@ -265,7 +297,7 @@ void ParseObjLines(const char* p, const char* end, bool startsFile, ObjLines& li
     }
     if (startsFile && end - p >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) p += 3;
     MakeRoom(p, end, lines);
-    LineParser parser(lines);
+    LineParser parser(lines, end);
     while (p < end) {
         const char* feed = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
         const char* stop = feed ? feed : end;

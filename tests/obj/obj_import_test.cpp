@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "host/app/obj_reader.h"
 #include "obj_files.h"
 #include "tests/commands/uvw_file_maker.h"
 #include "tests/support/case_name.h"
@@ -351,5 +352,53 @@ INSTANTIATE_TEST_SUITE_P(Files, ObjImportOfNoText, testing::ValuesIn(kNoText), B
 TEST_F(ObjImport, ADeviceIsRefusedAsSuch) {
     EXPECT_EQ(ImportObj("NUL").error, "NUL: cannot be read: it is a device, not a file");
 }
+
+// Indices of every length, each ended by what may follow one: a blank, a slash, a comment, a
+// carriage return, the line feed, or the end of the file with fewer than eight bytes left.
+struct IndexCase {
+    const char* name;
+    const char* face;             // the file's last line, after its vertices and coordinates
+    std::vector<int> corners;     // 0-based, as read
+    std::vector<int> texCorners;  // empty without coordinates
+};
+
+constexpr int kIndexVertices = 1234567;
+
+const IndexCase kIndexCases[] = {
+    {"one to seven digits",
+     "f 1 22 333 4444 55555 666666 1234567\n",
+     {0, 21, 332, 4443, 55554, 666665, 1234566},
+     {}},
+    {"leading zeros", "f 0001 02 0000003\n", {0, 1, 2}, {}},
+    {"with coordinates", "f 7/1 1234567/2 89/3/4\n", {6, 1234566, 88}, {0, 1, 2}},
+    {"a comment and a carriage return", "f 3 2 1#x\r\nf 10 20 30\r\n", {2, 1, 0, 9, 19, 29}, {}},
+    {"counted back", "f -1 -1234567 100\n", {kIndexVertices - 1, 0, 99}, {}},
+    {"at the end of the file", "f 4 5 6", {3, 4, 5}, {}},
+    {"long at the end of the file", "f 1 2 1234567", {0, 1, 1234566}, {}},
+};
+
+class ObjImportIndices : public ObjImport, public testing::WithParamInterface<IndexCase> {};
+
+TEST_P(ObjImportIndices, ReadAsWritten) {
+    static const std::string vertices = [] {
+        std::string text;
+        for (int i = 0; i < kIndexVertices; ++i) text += "v 0 0 0\n";
+        return text + "vt 0 0\nvt 1 0\nvt 0 1\n";
+    }();
+    const IndexCase& c = GetParam();
+    const std::string path = WriteObj("indices", vertices + c.face);
+    ObjData data;
+    std::string error;
+    ASSERT_TRUE(ReadObjFile(path, data, error)) << error;
+    std::vector<int> corners, texCorners;
+    for (const ObjPart& part : data.parts) {
+        corners.insert(corners.end(), part.corners.begin(), part.corners.end());
+        texCorners.insert(texCorners.end(), part.texCorners.begin(), part.texCorners.end());
+    }
+    EXPECT_EQ(corners, c.corners);
+    EXPECT_EQ(texCorners, c.texCorners);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, ObjImportIndices, testing::ValuesIn(kIndexCases), ByCaseName());
 
 }  // namespace
