@@ -33,6 +33,24 @@ DWORD SmoothingMask(unsigned int group) {
     return group ? DWORD(1) << ((group - 1) % 32) : 0;
 }
 
+// The first byte c of [p, end), or end. The run-time library's memchr under wine goes a byte
+// at a time, and every line is looked for twice; this goes eight bytes at a time.
+const char* FindByte(const char* p, const char* end, char c) {
+    const uint64_t pattern = 0x0101010101010101u * static_cast<unsigned char>(c);
+    while (end - p >= 8) {
+        uint64_t bytes;
+        std::memcpy(&bytes, p, sizeof bytes);
+        const uint64_t x = bytes ^ pattern;
+        // The top bit of each byte of x that is 0, exact up to the first (a borrow may mark
+        // those above it).
+        const uint64_t zeros = (x - 0x0101010101010101u) & ~x & 0x8080808080808080u;
+        if (zeros) return p + __builtin_ctzll(zeros) / 8;
+        p += 8;
+    }
+    while (p < end && *p != c) ++p;
+    return p;
+}
+
 // The plain digits at p, read eight bytes at a time: how many there are, 8 for eight or more,
 // and for 1 to 7 their value. The eight bytes from p must be there to be read.
 int LeadingDigits(const char* p, uint32_t& value) {
@@ -318,8 +336,8 @@ void MakeRoom(const char* p, const char* end, ObjLines& lines) {
             else if (p[0] == 'f' && IsBlank(p[1]))
                 ++faces;
         }
-        const void* feed = std::memchr(p, '\n', size_t(end - p));
-        p = feed ? static_cast<const char*>(feed) + 1 : end;
+        const char* feed = FindByte(p, end, '\n');
+        p = feed < end ? feed + 1 : end;
     }
     ObjPart& part = lines.part;
     part.positions.reserve(positions);
@@ -335,7 +353,7 @@ void MakeRoom(const char* p, const char* end, ObjLines& lines) {
 }  // namespace
 
 void ParseObjLines(const char* p, const char* end, bool startsFile, ObjLines& lines) {
-    if (std::memchr(p, '\0', size_t(end - p)) ||
+    if (FindByte(p, end, '\0') != end ||
         (startsFile && !LooksLikeText(p, std::min<size_t>(size_t(end - p), 65536)))) {
         lines.text = false;
         return;
@@ -344,8 +362,7 @@ void ParseObjLines(const char* p, const char* end, bool startsFile, ObjLines& li
     MakeRoom(p, end, lines);
     LineParser parser(lines, end);
     while (p < end) {
-        const char* feed = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
-        const char* stop = feed ? feed : end;
+        const char* stop = FindByte(p, end, '\n');
         if (!parser.Take(p, stop)) return;
         p = stop + 1;
     }
