@@ -15,6 +15,7 @@ function(add_host_plugin target extension)
         RUNTIME_OUTPUT_DIRECTORY ${TAVRIN_PLUGIN_DIR}
         LIBRARY_OUTPUT_DIRECTORY ${TAVRIN_PLUGIN_DIR})
     target_link_libraries(${target} PRIVATE hostsdk comctl32 shell32)
+    tavrin_split_debug(${target})
     # The resource script embeds the bitmaps: a redrawn bitmap rebuilds it.
     file(GLOB bitmaps CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/*.bmp)
     foreach(source ${ARGN})

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -32,6 +33,94 @@ DWORD SmoothingMask(unsigned int group) {
     return group ? DWORD(1) << ((group - 1) % 32) : 0;
 }
 
+// The first byte c of [p, end), or end. The run-time library's memchr under wine goes a byte
+// at a time, and every line is looked for twice; this goes eight bytes at a time.
+const char* FindByte(const char* p, const char* end, char c) {
+    const uint64_t pattern = 0x0101010101010101u * static_cast<unsigned char>(c);
+    while (end - p >= 8) {
+        uint64_t bytes;
+        std::memcpy(&bytes, p, sizeof bytes);
+        const uint64_t x = bytes ^ pattern;
+        // The top bit of each byte of x that is 0, exact up to the first (a borrow may mark
+        // those above it).
+        const uint64_t zeros = (x - 0x0101010101010101u) & ~x & 0x8080808080808080u;
+        if (zeros) return p + __builtin_ctzll(zeros) / 8;
+        p += 8;
+    }
+    while (p < end && *p != c) ++p;
+    return p;
+}
+
+// The plain digits at p, read eight bytes at a time: how many there are, 8 for eight or more,
+// and for 1 to 7 their value. The eight bytes from p must be there to be read.
+int LeadingDigits(const char* p, uint32_t& value) {
+    uint64_t bytes;
+    std::memcpy(&bytes, p, sizeof bytes);
+    const uint64_t digits = bytes ^ 0x3030303030303030u;  // a digit's byte is now 0 to 9
+    // The top bit of each byte that is no digit; a carry out of such a byte reaches only those
+    // above it, past the first.
+    const uint64_t stops = ((digits + 0x7676767676767676u) | digits) & 0x8080808080808080u;
+    const int count = stops ? __builtin_ctzll(stops) / 8 : 8;
+    if (count > 0 && count < 8) {
+        // The digits moved to the top of an eight-digit number, then combined in pairs.
+        uint64_t v = digits << (8 * (8 - count));
+        v = v * 10 + (v >> 8);
+        v = (((v & 0x000000FF000000FFu) * 0x000F424000000064u) +
+             (((v >> 16) & 0x000000FF000000FFu) * 0x0000271000000001u)) >>
+            32;
+        value = uint32_t(v);
+    }
+    return count;
+}
+
+// std::from_chars for an int. An index is a few plain digits, read here eight bytes at a time
+// when eight bytes of the text are there to be read (bytes past the line's end belong to the
+// next line, and the line feed there stops the digits); anything else takes from_chars.
+std::from_chars_result ParseInt(const char* p, const char* end, const char* textEnd, int& value) {
+    if (textEnd - p >= 8) {
+        uint32_t digits;
+        const int count = LeadingDigits(p, digits);
+        if (count > 0 && count < 8) {
+            value = int(digits);
+            return {p + count, std::errc()};
+        }
+    }
+    return std::from_chars(p, end, value);
+}
+
+// A number as modelling programs write one, [-]digits[.digits] of at most 2^24 all told and
+// ended as a token is, into value: a float of the digits divided by a power of ten, which is
+// the nearest float to the number, as fast_float gives it. False, reading nothing, for any
+// other text, which is left to fast_float.
+bool QuickDecimal(const char*& p, const char* end, const char* textEnd, float& value) {
+    static constexpr float kPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f};
+    const char* q = p;
+    const bool negative = q < end && *q == '-';
+    if (negative) ++q;
+    uint32_t whole;
+    const int wholeDigits = textEnd - q >= 8 ? LeadingDigits(q, whole) : 0;
+    if (wholeDigits == 0 || wholeDigits == 8) return false;
+    q += wholeDigits;
+    uint64_t mantissa = whole;
+    int decimals = 0;
+    if (q < end && *q == '.') {
+        ++q;
+        if (textEnd - q < 8) return false;
+        uint32_t fraction;
+        decimals = LeadingDigits(q, fraction);
+        if (decimals == 8) return false;
+        if (decimals > 0) {
+            mantissa = mantissa * uint64_t(kPowers[decimals]) + fraction;
+            q += decimals;
+        }
+    }
+    if (mantissa > (uint64_t(1) << 24) || !EndsToken(q, end)) return false;
+    const float v = float(mantissa) / kPowers[decimals];
+    value = negative ? -v : v;
+    p = q;
+    return true;
+}
+
 std::string Token(const char* p, const char* end) {
     const char* q = p;
     while (q < end && !IsBlank(*q)) ++q;
@@ -40,7 +129,8 @@ std::string Token(const char* p, const char* end) {
 
 class LineParser {
 public:
-    explicit LineParser(ObjLines& out) : out(out), part(out.part) {}
+    // textEnd: the end of the whole text, which may be read past a line's end.
+    LineParser(ObjLines& out, const char* textEnd) : out(out), part(out.part), textEnd(textEnd) {}
 
     // Takes the next line, without its line feed. False when it is malformed.
     bool Take(const char* p, const char* end) {
@@ -82,6 +172,7 @@ private:
         const char* start = p;
         // Text from other programs may carry a plus sign, which from_chars does not take.
         if (*p == '+' && p + 1 < end && p[1] != '-' && p[1] != '+') ++p;
+        if (QuickDecimal(p, end, textEnd, value)) return true;
         const fast_float::from_chars_result r = fast_float::from_chars(p, end, value);
         if (r.ec != std::errc() || !EndsToken(r.ptr, end))
             return Malformed("\"" + Token(start, end) + "\" is not a number");
@@ -134,17 +225,20 @@ private:
     bool Index(const char*& p, const char* end, size_t given, const char* what, int& index,
                bool& relative) {
         int value = 0;
-        const std::from_chars_result r = std::from_chars(p, end, value);
-        if (r.ec != std::errc() || value == 0) {
-            const char* q = p;
-            while (q < end && !IsBlank(*q) && *q != '/') ++q;
-            return Malformed("\"" + std::string(p, q) + "\" is not a " + what + " index" +
-                             (r.ec == std::errc() ? " (they count from 1)" : ""));
-        }
+        const std::from_chars_result r = ParseInt(p, end, textEnd, value);
+        if (r.ec != std::errc() || value == 0) return NotAnIndex(p, end, what, r.ec == std::errc());
         p = r.ptr;
         relative = value < 0;
         index = relative ? int(given) + value : value - 1;
         return true;
+    }
+
+    // Apart, so that the making of its message costs the index that is one nothing.
+    [[gnu::noinline]] bool NotAnIndex(const char* p, const char* end, const char* what, bool zero) {
+        const char* q = p;
+        while (q < end && !IsBlank(*q) && *q != '/') ++q;
+        return Malformed("\"" + std::string(p, q) + "\" is not a " + what + " index" +
+                         (zero ? " (they count from 1)" : ""));
     }
 
     bool Face(const char* p, const char* end) {
@@ -224,6 +318,7 @@ private:
 
     ObjLines& out;
     ObjPart& part;
+    const char* textEnd;
 };
 
 // Makes room for what the lines hold, so the lists grow once: growing a list many times over
@@ -241,8 +336,8 @@ void MakeRoom(const char* p, const char* end, ObjLines& lines) {
             else if (p[0] == 'f' && IsBlank(p[1]))
                 ++faces;
         }
-        const void* feed = std::memchr(p, '\n', size_t(end - p));
-        p = feed ? static_cast<const char*>(feed) + 1 : end;
+        const char* feed = FindByte(p, end, '\n');
+        p = feed < end ? feed + 1 : end;
     }
     ObjPart& part = lines.part;
     part.positions.reserve(positions);
@@ -258,17 +353,16 @@ void MakeRoom(const char* p, const char* end, ObjLines& lines) {
 }  // namespace
 
 void ParseObjLines(const char* p, const char* end, bool startsFile, ObjLines& lines) {
-    if (std::memchr(p, '\0', size_t(end - p)) ||
+    if (FindByte(p, end, '\0') != end ||
         (startsFile && !LooksLikeText(p, std::min<size_t>(size_t(end - p), 65536)))) {
         lines.text = false;
         return;
     }
     if (startsFile && end - p >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) p += 3;
     MakeRoom(p, end, lines);
-    LineParser parser(lines);
+    LineParser parser(lines, end);
     while (p < end) {
-        const char* feed = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
-        const char* stop = feed ? feed : end;
+        const char* stop = FindByte(p, end, '\n');
         if (!parser.Take(p, stop)) return;
         p = stop + 1;
     }

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <random>
 
+#include "host/app/obj_reader.h"
 #include "obj_files.h"
 #include "tests/commands/uvw_file_maker.h"
 #include "tests/support/case_name.h"
@@ -351,5 +354,95 @@ INSTANTIATE_TEST_SUITE_P(Files, ObjImportOfNoText, testing::ValuesIn(kNoText), B
 TEST_F(ObjImport, ADeviceIsRefusedAsSuch) {
     EXPECT_EQ(ImportObj("NUL").error, "NUL: cannot be read: it is a device, not a file");
 }
+
+// Indices of every length, each ended by what may follow one: a blank, a slash, a comment, a
+// carriage return, the line feed, or the end of the file with fewer than eight bytes left.
+struct IndexCase {
+    const char* name;
+    const char* face;             // the file's last line, after its vertices and coordinates
+    std::vector<int> corners;     // 0-based, as read
+    std::vector<int> texCorners;  // empty without coordinates
+};
+
+constexpr int kIndexVertices = 1234567;
+
+const IndexCase kIndexCases[] = {
+    {"one to seven digits",
+     "f 1 22 333 4444 55555 666666 1234567\n",
+     {0, 21, 332, 4443, 55554, 666665, 1234566},
+     {}},
+    {"leading zeros", "f 0001 02 0000003\n", {0, 1, 2}, {}},
+    {"with coordinates", "f 7/1 1234567/2 89/3/4\n", {6, 1234566, 88}, {0, 1, 2}},
+    {"a comment and a carriage return", "f 3 2 1#x\r\nf 10 20 30\r\n", {2, 1, 0, 9, 19, 29}, {}},
+    {"counted back", "f -1 -1234567 100\n", {kIndexVertices - 1, 0, 99}, {}},
+    {"at the end of the file", "f 4 5 6", {3, 4, 5}, {}},
+    {"long at the end of the file", "f 1 2 1234567", {0, 1, 1234566}, {}},
+};
+
+class ObjImportIndices : public ObjImport, public testing::WithParamInterface<IndexCase> {};
+
+TEST_P(ObjImportIndices, ReadAsWritten) {
+    static const std::string vertices = [] {
+        std::string text;
+        for (int i = 0; i < kIndexVertices; ++i) text += "v 0 0 0\n";
+        return text + "vt 0 0\nvt 1 0\nvt 0 1\n";
+    }();
+    const IndexCase& c = GetParam();
+    const std::string path = WriteObj("indices", vertices + c.face);
+    ObjData data;
+    std::string error;
+    ASSERT_TRUE(ReadObjFile(path, data, error)) << error;
+    std::vector<int> corners, texCorners;
+    for (const ObjPart& part : data.parts) {
+        corners.insert(corners.end(), part.corners.begin(), part.corners.end());
+        texCorners.insert(texCorners.end(), part.texCorners.begin(), part.texCorners.end());
+    }
+    EXPECT_EQ(corners, c.corners);
+    EXPECT_EQ(texCorners, c.texCorners);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, ObjImportIndices, testing::ValuesIn(kIndexCases), ByCaseName());
+
+// Numbers as modelling programs write them, and those around them that are read another way:
+// each must read as the nearest float, as the compiler reads the same text.
+struct NumberCase {
+    const char* name;
+    const char* line;  // a vertex line, the file's last
+    Point3 expected;
+};
+
+const NumberCase kNumberCases[] = {
+    {"six decimals", "v 0.123456 -1.300000 2.099999\n", Point3(0.123456f, -1.3f, 2.099999f)},
+    {"a negative zero and integers", "v -0.000000 7 -12\n", Point3(-0.0f, 7.0f, -12.0f)},
+    {"the largest exact mantissa and past it", "v 16.777216 16.777217 167772.17\n",
+     Point3(16.777216f, 16.777217f, 167772.17f)},
+    {"a sign, a bare point, a comment", "v +2.5 1. 3.25#c\n", Point3(2.5f, 1.0f, 3.25f)},
+    {"eight digits and more", "v 12345678 0.123456789 -98765.4321\n",
+     Point3(12345678.0f, 0.123456789f, -98765.4321f)},
+    {"exponents and no leading digit", "v 1e3 .5 -.25\n", Point3(1000.0f, 0.5f, -0.25f)},
+    {"tabs and a carriage return", "v\t0.5\t\t0.25 0.125\r\n", Point3(0.5f, 0.25f, 0.125f)},
+    {"at the end of the file", "v 1.5 2 0.75", Point3(1.5f, 2.0f, 0.75f)},
+};
+
+class ObjImportNumbers : public ObjImport, public testing::WithParamInterface<NumberCase> {};
+
+TEST_P(ObjImportNumbers, ReadAsTheNearestFloat) {
+    const NumberCase& c = GetParam();
+    const std::string path = WriteObj("numbers", std::string("v 0 0 0\n") + c.line);
+    ObjData data;
+    std::string error;
+    ASSERT_TRUE(ReadObjFile(path, data, error)) << error;
+    ASSERT_EQ(data.positions, 2u);
+    const Point3 got = data.parts.back().positions.back();
+    for (int i = 0; i < 3; ++i) {
+        // Bit for bit: a negative zero is not a zero.
+        uint32_t gotBits, expectedBits;
+        std::memcpy(&gotBits, &got[i], sizeof gotBits);
+        std::memcpy(&expectedBits, &c.expected[i], sizeof expectedBits);
+        EXPECT_EQ(gotBits, expectedBits) << "number " << i << ": " << got[i];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ObjImportNumbers, testing::ValuesIn(kNumberCases), ByCaseName());
 
 }  // namespace
