@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "host/app/batch_session.h"
-#include "host/app/job_threads.h"
 #include "host/app/mesh_faces.h"
 #include "host/app/model_file.h"
 #include "host/app/number_checks.h"
@@ -14,7 +13,6 @@
 #include "hostsdk/class_directory.h"
 #include "hostsdk/core_interface.h"
 #include "hostsdk/modifier.h"
-#include "hostsdk/worker_threads.h"
 
 using namespace plugin_ids;
 
@@ -206,9 +204,6 @@ int MapJob::Run(const std::vector<NamedPath>& outputs, const std::function<bool(
     }
     session = std::make_unique<BatchSession>();
     if (!session->Ready()) return 1;
-    // The host's own bulk work on the job's arrays takes the threads the setting gives, as the
-    // files' reading and writing and the plug-ins do.
-    HostSetWorkerThreads(JobThreadsSetting());
     usage = NumberProblem();
     if (!usage.empty()) {
         Fail(usage);

@@ -76,16 +76,12 @@ private:
 // of items [first, last) to text.
 class RunWriter {
 public:
-    RunWriter(OutputFile& file, Progress* progress, size_t items, int threads)
-        : file(file),
-          progress(progress),
-          items(items),
-          runs((items + kRunItems - 1) / kRunItems),
-          threadsAsked(threads) {}
+    RunWriter(OutputFile& file, Progress* progress, size_t items)
+        : file(file), progress(progress), items(items), runs((items + kRunItems - 1) / kRunItems) {}
 
     template <class Items>
     bool Write(const Items& format, std::string& error) {
-        const unsigned threads = unsigned(std::min<size_t>(ObjThreads(threadsAsked), runs));
+        const unsigned threads = unsigned(std::min<size_t>(ObjThreads(0), runs));
         if (threads <= 1) return WriteInline(format, error);
         slots.resize(size_t(threads) * kRunsPerThread);
         std::vector<std::thread> formatters;
@@ -175,7 +171,6 @@ private:
     Progress* progress;
     const size_t items;
     const size_t runs;
-    const int threadsAsked;
     std::vector<Slot> slots;
     std::mutex lock;
     std::condition_variable changed;
@@ -361,8 +356,8 @@ public:
         return uint64_t(tri->numVerts) + (channel >= 0 ? tri->getNumMapVerts(channel) : 0) +
                tri->numFaces;
     }
-    bool Write(OutputFile& file, Progress* progress, int threads, std::string& error) {
-        RunWriter writer(file, progress, size_t(Items()), threads);
+    bool Write(OutputFile& file, Progress* progress, std::string& error) {
+        RunWriter writer(file, progress, size_t(Items()));
         return poly ? WritePoly(writer, *poly, map, error) : WriteTri(writer, *tri, channel, error);
     }
 
@@ -393,7 +388,7 @@ ObjExportResult ExportObj(INode* node, TimeValue t, const std::string& path,
             progress = std::make_unique<Progress>("writing " + path, source.Items());
         OutputFile file(path);
         if (!file.Open(result.error)) return result;
-        if (!source.Write(file, progress.get(), options.threads, result.error)) return result;
+        if (!source.Write(file, progress.get(), result.error)) return result;
         if (!file.Commit(result.error)) return result;
         if (progress) progress->Finish();
         result.ok = true;

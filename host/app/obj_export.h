@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "host/app/job_threads.h"
 #include "hostsdk/inode.h"
 
 struct ObjExportOptions {
@@ -10,9 +9,6 @@ struct ObjExportOptions {
     int channel = -1;
     // Report the writing of a large object on standard error.
     bool progress = true;
-    // Threads that format the file: 0 for as many as suit the machine; by default the Threads
-    // setting's count.
-    int threads = kThreadsSetting;
 };
 
 // Whether an export wrote its file, and why not.

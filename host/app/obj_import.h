@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "host/app/job_threads.h"
 #include "hostsdk/inode.h"
 
 struct ObjImportOptions {
@@ -10,9 +9,8 @@ struct ObjImportOptions {
     bool alwaysPoly = false;
     // Report the reading of a large file on standard error.
     bool progress = true;
-    // Threads that parse the file and build its mesh: 0 for as many as suit the machine; by
-    // default the Threads setting's count.
-    int threads = kThreadsSetting;
+    // Threads that parse the file: 0 for as many as suit the machine.
+    int threads = 0;
 };
 
 // The node an import made, or null and why not.

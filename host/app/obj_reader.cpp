@@ -328,7 +328,6 @@ private:
 }  // namespace
 
 unsigned ObjThreads(int requested) {
-    if (requested == kThreadsSetting) requested = JobThreadsSetting();
     if (requested > 0) return unsigned(requested);
     const unsigned cores = std::thread::hardware_concurrency();
     return cores == 0 ? 1 : std::min(cores, kMostThreads);

@@ -2,15 +2,13 @@
 
 #include <string>
 
-#include "host/app/job_threads.h"
 #include "host/app/obj_data.h"
 
 struct ObjReadOptions {
     // Report the reading of a large file on standard error.
     bool progress = true;
-    // Parts parsed side by side: 0 for as many as suit the machine; by default the Threads
-    // setting's count.
-    int threads = kThreadsSetting;
+    // Parts parsed side by side: 0 for as many as suit the machine.
+    int threads = 0;
 };
 
 // Reads and checks an OBJ file, once through: v (x y z; more numbers are ignored), vt (u and
@@ -27,6 +25,6 @@ struct ObjReadOptions {
 bool ReadObjFile(const std::string& path, ObjData& data, std::string& error,
                  const ObjReadOptions& options = {});
 
-// Threads for work on the parts of a file: the number asked for, for 0 as many as suit the
-// machine (its cores, up to eight), for kThreadsSetting those of the Threads setting.
+// Threads for work on the parts of a file: the number asked for, or for 0 as many as suit the
+// machine (its cores, up to eight).
 unsigned ObjThreads(int requested);

@@ -3,18 +3,15 @@
 // next one's, and the whole reads as if parsed in one go.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "host/app/obj_export.h"
 #include "host/app/obj_import.h"
 #include "host/app/obj_reader.h"
 #include "obj_files.h"
 #include "tests/support/case_name.h"
 #include "tests/support/scene_fixture.h"
-#include "tests/support/settings_folder.h"
 
 namespace {
 
@@ -192,40 +189,5 @@ TEST_F(ObjRuns, AnErrorIsToldAtItsLineInTheWholeFile) {
     EXPECT_FALSE(ReadObjFile(past, data, error));
     EXPECT_EQ(error, past + ": line 502311: face 100003 refers to a vertex that does not exist");
 }
-
-// The threads a job's files are read and written on come from the user's Threads setting, as
-// the plug-ins' do: one unless the setting opts in.
-struct SettingCase {
-    const char* name;
-    const char* value;  // of Threads; null for none
-    int setting;        // what the job takes: 0 for the machine's count
-};
-
-const SettingCase kSettings[] = {
-    {"no setting", nullptr, 1},
-    {"one", "1", 1},
-    {"three", "3", 3},
-    {"the machines", "0", 0},
-    {"a word", "two", 1},
-    {"a negative count", "-2", 1},
-    {"a count and more", "3x", 1},
-    {"past the most", "300", 256},
-};
-
-class ObjThreadsSetting : public testing::TestWithParam<SettingCase> {};
-
-TEST_P(ObjThreadsSetting, FilesAreReadOnTheThreadsTheSettingGives) {
-    SettingsFolder settings("plugcfg");
-    if (GetParam().value) settings.Set("Threads", GetParam().value);
-    EXPECT_EQ(JobThreadsSetting(), GetParam().setting);
-    const unsigned machines = ObjThreads(0);
-    EXPECT_EQ(ObjThreads(kThreadsSetting),
-              GetParam().setting == 0 ? machines : unsigned(GetParam().setting));
-    EXPECT_EQ(ObjReadOptions().threads, kThreadsSetting);
-    EXPECT_EQ(ObjImportOptions().threads, kThreadsSetting);
-    EXPECT_EQ(ObjExportOptions().threads, kThreadsSetting);
-}
-
-INSTANTIATE_TEST_SUITE_P(Settings, ObjThreadsSetting, testing::ValuesIn(kSettings), ByCaseName());
 
 }  // namespace
