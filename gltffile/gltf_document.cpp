@@ -8,6 +8,7 @@
 #include <map>
 #include <new>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "gltffile/gltf_json.h"
 #include "gltffile/tiny_gltf_config.h"
@@ -1387,14 +1388,14 @@ bool GltfDocument::Impl::Moved(const GltfTriangles& layout, const GltfTriangles&
                                std::string& why) const {
     local.clear();
     std::map<std::pair<int, int>, int> instances;
-    std::vector<std::pair<int, int>> moved;
+    std::set<std::pair<int, int>> moved;
     for (const GltfPiece& piece : layout.pieces) {
         const std::pair<int, int> key(piece.mesh, piece.primitive);
         ++instances[key];
         const size_t first = 3 * piece.firstVertex;
         if (piece.vertices && std::memcmp(positions + first, given.positions.data() + first,
                                           3 * piece.vertices * sizeof(float)) != 0)
-            moved.push_back(key);
+            moved.insert(key);
     }
     // An accessor named anywhere else would no longer say the same for both.
     std::vector<int> uses(model.accessors.size(), 0);
@@ -1408,7 +1409,7 @@ bool GltfDocument::Impl::Moved(const GltfTriangles& layout, const GltfTriangles&
     const std::vector<Transform> worlds = Worlds();
     for (const GltfPiece& piece : layout.pieces) {
         const std::pair<int, int> key(piece.mesh, piece.primitive);
-        if (std::find(moved.begin(), moved.end(), key) == moved.end()) continue;
+        if (!moved.count(key)) continue;
         const std::string name =
             "mesh " + std::to_string(piece.mesh) + " primitive " + std::to_string(piece.primitive);
         const int accessor =
@@ -1432,7 +1433,7 @@ bool GltfDocument::Impl::Moved(const GltfTriangles& layout, const GltfTriangles&
             (m[0] * m[10] - m[8] * m[2]) / det, (m[8] * m[1] - m[0] * m[9]) / det,
             (m[1] * m[6] - m[5] * m[2]) / det,  (m[4] * m[2] - m[0] * m[6]) / det,
             (m[0] * m[5] - m[4] * m[1]) / det};
-        bool finite = det != 0;
+        bool finite = true;
         // A vertex the host left where it was keeps the document's own values.
         std::vector<float> values;
         if (!Floats(accessor, 3, values, why)) return false;
@@ -1548,7 +1549,7 @@ bool GltfDocument::WriteWithChannel(const GltfTriangles& layout, int channel,
             copy["bufferView"] = builder.View(std::move(values), 0, kArrayBuffer);
             return builder.Accessor(std::move(copy));
         };
-        std::vector<std::pair<int, int>> placed;
+        std::set<std::pair<int, int>> placed;
         // Image files beside the input go inside the output, as they are.
         if (doc.contains("images") && doc["images"].is_array())
             for (json& image : doc["images"]) {
@@ -1617,7 +1618,7 @@ bool GltfDocument::WriteWithChannel(const GltfTriangles& layout, int channel,
                         std::copy_n(&moved->second[3 * size_t(source[i - n])], 3, &values3[3 * i]);
                     prim["attributes"]["POSITION"] =
                         movedPositions(tp.attributes.at("POSITION"), std::move(values3));
-                    placed.push_back(key);
+                    placed.insert(key);
                 }
                 for (const auto& [name, accessor] : tp.attributes)
                     if (name != attribute && !(moved != local.end() && name == "POSITION"))
@@ -1636,7 +1637,7 @@ bool GltfDocument::WriteWithChannel(const GltfTriangles& layout, int channel,
                         builder.Floats(std::vector<float>(total * 2, 0.0f), 2, false);
         }
         for (auto& [key, values] : local)
-            if (std::find(placed.begin(), placed.end(), key) == placed.end()) {
+            if (!placed.count(key)) {
                 json& prim = doc["meshes"][key.first]["primitives"][key.second];
                 prim["attributes"]["POSITION"] = movedPositions(
                     model.meshes[key.first].primitives[key.second].attributes.at("POSITION"),
