@@ -299,10 +299,15 @@ struct GltfDocument::Impl {
                  std::string& why) const;
     // The world transform of each node the default scene draws, made as Triangles makes it.
     std::vector<Transform> Worlds() const;
+    // Each vertex of a piece in the host's space, as Triangles places them, handed to visit(i,
+    // xyz) until it gives false.
+    template <class Visit>
+    bool Placed(const GltfPiece& piece, const Transform& world, Visit&& visit,
+                std::string& why) const;
     // The positions, in their node's space, of each primitive (mesh, primitive) some of whose
-    // vertices the host moved from where `given` (the document's own triangles of layout) has
-    // them. False, with the reason, where the document cannot take them.
-    bool Moved(const GltfTriangles& layout, const GltfTriangles& given, const float* positions,
+    // vertices the host moved from where the document places them; none when nothing moved.
+    // False, with the reason, where the document cannot take them.
+    bool Moved(const GltfTriangles& layout, const float* positions,
                std::map<std::pair<int, int>, std::vector<float>>& local, std::string& why) const;
 };
 
@@ -1382,21 +1387,67 @@ std::vector<Transform> GltfDocument::Impl::Worlds() const {
     return worlds;
 }
 
-bool GltfDocument::Impl::Moved(const GltfTriangles& layout, const GltfTriangles& given,
-                               const float* positions,
+namespace {
+
+// Whether two points are the same floats bit for bit; inlined, unlike a call of memcmp.
+bool SameBits(const float* a, const float* b) {
+    uint32_t x[3], y[3];
+    std::memcpy(x, a, sizeof x);
+    std::memcpy(y, b, sizeof y);
+    return x[0] == y[0] && x[1] == y[1] && x[2] == y[2];
+}
+
+}  // namespace
+
+template <class Visit>
+bool GltfDocument::Impl::Placed(const GltfPiece& piece, const Transform& world, Visit&& visit,
+                                std::string& why) const {
+    const int accessor =
+        model.meshes[piece.mesh].primitives[piece.primitive].attributes.at("POSITION");
+    size_t stride = 0;
+    const unsigned char* rows = Rows(accessor, stride);
+    std::vector<float> floats;
+    if (!rows) {
+        if (!Floats(accessor, 3, floats, why)) return false;
+        rows = reinterpret_cast<const unsigned char*>(floats.data());
+        stride = 3 * sizeof(float);
+    }
+    // The very arithmetic of Collect, so that a vertex left alone compares equal bit for bit.
+    const double* m = world.m;
+    for (size_t i = 0; i < piece.vertices; ++i) {
+        float f[3];
+        std::memcpy(f, rows + i * stride, sizeof f);
+        const double q[3] = {f[0], f[1], f[2]};
+        double w[3];
+        for (int r = 0; r < 3; ++r)
+            w[r] = m[r] * q[0] + m[4 + r] * q[1] + m[8 + r] * q[2] + m[12 + r];
+        const float host[3] = {float(w[0]), float(-w[2]), float(w[1])};
+        if (!visit(i, host)) break;
+    }
+    return true;
+}
+
+bool GltfDocument::Impl::Moved(const GltfTriangles& layout, const float* positions,
                                std::map<std::pair<int, int>, std::vector<float>>& local,
                                std::string& why) const {
     local.clear();
+    const std::vector<Transform> worlds = Worlds();
     std::map<std::pair<int, int>, int> instances;
     std::set<std::pair<int, int>> moved;
     for (const GltfPiece& piece : layout.pieces) {
         const std::pair<int, int> key(piece.mesh, piece.primitive);
         ++instances[key];
-        const size_t first = 3 * piece.firstVertex;
-        if (piece.vertices && std::memcmp(positions + first, given.positions.data() + first,
-                                          3 * piece.vertices * sizeof(float)) != 0)
-            moved.insert(key);
+        if (moved.count(key)) continue;
+        const float* const at = positions + 3 * piece.firstVertex;
+        bool same = true;
+        auto compare = [&](size_t i, const float* host) {
+            same = SameBits(at + 3 * i, host);
+            return same;
+        };
+        if (!Placed(piece, worlds[piece.node], compare, why)) return false;
+        if (!same) moved.insert(key);
     }
+    if (moved.empty()) return true;
     // An accessor named anywhere else would no longer say the same for both.
     std::vector<int> uses(model.accessors.size(), 0);
     for (const tinygltf::Mesh& mesh : model.meshes)
@@ -1406,7 +1457,6 @@ bool GltfDocument::Impl::Moved(const GltfTriangles& layout, const GltfTriangles&
                 for (const auto& named : target) ++uses[named.second];
             if (prim.indices >= 0) ++uses[prim.indices];
         }
-    const std::vector<Transform> worlds = Worlds();
     for (const GltfPiece& piece : layout.pieces) {
         const std::pair<int, int> key(piece.mesh, piece.primitive);
         if (!moved.count(key)) continue;
@@ -1416,7 +1466,7 @@ bool GltfDocument::Impl::Moved(const GltfTriangles& layout, const GltfTriangles&
             model.meshes[piece.mesh].primitives[piece.primitive].attributes.at("POSITION");
         const tinygltf::Accessor& a = model.accessors[accessor];
         if (a.sparse.isSparse || a.bufferView < 0) {
-            why = name + " keeps its positions as sparse values";
+            why = name + " keeps its positions as sparse values or in no buffer view";
             return false;
         }
         if (uses[accessor] > 1) {
@@ -1437,10 +1487,10 @@ bool GltfDocument::Impl::Moved(const GltfTriangles& layout, const GltfTriangles&
         // A vertex the host left where it was keeps the document's own values.
         std::vector<float> values;
         if (!Floats(accessor, 3, values, why)) return false;
-        const float* host = positions + 3 * piece.firstVertex;
-        const float* was = given.positions.data() + 3 * piece.firstVertex;
-        for (size_t i = 0; i < piece.vertices && finite; ++i, host += 3, was += 3) {
-            if (std::memcmp(host, was, 3 * sizeof(float)) == 0) continue;
+        const float* const at = positions + 3 * piece.firstVertex;
+        auto undo = [&](size_t i, const float* was) {
+            const float* host = at + 3 * i;
+            if (SameBits(host, was)) return true;
             const double w[3] = {double(host[0]) - m[12], double(host[2]) - m[13],
                                  -double(host[1]) - m[14]};
             for (int r = 0; r < 3; ++r) {
@@ -1448,7 +1498,9 @@ bool GltfDocument::Impl::Moved(const GltfTriangles& layout, const GltfTriangles&
                     float(inv[3 * r] * w[0] + inv[3 * r + 1] * w[1] + inv[3 * r + 2] * w[2]);
                 finite &= std::isfinite(values[3 * i + r]);
             }
-        }
+            return finite;
+        };
+        if (!Placed(piece, worlds[piece.node], undo, why)) return false;
         if (!finite) {
             why = name + " is placed by node " + std::to_string(piece.node) +
                   ", whose transform cannot be undone";
@@ -1469,18 +1521,9 @@ bool GltfDocument::Impl::Moved(const GltfTriangles& layout, const GltfTriangles&
 GltfPositions GltfDocument::ComparePositions(const GltfTriangles& layout, const float* positions,
                                              std::string& why) const {
     try {
-        GltfTriangles given;
-        if (!Triangles(given, why)) return GltfPositions::Failed;
-        if (given.Vertices() != layout.Vertices() || given.pieces.size() != layout.pieces.size()) {
-            why = "no longer has the triangles the node was read from";
-            return GltfPositions::Failed;
-        }
-        if (given.positions.empty() || std::memcmp(given.positions.data(), positions,
-                                                   given.positions.size() * sizeof(float)) == 0)
-            return GltfPositions::Same;
         std::map<std::pair<int, int>, std::vector<float>> local;
-        return impl->Moved(layout, given, positions, local, why) ? GltfPositions::Held
-                                                                 : GltfPositions::NotHeld;
+        if (!impl->Moved(layout, positions, local, why)) return GltfPositions::NotHeld;
+        return local.empty() ? GltfPositions::Same : GltfPositions::Held;
     } catch (...) {
         WriteFailed(why);
     }
@@ -1510,11 +1553,7 @@ bool GltfDocument::WriteWithChannel(const GltfTriangles& layout, int channel,
     try {
         const tinygltf::Model& model = impl->model;
         std::map<std::pair<int, int>, std::vector<float>> local;
-        if (positions) {
-            GltfTriangles given;
-            if (!Triangles(given, why)) return false;
-            if (!impl->Moved(layout, given, positions, local, why)) return false;
-        }
+        if (positions && !impl->Moved(layout, positions, local, why)) return false;
         json doc = impl->document;
         // Every buffer goes into the one the output has, in order, each where it starts.
         GltfBytes bin;
