@@ -5,8 +5,10 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <map>
 #include <new>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "gltffile/gltf_json.h"
 #include "gltffile/tiny_gltf_config.h"
@@ -295,6 +297,18 @@ struct GltfDocument::Impl {
     bool Floats(int accessor, size_t want, std::vector<float>& out, std::string& what) const;
     bool Indices(const tinygltf::Primitive& p, size_t vertices, std::vector<uint32_t>& out,
                  std::string& why) const;
+    // The world transform of each node the default scene draws, made as Triangles makes it.
+    std::vector<Transform> Worlds() const;
+    // Each vertex of a piece in the host's space, as Triangles places them, handed to visit(i,
+    // xyz) until it gives false.
+    template <class Visit>
+    bool Placed(const GltfPiece& piece, const Transform& world, Visit&& visit,
+                std::string& why) const;
+    // The positions, in their node's space, of each primitive (mesh, primitive) some of whose
+    // vertices the host moved from where the document places them; none when nothing moved.
+    // False, with the reason, where the document cannot take them.
+    bool Moved(const GltfTriangles& layout, const float* positions,
+               std::map<std::pair<int, int>, std::vector<float>>& local, std::string& why) const;
 };
 
 GltfDocument::GltfDocument() : impl(new Impl) {}
@@ -1358,6 +1372,164 @@ std::vector<unsigned char> GltfBytes::Joined() const {
     return out;
 }
 
+std::vector<Transform> GltfDocument::Impl::Worlds() const {
+    std::vector<Transform> worlds(model.nodes.size());
+    if (model.scenes.empty()) return worlds;
+    const int scene = model.defaultScene >= 0 ? model.defaultScene : 0;
+    std::vector<std::pair<int, Transform>> stack;
+    for (int root : model.scenes[scene].nodes) stack.push_back({root, Transform()});
+    while (!stack.empty()) {
+        const auto [at, parent] = stack.back();
+        stack.pop_back();
+        worlds[at] = parent.Then(LocalTransform(model.nodes[at]));
+        for (int child : model.nodes[at].children) stack.push_back({child, worlds[at]});
+    }
+    return worlds;
+}
+
+namespace {
+
+// Whether two points are the same floats bit for bit; inlined, unlike a call of memcmp.
+bool SameBits(const float* a, const float* b) {
+    uint32_t x[3], y[3];
+    std::memcpy(x, a, sizeof x);
+    std::memcpy(y, b, sizeof y);
+    return x[0] == y[0] && x[1] == y[1] && x[2] == y[2];
+}
+
+}  // namespace
+
+template <class Visit>
+bool GltfDocument::Impl::Placed(const GltfPiece& piece, const Transform& world, Visit&& visit,
+                                std::string& why) const {
+    const int accessor =
+        model.meshes[piece.mesh].primitives[piece.primitive].attributes.at("POSITION");
+    size_t stride = 0;
+    const unsigned char* rows = Rows(accessor, stride);
+    std::vector<float> floats;
+    if (!rows) {
+        if (!Floats(accessor, 3, floats, why)) return false;
+        rows = reinterpret_cast<const unsigned char*>(floats.data());
+        stride = 3 * sizeof(float);
+    }
+    // The very arithmetic of Collect, so that a vertex left alone compares equal bit for bit.
+    const double* m = world.m;
+    for (size_t i = 0; i < piece.vertices; ++i) {
+        float f[3];
+        std::memcpy(f, rows + i * stride, sizeof f);
+        const double q[3] = {f[0], f[1], f[2]};
+        double w[3];
+        for (int r = 0; r < 3; ++r)
+            w[r] = m[r] * q[0] + m[4 + r] * q[1] + m[8 + r] * q[2] + m[12 + r];
+        const float host[3] = {float(w[0]), float(-w[2]), float(w[1])};
+        if (!visit(i, host)) break;
+    }
+    return true;
+}
+
+bool GltfDocument::Impl::Moved(const GltfTriangles& layout, const float* positions,
+                               std::map<std::pair<int, int>, std::vector<float>>& local,
+                               std::string& why) const {
+    local.clear();
+    const std::vector<Transform> worlds = Worlds();
+    std::map<std::pair<int, int>, int> instances;
+    std::set<std::pair<int, int>> moved;
+    for (const GltfPiece& piece : layout.pieces) {
+        const std::pair<int, int> key(piece.mesh, piece.primitive);
+        ++instances[key];
+        if (moved.count(key)) continue;
+        const float* const at = positions + 3 * piece.firstVertex;
+        bool same = true;
+        auto compare = [&](size_t i, const float* host) {
+            same = SameBits(at + 3 * i, host);
+            return same;
+        };
+        if (!Placed(piece, worlds[piece.node], compare, why)) return false;
+        if (!same) moved.insert(key);
+    }
+    if (moved.empty()) return true;
+    // An accessor named anywhere else would no longer say the same for both.
+    std::vector<int> uses(model.accessors.size(), 0);
+    for (const tinygltf::Mesh& mesh : model.meshes)
+        for (const tinygltf::Primitive& prim : mesh.primitives) {
+            for (const auto& named : prim.attributes) ++uses[named.second];
+            for (const auto& target : prim.targets)
+                for (const auto& named : target) ++uses[named.second];
+            if (prim.indices >= 0) ++uses[prim.indices];
+        }
+    for (const GltfPiece& piece : layout.pieces) {
+        const std::pair<int, int> key(piece.mesh, piece.primitive);
+        if (!moved.count(key)) continue;
+        const std::string name =
+            "mesh " + std::to_string(piece.mesh) + " primitive " + std::to_string(piece.primitive);
+        const int accessor =
+            model.meshes[piece.mesh].primitives[piece.primitive].attributes.at("POSITION");
+        const tinygltf::Accessor& a = model.accessors[accessor];
+        if (a.sparse.isSparse || a.bufferView < 0) {
+            why = name + " keeps its positions as sparse values or in no buffer view";
+            return false;
+        }
+        if (uses[accessor] > 1) {
+            why = name + " shares its POSITION accessor " + std::to_string(accessor) +
+                  " with other data";
+            return false;
+        }
+        // The inverse of the node's world transform, from the host's +Z up to glTF's +Y up.
+        const double* m = worlds[piece.node].m;
+        const double det = worlds[piece.node].Determinant3();
+        const double inv[9] = {
+            (m[5] * m[10] - m[9] * m[6]) / det, (m[8] * m[6] - m[4] * m[10]) / det,
+            (m[4] * m[9] - m[8] * m[5]) / det,  (m[9] * m[2] - m[1] * m[10]) / det,
+            (m[0] * m[10] - m[8] * m[2]) / det, (m[8] * m[1] - m[0] * m[9]) / det,
+            (m[1] * m[6] - m[5] * m[2]) / det,  (m[4] * m[2] - m[0] * m[6]) / det,
+            (m[0] * m[5] - m[4] * m[1]) / det};
+        bool finite = true;
+        // A vertex the host left where it was keeps the document's own values.
+        std::vector<float> values;
+        if (!Floats(accessor, 3, values, why)) return false;
+        const float* const at = positions + 3 * piece.firstVertex;
+        auto undo = [&](size_t i, const float* was) {
+            const float* host = at + 3 * i;
+            if (SameBits(host, was)) return true;
+            const double w[3] = {double(host[0]) - m[12], double(host[2]) - m[13],
+                                 -double(host[1]) - m[14]};
+            for (int r = 0; r < 3; ++r) {
+                values[3 * i + r] =
+                    float(inv[3 * r] * w[0] + inv[3 * r + 1] * w[1] + inv[3 * r + 2] * w[2]);
+                finite &= std::isfinite(values[3 * i + r]);
+            }
+            return finite;
+        };
+        if (!Placed(piece, worlds[piece.node], undo, why)) return false;
+        if (!finite) {
+            why = name + " is placed by node " + std::to_string(piece.node) +
+                  ", whose transform cannot be undone";
+            return false;
+        }
+        const auto known = local.find(key);
+        if (known == local.end()) {
+            local.emplace(key, std::move(values));
+        } else if (known->second != values) {
+            why = name + " is drawn by " + std::to_string(instances[key]) +
+                  " nodes, whose vertices now differ";
+            return false;
+        }
+    }
+    return true;
+}
+
+GltfPositions GltfDocument::ComparePositions(const GltfTriangles& layout, const float* positions,
+                                             std::string& why) const {
+    try {
+        std::map<std::pair<int, int>, std::vector<float>> local;
+        if (!impl->Moved(layout, positions, local, why)) return GltfPositions::NotHeld;
+        return local.empty() ? GltfPositions::Same : GltfPositions::Held;
+    } catch (...) {
+        WriteFailed(why);
+    }
+    return GltfPositions::Failed;
+}
+
 bool GltfDocument::WriteWithChannel(const GltfTriangles& layout, int channel,
                                     const float* cornerValues, bool binary,
                                     const GltfFileReader& reader, std::vector<unsigned char>& out,
@@ -1376,10 +1548,12 @@ bool GltfDocument::WriteWithChannel(const GltfTriangles& layout, int channel,
 
 bool GltfDocument::WriteWithChannel(const GltfTriangles& layout, int channel,
                                     const float* mapValues, const uint32_t* mapCorners, bool binary,
-                                    const GltfFileReader& reader, GltfBytes& out,
-                                    std::string& why) const {
+                                    const GltfFileReader& reader, GltfBytes& out, std::string& why,
+                                    const float* positions) const {
     try {
         const tinygltf::Model& model = impl->model;
+        std::map<std::pair<int, int>, std::vector<float>> local;
+        if (positions && !impl->Moved(layout, positions, local, why)) return false;
         json doc = impl->document;
         // Every buffer goes into the one the output has, in order, each where it starts.
         GltfBytes bin;
@@ -1397,6 +1571,24 @@ bool GltfDocument::WriteWithChannel(const GltfTriangles& layout, int channel,
                     base[model.bufferViews[i].buffer] + model.bufferViews[i].byteOffset;
             }
         BinaryBuilder builder(doc, bin);
+        // Moved positions take the place of a POSITION accessor, which keeps all else it says.
+        auto movedPositions = [&](int accessor, std::vector<float>&& values) {
+            float lo[3], hi[3];
+            for (int c = 0; c < 3; ++c) lo[c] = hi[c] = values[c];
+            for (size_t i = 0; i < values.size(); ++i) {
+                lo[i % 3] = std::min(lo[i % 3], values[i]);
+                hi[i % 3] = std::max(hi[i % 3], values[i]);
+            }
+            json copy = doc["accessors"][accessor];
+            copy.erase("sparse");
+            copy.erase("byteOffset");
+            copy["count"] = values.size() / 3;
+            copy["min"] = {lo[0], lo[1], lo[2]};
+            copy["max"] = {hi[0], hi[1], hi[2]};
+            copy["bufferView"] = builder.View(std::move(values), 0, kArrayBuffer);
+            return builder.Accessor(std::move(copy));
+        };
+        std::set<std::pair<int, int>> placed;
         // Image files beside the input go inside the output, as they are.
         if (doc.contains("images") && doc["images"].is_array())
             for (json& image : doc["images"]) {
@@ -1457,8 +1649,19 @@ bool GltfDocument::WriteWithChannel(const GltfTriangles& layout, int channel,
                         builder.View(std::move(bytes), stride == size ? 0 : stride, kArrayBuffer);
                     return builder.Accessor(std::move(copy));
                 };
+                const auto moved = local.find(key);
+                if (moved != local.end()) {
+                    std::vector<float> values3 = moved->second;
+                    values3.resize(3 * total);
+                    for (size_t i = n; i < total; ++i)
+                        std::copy_n(&moved->second[3 * size_t(source[i - n])], 3, &values3[3 * i]);
+                    prim["attributes"]["POSITION"] =
+                        movedPositions(tp.attributes.at("POSITION"), std::move(values3));
+                    placed.insert(key);
+                }
                 for (const auto& [name, accessor] : tp.attributes)
-                    if (name != attribute) prim["attributes"][name] = copied(accessor);
+                    if (name != attribute && !(moved != local.end() && name == "POSITION"))
+                        prim["attributes"][name] = copied(accessor);
                 for (size_t t = 0; t < tp.targets.size(); ++t)
                     for (const auto& [name, accessor] : tp.targets[t])
                         prim["targets"][t][name] = copied(accessor);
@@ -1472,6 +1675,13 @@ bool GltfDocument::WriteWithChannel(const GltfTriangles& layout, int channel,
                     prim["attributes"][AttributeOf(lower)] =
                         builder.Floats(std::vector<float>(total * 2, 0.0f), 2, false);
         }
+        for (auto& [key, values] : local)
+            if (!placed.count(key)) {
+                json& prim = doc["meshes"][key.first]["primitives"][key.second];
+                prim["attributes"]["POSITION"] = movedPositions(
+                    model.meshes[key.first].primitives[key.second].attributes.at("POSITION"),
+                    std::move(values));
+            }
         Serialize(doc, std::move(bin), binary, out);
         return true;
     } catch (...) {

@@ -81,6 +81,14 @@ public:
     virtual float* Channel(int channel) = 0;
 };
 
+// How the host's positions of a layout's vertices stand to the ones the document gives them.
+enum class GltfPositions {
+    Same,     // bit for bit what the document gives
+    Held,     // moved, and the document's POSITION data can take them
+    NotHeld,  // moved where the document cannot take them
+    Failed,   // not known: the comparison itself failed
+};
+
 // A parsed and checked glTF 2.0 document (.gltf text or .glb), with everything it refers to.
 class GltfDocument {
 public:
@@ -109,10 +117,16 @@ public:
                           bool binary, const GltfFileReader& reader,
                           std::vector<unsigned char>& out, std::string& why) const;
     // The same with the channel as its own vertices (three floats each) and the one of each
-    // face corner, in parts that refer to this document's buffers.
+    // face corner, in parts that refer to this document's buffers. With positions (x y z of
+    // each of layout's vertices in the host's space, which Compare found Held), every
+    // primitive they move gets them in its node's space, with new bounds.
     bool WriteWithChannel(const GltfTriangles& layout, int channel, const float* mapValues,
                           const uint32_t* mapCorners, bool binary, const GltfFileReader& reader,
-                          GltfBytes& out, std::string& why) const;
+                          GltfBytes& out, std::string& why, const float* positions = nullptr) const;
+    // Compares positions (x y z of each of layout's vertices, host space) with the ones the
+    // document gives them, bit for bit. For NotHeld or Failed, why says what stands in the way.
+    GltfPositions ComparePositions(const GltfTriangles& layout, const float* positions,
+                                   std::string& why) const;
 
 private:
     bool Collect(GltfTriangles& out, GltfVertexSink* sink, std::string& why) const;

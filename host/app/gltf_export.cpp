@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstddef>
 #include <exception>
+#include <iostream>
 #include <memory>
 #include <new>
 #include <vector>
@@ -85,7 +86,23 @@ ObjExportResult ExportGltf(INode* node, TimeValue t, const std::string& path,
         std::string why;
         GltfSource source;
         bool written;
-        if (GltfSourceOf(node, mesh.numFaces, mesh.numVerts, source)) {
+        bool kept = GltfSourceOf(node, mesh.numFaces, mesh.numVerts, source);
+        const float* const positions = reinterpret_cast<const float*>(mesh.verts);
+        GltfPositions moved = GltfPositions::Same;
+        if (kept) {
+            moved = source.document->ComparePositions(*source.layout, positions, why);
+            if (moved == GltfPositions::Failed) {
+                result.error = path + ": " + why;
+                return result;
+            }
+            // Vertices the document cannot hold where they are now: the mesh as the host has it.
+            if (moved == GltfPositions::NotHeld) {
+                std::cerr << path << ": " << why
+                          << ": written as a new document of the node's mesh\n";
+                kept = false;
+            }
+        }
+        if (kept) {
             const std::string folder = source.folder;
             GltfFileReader reader = [&folder](const std::string& relative,
                                               std::vector<unsigned char>& out, std::string& error) {
@@ -96,7 +113,7 @@ ObjExportResult ExportGltf(INode* node, TimeValue t, const std::string& path,
                 *source.layout, channel,
                 mapped ? reinterpret_cast<const float*>(mesh.mapVerts(channel)) : nullptr,
                 mapped ? reinterpret_cast<const uint32_t*>(mesh.mapFaces(channel)) : nullptr,
-                binary, reader, bytes, why);
+                binary, reader, bytes, why, moved == GltfPositions::Held ? positions : nullptr);
         } else {
             written = WriteGltfMesh(MeshOut(mesh, node->GetName()), binary, bytes, why);
         }

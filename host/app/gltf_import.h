@@ -17,8 +17,8 @@ struct GltfTriangles;
 // a refusal names the file and what is wrong in it and creates nothing.
 ObjImportResult ImportGltf(const std::string& path, const ObjImportOptions& options = {});
 
-// The document a node was imported from, while the node is as the import made it: its
-// triangles' layout, for writing the document back with a channel added.
+// The document a node was imported from, while the node keeps the object and the counts the
+// import made: its triangles' layout, for writing the document back with a channel added.
 struct GltfSource {
     std::shared_ptr<const GltfDocument> document;
     std::shared_ptr<const GltfTriangles> layout;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "gltffile/gltf_document.h"
@@ -295,6 +296,263 @@ TEST_F(GltfWrite, ANodeMadeAfterADeletedGltfNodeIsWrittenAsItsOwnMesh) {
     const tinygltf::Model written = ReadBack(out);
     EXPECT_TRUE(written.images.empty());
     EXPECT_EQ(written.materials[0].name, "material 0");
+}
+
+// The host's mesh of an imported node, to deform as a modifier or an edit would.
+Mesh& MeshOf(INode* node) {
+    return static_cast<TriObject*>(node->GetObjectRef())->mesh;
+}
+
+void Moved(INode* node) {
+    node->GetObjectRef()->NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+}
+
+// The host's positions of each face corner of a model as read back.
+std::vector<Point3> CornerPositions(const std::string& path) {
+    std::vector<Point3> corners;
+    ObjImportResult r = ImportModel(path);
+    EXPECT_NE(r.node, nullptr) << r.error;
+    if (!r.node) return corners;
+    const Mesh& m = MeshOf(r.node);
+    for (int j = 0; j < m.numFaces; ++j)
+        for (int k = 0; k < 3; ++k) corners.push_back(m.verts[m.faces[j].v[k]]);
+    GetCOREInterface()->DeleteNode(r.node);
+    return corners;
+}
+
+std::vector<Point3> CornerPositions(const Mesh& m) {
+    std::vector<Point3> corners;
+    for (int j = 0; j < m.numFaces; ++j)
+        for (int k = 0; k < 3; ++k) corners.push_back(m.verts[m.faces[j].v[k]]);
+    return corners;
+}
+
+void ExpectNear(const std::vector<Point3>& got, const std::vector<Point3>& want, float within) {
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_NEAR(got[i].x, want[i].x, within) << "corner " << i;
+        EXPECT_NEAR(got[i].y, want[i].y, within) << "corner " << i;
+        EXPECT_NEAR(got[i].z, want[i].z, within) << "corner " << i;
+    }
+}
+
+// The bounds glTF requires of a POSITION accessor, as its values give them.
+void ExpectBoundsOf(const tinygltf::Model& m, int accessor) {
+    const std::vector<float> v = FloatsOf(m, accessor, 3);
+    const tinygltf::Accessor& a = m.accessors[accessor];
+    ASSERT_EQ(a.minValues.size(), 3u);
+    ASSERT_EQ(a.maxValues.size(), 3u);
+    for (int c = 0; c < 3; ++c) {
+        float lo = v[c], hi = v[c];
+        for (size_t i = c; i < v.size(); i += 3) lo = std::min(lo, v[i]), hi = std::max(hi, v[i]);
+        EXPECT_EQ(a.minValues[c], double(lo)) << "component " << c;
+        EXPECT_EQ(a.maxValues[c], double(hi)) << "component " << c;
+    }
+}
+
+class GltfWriteBack : public GltfWrite {
+protected:
+    // Exports with standard error captured; the written file's path.
+    std::string Export(INode* node, const char* name, int channel) {
+        const std::string path = folder.File(name);
+        const int failed = RunCapturingErrors(
+            [&] {
+                const ObjExportResult r = ExportModel(node, 0, path, channel);
+                EXPECT_TRUE(r.ok) << r.error;
+                return r.ok ? 0 : 1;
+            },
+            errors);
+        EXPECT_EQ(failed, 0);
+        return path;
+    }
+};
+
+// A quad under a node that turns, scales and moves it, so that a vertex's place in the file
+// is its node's inverse of where the host has it.
+GltfBuilder PlacedQuad() {
+    GltfBuilder b = QuadDocument();
+    b.doc["nodes"][0]["translation"] = {1.5, -2, 0.25};
+    b.doc["nodes"][0]["rotation"] = {0, 0.6, 0, 0.8};
+    b.doc["nodes"][0]["scale"] = {2, 0.5, 3};
+    b.doc["nodes"][0]["name"] = "placed";
+    b.doc["meshes"][0]["primitives"][0]["extras"] = {{"kept", true}};
+    return b;
+}
+
+TEST_F(GltfWriteBack, MovedVerticesGoIntoTheDocumentInTheirNodesSpace) {
+    for (const bool text : {false, true})
+        for (const int channel : {-1, 1}) {
+            SCOPED_TRACE(std::string(text ? "gltf" : "glb") + " channel " +
+                         std::to_string(channel));
+            GltfBuilder b = PlacedQuad();
+            const std::string input =
+                text ? b.WriteText(folder.path, "placed") : b.WriteGlb(folder.path, "placed");
+            ObjImportResult r = ImportModel(input);
+            ASSERT_NE(r.node, nullptr) << r.error;
+            const std::string before = ReadBytes(Export(r.node, "before.glb", channel));
+            Mesh& m = MeshOf(r.node);
+            const Point3 was = m.verts[2];
+            m.verts[2] = Point3(was.x + 0.75f, was.y - 0.5f, was.z + 1.25f);
+            Moved(r.node);
+            const std::string path = Export(r.node, "moved.glb", channel);
+            EXPECT_EQ(errors, "");
+            const std::vector<Point3> want = CornerPositions(m);
+            ExpectNear(CornerPositions(path), want, 1e-5f);
+
+            // The document is the user's still: the node, its transform and the primitive's own
+            // data, with bounds that fit the new positions.
+            const tinygltf::Model in = ReadBack(b.WriteGlb(folder.path, "reference"));
+            const tinygltf::Model out = ReadBack(path);
+            ASSERT_EQ(in.nodes.size(), 1u);
+            ASSERT_EQ(out.nodes.size(), 1u);
+            EXPECT_EQ(out.nodes[0].name, "placed");
+            EXPECT_EQ(out.nodes[0].translation, in.nodes[0].translation);
+            EXPECT_EQ(out.nodes[0].rotation, in.nodes[0].rotation);
+            EXPECT_EQ(out.nodes[0].scale, in.nodes[0].scale);
+            const tinygltf::Primitive& p = out.meshes[0].primitives[0];
+            EXPECT_TRUE(p.extras.Has("kept"));
+            EXPECT_EQ(IndicesOf(out, p.indices), IndicesOf(in, in.meshes[0].primitives[0].indices));
+            ExpectBoundsOf(out, p.attributes.at("POSITION"));
+            // Only the moved vertex changed in the file: the others are its own values.
+            const std::vector<float> got = FloatsOf(out, p.attributes.at("POSITION"), 3);
+            const std::vector<float> had =
+                FloatsOf(in, in.meshes[0].primitives[0].attributes.at("POSITION"), 3);
+            ASSERT_EQ(got.size(), had.size());
+            for (size_t i = 0; i < got.size(); ++i) {
+                if (i / 3 != 2) {
+                    EXPECT_EQ(got[i], had[i]) << "value " << i;
+                }
+            }
+            EXPECT_NE(got[6], had[6]);
+
+            // Put back where it was, the vertex gives the document as it was, byte for byte.
+            m.verts[2] = was;
+            Moved(r.node);
+            EXPECT_EQ(ReadBytes(Export(r.node, "back.glb", channel)), before);
+            ResetScene();
+        }
+}
+
+TEST_F(GltfWriteBack, AMovedVertexOfASplitOneMovesWithItsCopies) {
+    for (const bool mirrored : {false, true}) {
+        SCOPED_TRACE(mirrored ? "mirrored" : "as it is");
+        GltfBuilder b = PlacedQuad();
+        if (mirrored) b.doc["nodes"][0]["scale"] = {-2, 0.5, 3};
+        const std::vector<unsigned char> glb = b.Glb();
+        GltfDocument document;
+        std::string why;
+        ASSERT_TRUE(document.Parse(glb.data(), glb.size(), nullptr, why)) << why;
+        GltfTriangles layout;
+        ASSERT_TRUE(document.Triangles(layout, why)) << why;
+        std::vector<float> positions = layout.positions;
+        EXPECT_EQ(document.ComparePositions(layout, positions.data(), why), GltfPositions::Same);
+        positions[3 * 2 + 2] += 2.0f;
+        ASSERT_EQ(document.ComparePositions(layout, positions.data(), why), GltfPositions::Held)
+            << why;
+        GltfBytes bytes;
+        ASSERT_TRUE(document.WriteWithChannel(layout, 2, QuadCorners(layout, 0.5f).data(), nullptr,
+                                              true, nullptr, bytes, why, positions.data()))
+            << why;
+        const std::string path = folder.File("split.glb");
+        const std::vector<unsigned char> joined = bytes.Joined();
+        GltfBuilder::Write(path, joined.data(), joined.size());
+        const tinygltf::Model out = ReadBack(path);
+        const tinygltf::Primitive& p = out.meshes[0].primitives[0];
+        ASSERT_EQ(out.accessors[p.attributes.at("POSITION")].count, 5u);
+        const std::vector<float> got = FloatsOf(out, p.attributes.at("POSITION"), 3);
+        // Vertex 2 and its copy, vertex 4, are one place.
+        EXPECT_EQ(std::vector<float>(got.begin() + 12, got.end()),
+                  std::vector<float>(got.begin() + 6, got.begin() + 9));
+        ExpectBoundsOf(out, p.attributes.at("POSITION"));
+        std::vector<Point3> want;
+        for (size_t c = 0; c < layout.corners.size(); ++c) {
+            const float* v = &positions[3 * layout.corners[c]];
+            want.emplace_back(v[0], v[1], v[2]);
+        }
+        ExpectNear(CornerPositions(path), want, 1e-5f);
+    }
+}
+
+// Documents whose POSITION data cannot take a vertex moved in the first primitive the scene
+// draws, and why.
+struct Unheld {
+    const char* name;
+    GltfBuilder (*make)();
+    const char* why;
+};
+
+GltfBuilder TwoInstances() {
+    GltfBuilder b = QuadDocument();
+    b.doc["nodes"].push_back({{"mesh", 0}, {"translation", {3, 0, 0}}});
+    b.doc["scenes"][0]["nodes"] = {0, 1};
+    return b;
+}
+
+GltfBuilder SparsePositions() {
+    GltfBuilder b = QuadDocument();
+    const uint32_t at[1] = {1};
+    const float value[3] = {1, 0.5f, 0};
+    json& a = b.doc["accessors"][0];
+    a["sparse"] = {{"count", 1},
+                   {"indices", {{"bufferView", b.View(at, sizeof at)}, {"componentType", 5125}}},
+                   {"values", {{"bufferView", b.View(value, sizeof value)}}}};
+    return b;
+}
+
+GltfBuilder SharedPositions() {
+    GltfBuilder b = QuadDocument();
+    b.Primitive(0, b.Indices({0, 2, 1}));
+    return b;
+}
+
+GltfBuilder Flattened() {
+    GltfBuilder b = QuadDocument();
+    b.doc["nodes"][0]["scale"] = {1, 0, 1};
+    return b;
+}
+
+class GltfWriteBackUnheld : public GltfWriteBack, public testing::WithParamInterface<Unheld> {};
+
+TEST_P(GltfWriteBackUnheld, IsWrittenAsANewDocumentAndSaidSo) {
+    const Unheld& c = GetParam();
+    ObjImportResult r = ImportModel(c.make().WriteGlb(folder.path, c.name));
+    ASSERT_NE(r.node, nullptr) << r.error;
+    Mesh& m = MeshOf(r.node);
+    m.verts[1].z += 0.5f;
+    Moved(r.node);
+    const std::string path = Export(r.node, "moved.glb", 1);
+    // One line, naming the file and what stands in the way.
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_EQ(errors.find(path + ": "), 0u) << errors;
+    EXPECT_NE(errors.find(c.why), std::string::npos) << errors;
+    EXPECT_NE(errors.find("written as a new document"), std::string::npos) << errors;
+    const tinygltf::Model out = ReadBack(path);
+    EXPECT_EQ(out.asset.generator, "Tavrin host");
+    ASSERT_EQ(out.nodes.size(), 1u);
+    EXPECT_TRUE(out.nodes[0].translation.empty() && out.nodes[0].scale.empty());
+    // A new document keeps the host's positions exactly.
+    const std::vector<Point3> got = CornerPositions(path), want = CornerPositions(m);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i)
+        EXPECT_TRUE(got[i].x == want[i].x && got[i].y == want[i].y && got[i].z == want[i].z)
+            << "corner " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, GltfWriteBackUnheld,
+    testing::Values(Unheld{"two_instances", &TwoInstances, "is drawn by 2 nodes"},
+                    Unheld{"sparse", &SparsePositions, "sparse values"},
+                    Unheld{"shared", &SharedPositions, "shares its POSITION accessor 0"},
+                    Unheld{"flattened", &Flattened, "cannot be undone"}),
+    [](const testing::TestParamInfo<Unheld>& info) { return std::string(info.param.name); });
+
+TEST_F(GltfWriteBack, InstancesLeftWhereTheyWereGoBackAsTheDocument) {
+    // Two instances of one mesh, neither moved: the document as it was, with no word.
+    ObjImportResult r = ImportModel(TwoInstances().WriteGlb(folder.path, "two"));
+    ASSERT_NE(r.node, nullptr) << r.error;
+    const tinygltf::Model out = ReadBack(Export(r.node, "same.glb", 1));
+    EXPECT_EQ(errors, "");
+    EXPECT_EQ(out.nodes.size(), 2u);
 }
 
 }  // namespace
