@@ -85,8 +85,7 @@ extern "C" {
 void* HostMalloc(size_t size) {
     ThreadCache* cache = SlotCacheNoCall();
     void* p;
-    if (cache && size < fastBound.load(std::memory_order_relaxed) &&
-        SmallAllocFast(cache, size, p))
+    if (cache && size < fastBound.load(std::memory_order_relaxed) && SmallAllocFast(cache, size, p))
         return p;
     return Allocate(size, size);
 }

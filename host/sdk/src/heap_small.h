@@ -149,8 +149,7 @@ inline ThreadCache* SlotCache() {
 // with no frame to set up, and leave the rest to their slow paths.
 inline ThreadCache* SlotCacheNoCall() {
     const DWORD index = tlsIndex.load(std::memory_order_relaxed);
-    return index < kTebSlots ? static_cast<ThreadCache*>(NtCurrentTeb()->TlsSlots[index])
-                             : nullptr;
+    return index < kTebSlots ? static_cast<ThreadCache*>(NtCurrentTeb()->TlsSlots[index]) : nullptr;
 }
 #pragma GCC diagnostic pop
 #else
