@@ -227,6 +227,42 @@ TEST(HostHeapDeathTest, APointerTheHeapDidNotHandOutStopsTheProcess) {
         "freed block resized");
 }
 
+// A pointer into a small block's page that is not where a live block begins: inside a block,
+// off the 16-byte grain, or into the page's first 4 KiB, which hold no block.
+struct PointerIntoAPage {
+    const char* what;
+    uintptr_t (*from)(uintptr_t block);
+};
+
+void PrintTo(const PointerIntoAPage& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class HostHeapForeignPointerDeathTest : public ::testing::TestWithParam<PointerIntoAPage> {};
+
+TEST_P(HostHeapForeignPointerDeathTest, StopsTheProcess) {
+    const PointerIntoAPage c = GetParam();
+    EXPECT_DEATH(
+        {
+            const uintptr_t block = reinterpret_cast<uintptr_t>(HostMalloc(48));
+            HostFree(reinterpret_cast<void*>(c.from(block)));
+        },
+        "not a block of the host heap")
+        << c.what;
+}
+
+constexpr uintptr_t kHeapPage = uintptr_t(64) << 10;
+
+INSTANTIATE_TEST_SUITE_P(
+    Pointers, HostHeapForeignPointerDeathTest,
+    ::testing::Values(PointerIntoAPage{"one byte in", [](uintptr_t b) { return b + 1; }},
+                      PointerIntoAPage{"half a granule in", [](uintptr_t b) { return b + 8; }},
+                      PointerIntoAPage{"the next granule", [](uintptr_t b) { return b + 16; }},
+                      PointerIntoAPage{"the page's header",
+                                       [](uintptr_t b) { return b & ~(kHeapPage - 1); }},
+                      PointerIntoAPage{"the page's state bytes",
+                                       [](uintptr_t b) { return (b & ~(kHeapPage - 1)) + 256; }}));
+
 // Threads allocate side by side and free what others made; every block is counted once, and
 // what a thread still held when it ended is used again.
 TEST(HostHeap, ThreadsAllocateAndFreeEachOthersBlocks) {

@@ -9,6 +9,19 @@
 
 // The host heap: small blocks from per-thread caches over size-class pages (heap_small), large
 // ones from the C run-time (heap_large). Any thread may allocate, and free what any other made.
+namespace hostheap {
+
+// What the fast paths below read on every block: defined here, they are reached directly.
+std::atomic<char*> regionBase{nullptr};
+std::atomic<char*> regionEnd{nullptr};
+std::atomic<size_t> pagesInUse{0};
+std::atomic<uint8_t>* pageHasFree = nullptr;
+#ifdef _WIN32
+std::atomic<DWORD> tlsIndex{TLS_OUT_OF_INDEXES};
+#endif
+
+}  // namespace hostheap
+
 namespace {
 
 using namespace hostheap;
@@ -70,9 +83,10 @@ __attribute__((noinline))
 extern "C" {
 
 void* HostMalloc(size_t size) {
-    ThreadCache* cache = SlotCache();
-    if (cache && size < fastBound.load(std::memory_order_relaxed))
-        if (void* p = SmallAllocFast(cache, size)) return p;
+    ThreadCache* cache = SlotCacheNoCall();
+    void* p;
+    if (cache && size < fastBound.load(std::memory_order_relaxed) && SmallAllocFast(cache, size, p))
+        return p;
     return Allocate(size, size);
 }
 
@@ -84,8 +98,8 @@ void* HostCalloc(size_t count, size_t size) {
 }
 
 void HostFree(void* block) {
-    if (ThreadCache* cache = SlotCache())
-        if (InPageInUse(block)) return SmallFree(cache, block);
+    if (ThreadCache* cache = SlotCacheNoCall())
+        if (InPageInUse(block) && SmallFreeFast(cache, block)) return;
     Release(block);
 }
 

@@ -17,10 +17,8 @@
 
 namespace hostheap {
 
-std::atomic<char*> regionBase{nullptr};
-std::atomic<char*> regionEnd{nullptr};
-std::atomic<size_t> pagesInUse{0};
-std::atomic<uint8_t>* pageHasFree = nullptr;
+// The region's bounds and the thread slot are defined beside HostMalloc and HostFree, which
+// then reach them directly rather than through a pointer to each.
 std::atomic<size_t> sharedLiveBlocks{0};
 std::atomic<size_t> sharedLiveBytes{0};
 
@@ -58,8 +56,6 @@ void ThreadEnded(ThreadCache* cache);
 // The operating system's part: address space for the region, and a slot per thread that finds
 // the thread's cache and tells when the thread ends.
 #ifdef _WIN32
-std::atomic<DWORD> tlsIndex{TLS_OUT_OF_INDEXES};
-
 namespace {
 
 DWORD flsIndex = FLS_OUT_OF_INDEXES;

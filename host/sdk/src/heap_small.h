@@ -145,10 +145,19 @@ inline ThreadCache* SlotCache() {
     if (index < kTebSlots) return static_cast<ThreadCache*>(NtCurrentTeb()->TlsSlots[index]);
     return index == TLS_OUT_OF_INDEXES ? nullptr : static_cast<ThreadCache*>(TlsGetValue(index));
 }
+// The cache when it is found with no call, else null: the fast paths then stay leaf functions,
+// with no frame to set up, and leave the rest to their slow paths.
+inline ThreadCache* SlotCacheNoCall() {
+    const DWORD index = tlsIndex.load(std::memory_order_relaxed);
+    return index < kTebSlots ? static_cast<ThreadCache*>(NtCurrentTeb()->TlsSlots[index]) : nullptr;
+}
 #pragma GCC diagnostic pop
 #else
 extern thread_local ThreadCache* threadCache;
 inline ThreadCache* SlotCache() {
+    return threadCache;
+}
+inline ThreadCache* SlotCacheNoCall() {
     return threadCache;
 }
 #endif
@@ -210,44 +219,51 @@ inline void MarkLive(void* p, int sizeClass, size_t size) {
     StateOf(p).store(static_cast<uint8_t>(ClassBytes(sizeClass) - size), std::memory_order_relaxed);
 }
 
-// A block for size bytes (at most kSmallLimit) from the carving's run, or null when it is used
-// up: the path nearly every request takes.
+// A block for size bytes (at most kSmallLimit) from the carving's run in p, or false when it is
+// used up: the path nearly every request takes. Told apart by the flag rather than by a null
+// block, so that the caller tests nothing twice.
 #ifdef __GNUC__
 __attribute__((always_inline))
 #endif
-inline void*
-SmallAllocFast(ThreadCache* cache, size_t size) {
+inline bool
+SmallAllocFast(ThreadCache* cache, size_t size, void*& p) {
     const int sizeClass = ClassOf(size);
     ThreadCache::Bin& bin = cache->bins[sizeClass];
-    if (bin.carving.next == bin.carving.end) return nullptr;
-    void* p = bin.carving.next;
+    if (bin.carving.next == bin.carving.end) return false;
+    p = bin.carving.next;
     bin.carving.next += ClassBytes(sizeClass);
     MarkLive(p, sizeClass, size);
     CountLive(cache, 1, size);
-    return p;
+    return true;
 }
 
 // A block for size bytes (at most kSmallLimit), or null when the region is full.
 inline void* SmallAlloc(ThreadCache* cache, size_t size) {
-    if (void* p = SmallAllocFast(cache, size)) return p;
+    void* p;
+    if (SmallAllocFast(cache, size, p)) return p;
     const int sizeClass = ClassOf(size);
-    void* p = TakeSlow(cache->bins[sizeClass], sizeClass);
+    p = TakeSlow(cache->bins[sizeClass], sizeClass);
     if (!p) return nullptr;
     MarkLive(p, sizeClass, size);
     CountLive(cache, 1, size);
     return p;
 }
 
-// Frees a live block of a page in use; cache may be null. The block just taken from the thread's
-// run goes back to it, so that a block freed at once serves the next request.
+// Marks the block at p, a pointer into a page in use, free and counts it so; false, with nothing
+// changed, when p is not a live block, which the caller reports through SmallFree. The block
+// just taken from the thread's run goes back to it, so that a block freed at once serves the
+// next request. Makes no call: the fast path of a free stays a leaf function.
 #ifdef __GNUC__
 __attribute__((always_inline))
 #endif
-inline void
-SmallFree(ThreadCache* cache, void* p) {
-    int sizeClass;
-    size_t requested;
-    std::atomic<uint8_t>& state = LiveStateAt(p, sizeClass, requested, "a block freed twice");
+inline bool
+SmallFreeFast(ThreadCache* cache, void* p) {
+    const uintptr_t address = reinterpret_cast<uintptr_t>(p);
+    std::atomic<uint8_t>& state = StateOf(p);
+    const uint8_t value = state.load(std::memory_order_relaxed);
+    if (address % kGranule != 0 || value > kMaxSlack) return false;
+    const int sizeClass = ClassOfPage(address & ~(kPageSize - 1));
+    const size_t requested = ClassBytes(sizeClass) - value;
     state.store(kFree, std::memory_order_release);
     CountLive(cache, size_t(0) - 1, size_t(0) - requested);
     char* block = static_cast<char*>(p);
@@ -255,13 +271,24 @@ SmallFree(ThreadCache* cache, void* p) {
         Carving& carving = cache->bins[sizeClass].carving;
         if (block + ClassBytes(sizeClass) == carving.next) {
             carving.next = block;
-            return;
+            return true;
         }
     }
     std::atomic<uint8_t>& hasFree =
         pageHasFree[static_cast<size_t>(block - regionBase.load(std::memory_order_relaxed)) /
                     kPageSize];
     if (!hasFree.load(std::memory_order_relaxed)) hasFree.store(1, std::memory_order_release);
+    return true;
+}
+
+// Frees a live block of a page in use; cache may be null. Stops the process for a pointer that
+// is not one.
+inline void SmallFree(ThreadCache* cache, void* p) {
+    if (SmallFreeFast(cache, p)) return;
+    int sizeClass;
+    size_t requested;
+    LiveStateAt(p, sizeClass, requested, "a block freed twice");  // reports it
+    Corrupt("not a block of the host heap", p);
 }
 
 // The size last asked for a live block of a page in use.
