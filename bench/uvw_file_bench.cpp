@@ -105,6 +105,24 @@ void BM_ReadUVWFile(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Quads().bytes));
 }
 
+// The host heap's part of the read: the two index arrays of each of a million quads, taken one
+// by one into a face table as the reader takes them. Each is a record's own block, freed alone.
+void BM_AllocFaceArrays(benchmark::State& state) {
+    for (auto _ : state) {
+        UVWFileTables arrays;
+        arrays.faces.SetCount(kQuadCount);
+        for (int f = 0; f < kQuadCount; ++f) {
+            UVW_TVFaceClass& face = arrays.faces[f];
+            face.degree = 4;
+            face.tvIndices = AllocUVWIndices(4);
+            face.spareIndices = AllocUVWIndices(4);
+        }
+        state.PauseTiming();
+        arrays.Release();
+        state.ResumeTiming();
+    }
+}
+
 // The baseline reads into memory fresh from the host heap, as the reader's tables are: on a
 // warm page cache, giving a million records their memory costs more than moving the bytes.
 void BM_ReadBlockBaseline(benchmark::State& state) {
@@ -139,6 +157,7 @@ BENCHMARK(BM_WriteBlockBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WriteUVWFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadBlockBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadBlockIntoWarmBuffer)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AllocFaceArrays)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadUVWFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -104,31 +104,41 @@ private:
     // Reads faces from i on straight out of the buffer while each lies wholly in it and is
     // sound, leaving i at the first face not read. A face that crosses the buffer's end, or has
     // a fault to report, is left to ReadFace, which reads it field by field. False when the
-    // heap cannot hold a face's arrays.
+    // heap cannot hold a face's arrays. What the loop needs is kept in locals: the heap calls
+    // of every face would otherwise make the compiler reload the members around them.
     bool ReadBufferedFaces(int& i) {
         size_t left;
         const unsigned char* at = in_.Buffered(left);
         const unsigned char* const start = at;
-        for (; i < faceCount_; ++i) {
+        const uint32_t vertexCount = static_cast<uint32_t>(vertexCount_);
+        const int faceCount = faceCount_;
+        UVW_TVFaceClass* face = faceCount > 0 ? faces_.Addr(i) : nullptr;
+        int f = i;
+        bool held = true;
+        for (; f < faceCount; ++f, ++face) {
             int32_t n;
             if (left < 4) break;
             std::memcpy(&n, at, sizeof n);
             const size_t cornerBytes = sizeof(int) * static_cast<size_t>(n);
             const size_t bytes = static_cast<size_t>(kMinFaceRecordSize) + 2 * cornerBytes;
-            if (n < 0 || bytes > left || !CornersInRange(at + 4, n)) break;
-            UVW_TVFaceClass& face = faces_[i];
-            face.degree = n;
-            const bool held = TakeArrays(face);
-            ++facesFilled_;
+            if (n < 0 || bytes > left || !CornersInRange(at + 4, n, vertexCount)) break;
+            face->degree = n;
+            held = TakeArrays(*face);
             if (!held) {
-                const int64_t offset = in_.Offset() + (at - start);
-                in_.Skip(static_cast<size_t>(at - start));
-                return Refuse(UVWReadFault::OutOfMemory, offset,
-                              "face %d: no memory for %d corners", i, n);
+                ++f;
+                break;
             }
-            FillFace(face, at + 4);
+            FillFace(*face, at + 4);
             at += bytes;
             left -= bytes;
+        }
+        facesFilled_ = f;
+        i = f;
+        if (!held) {
+            const int64_t offset = in_.Offset() + (at - start);
+            in_.Skip(static_cast<size_t>(at - start));
+            return Refuse(UVWReadFault::OutOfMemory, offset, "face %d: no memory for %d corners",
+                          f - 1, face->degree);
         }
         in_.Skip(static_cast<size_t>(at - start));
         return true;
@@ -151,12 +161,12 @@ private:
         face.spareInt = fields[2];
     }
 
-    bool CornersInRange(const unsigned char* corners, int n) const {
+    static bool CornersInRange(const unsigned char* corners, int n, uint32_t vertexCount) {
         for (int c = 0; c < n; ++c) {
             int32_t index;
             std::memcpy(&index, corners + 4 * c, sizeof index);
             // One unsigned comparison finds both a negative index and one too large.
-            if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(vertexCount_)) return false;
+            if (static_cast<uint32_t>(index) >= vertexCount) return false;
         }
         return true;
     }

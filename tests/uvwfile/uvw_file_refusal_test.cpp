@@ -3,6 +3,7 @@
 #include <climits>
 #include <string>
 
+#include "tests/support/failing_heap.h"
 #include "tests/uvwfile/uvw_file_fixture.h"
 
 namespace uvwtest {
@@ -185,6 +186,58 @@ TEST(UVWFileRefusal, EveryTruncationFailsCleanly) {
     }
     FileTables whole;
     EXPECT_TRUE(ReadBytes(file, whole));
+}
+
+// A heap that runs out at any request of a read refuses the read there: the message names the
+// table or the face whose memory could not be had, and nothing taken before it is kept. Faces
+// without corners take no memory of their own.
+TEST(UVWFileRefusal, HeapRunningOutAtAnyRequestNamesWhatItWasFor) {
+    FileTables written;
+    for (int i = 0; i < 5; ++i) written.AddVertex(0.1f * i, 0.2f, 0.3f);
+    written.AddFace({0, 1, 2}, 0, 1);
+    written.AddFace({}, 1, 2);
+    written.AddFace({4, 3, 2, 1}, 2, 3, 0, {1, 2, 3, 4});
+    written.AddFace({0, 2, 4, 1, 3}, 3, 4);
+    const Bytes file = WrittenBytes(written);
+
+    // Every request in the order the reader makes them, and where the read stands then.
+    struct Request {
+        long long offset;
+        std::string message;
+    };
+    std::vector<Request> requests = {{8, "no memory for 5 vertex records"},
+                                     {112, "no memory for 4 face records"}};
+    long long at = 116;
+    for (int f = 0; f < written.faces.Count(); ++f) {
+        const int n = written.faces[f].degree;
+        const std::string message =
+            "face " + std::to_string(f) + ": no memory for " + std::to_string(n) + " corners";
+        for (int array = 0; n > 0 && array < 2; ++array) requests.push_back({at, message});
+        at += 16 + 8 * n;
+    }
+    ASSERT_EQ(HeapRequestsOf([&] {
+                  FileTables read;
+                  EXPECT_TRUE(ReadBytes(file, read));
+              }),
+              static_cast<long>(requests.size()));
+
+    for (size_t k = 0; k < requests.size(); ++k) {
+        SCOPED_TRACE("request " + std::to_string(k));
+        const Stream stream = StreamOf(file);
+        ASSERT_TRUE(stream);
+        const HeapLevel before;
+        FileTables read;
+        UVWReadError error;
+        {
+            const HeapRunsOutAfter out(static_cast<long>(k));
+            EXPECT_FALSE(ReadUVWFile(stream.get(), read.verts, read.faces, &error));
+        }
+        EXPECT_EQ(error.fault, UVWReadFault::OutOfMemory);
+        EXPECT_EQ(error.offset, requests[k].offset);
+        EXPECT_EQ(error.message, requests[k].message);
+        ExpectEmpty(read);
+        ExpectHeapAt(before);
+    }
 }
 
 }  // namespace
