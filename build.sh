@@ -139,9 +139,18 @@ main_job() {
 # Makes a build tree's wine prefix, and lets its first start settle, before tests run in it: a
 # fresh prefix made while several tests start at once held some of them up past their time
 # limit under load.
+wineserver_in() {
+    WINEPREFIX=$PWD/$1/wineprefix "$(command -v wineserver || echo /usr/lib/wine/wineserver64)" "${@:2}"
+}
+
+# Makes the build tree's prefix and lets its first start settle, then keeps its server up with
+# wine's services started: a test suite that starts them cold, every test at once, held tests
+# for tens of seconds and once past their time limit.
 ready_prefix() {
     cmake/wine-run.sh "$1/bin/host.exe" --help >/dev/null 2>&1 || true
-    WINEPREFIX=$PWD/$1/wineprefix "$(command -v wineserver || echo /usr/lib/wine/wineserver64)" -w
+    wineserver_in "$1" -w
+    wineserver_in "$1" -p 300
+    cmake/wine-run.sh "$1/bin/host.exe" --help >/dev/null 2>&1 || true
 }
 
 case "${1:-}" in
@@ -158,10 +167,12 @@ case "${1:-}" in
         failed=0
         ready_prefix build/windows
         ctest --preset windows || failed=1
+        wineserver_in build/windows -k || true
         cmake --preset windows-debug >/dev/null
         cmake --build --preset windows-debug
         ready_prefix build/windows-debug
         ctest --preset windows-debug || failed=1
+        wineserver_in build/windows-debug -k || true
         exit "$failed"
         ;;
     *)
