@@ -265,6 +265,20 @@ bool GlbJson(const unsigned char* bytes, size_t size, size_t& length, std::strin
     return true;
 }
 
+// A position of the document placed in the host's world: the node's world transform, then
+// glTF's +Y up turned to the host's +Z up. Reading and writing back both place vertices here, so
+// a vertex left alone compares equal bit for bit.
+inline void PlaceInHost(const double* m, const unsigned char* row, float* host) {
+    float f[3];
+    std::memcpy(f, row, sizeof f);
+    const double q[3] = {f[0], f[1], f[2]};
+    double w[3];
+    for (int r = 0; r < 3; ++r) w[r] = m[r] * q[0] + m[4 + r] * q[1] + m[8 + r] * q[2] + m[12 + r];
+    host[0] = float(w[0]);
+    host[1] = float(-w[2]);
+    host[2] = float(w[1]);
+}
+
 }  // namespace
 
 bool GltfRelativeUriIsSafe(const std::string& path) {
@@ -1008,13 +1022,7 @@ bool GltfDocument::Collect(GltfTriangles& out, GltfVertexSink* sink, std::string
                     float f[3];
                     std::memcpy(f, rows + i * stride, sizeof f);
                     given &= std::isfinite(f[0]) && std::isfinite(f[1]) && std::isfinite(f[2]);
-                    const double q[3] = {f[0], f[1], f[2]};
-                    double w[3];
-                    for (int r = 0; r < 3; ++r)
-                        w[r] = m[r] * q[0] + m[4 + r] * q[1] + m[8 + r] * q[2] + m[12 + r];
-                    host[0] = float(w[0]);
-                    host[1] = float(-w[2]);
-                    host[2] = float(w[1]);
+                    PlaceInHost(m, rows + i * stride, host);
                     finite &=
                         std::isfinite(host[0]) && std::isfinite(host[1]) && std::isfinite(host[2]);
                 }
@@ -1412,16 +1420,9 @@ bool GltfDocument::Impl::Placed(const GltfPiece& piece, const Transform& world, 
         rows = reinterpret_cast<const unsigned char*>(floats.data());
         stride = 3 * sizeof(float);
     }
-    // The very arithmetic of Collect, so that a vertex left alone compares equal bit for bit.
-    const double* m = world.m;
     for (size_t i = 0; i < piece.vertices; ++i) {
-        float f[3];
-        std::memcpy(f, rows + i * stride, sizeof f);
-        const double q[3] = {f[0], f[1], f[2]};
-        double w[3];
-        for (int r = 0; r < 3; ++r)
-            w[r] = m[r] * q[0] + m[4 + r] * q[1] + m[8 + r] * q[2] + m[12 + r];
-        const float host[3] = {float(w[0]), float(-w[2]), float(w[1])};
+        float host[3];
+        PlaceInHost(world.m, rows + i * stride, host);
         if (!visit(i, host)) break;
     }
     return true;
