@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/host.h"
+#include "core/system_error.h"
 
 // After the host header, which brings in windows.h.
 #include <shellapi.h>
@@ -66,13 +67,7 @@ std::string ShellFailure(INT_PTR code, DWORD error) {
                 return "the shell failed with code " + std::to_string(code);
         }
     }
-    char text[512] = "";
-    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, error, 0, text, sizeof text, nullptr);
-    std::string reason(text, length);
-    while (!reason.empty() && std::strchr(" .\r\n", reason.back())) reason.pop_back();
-    if (reason.empty()) return "error " + std::to_string(error);
-    return reason;
+    return SystemErrorText(error);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/system_error.h"
 #include "frame/tavrin_object.h"
 #include "frame/tavrin_plugin.h"
 #include "frame/uvw_dialogs.h"
@@ -28,15 +29,6 @@ std::string FolderOf(const char* path) {
     return slash == std::string::npos ? "." : p.substr(0, slash);
 }
 
-std::string LastError(DWORD code = GetLastError()) {
-    char text[256] = "";
-    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-                   text, sizeof text, nullptr);
-    std::string s = text;
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == '.')) s.pop_back();
-    return s.empty() ? "unknown system error" : s;
-}
-
 }  // namespace
 
 void TavrinObject::SaveUVW(HWND owner) {
@@ -56,8 +48,9 @@ void TavrinObject::SaveUVW(HWND owner) {
     // failed Save leaves neither a damaged file nor a lost one.
     char temporary[MAX_PATH];
     if (!GetTempFileNameA(FolderOf(savePath).c_str(), "uvw", 0, temporary))
-        return TellSaveFailed(owner, savePath,
-                              "its folder cannot be written to (" + LastError() + ")");
+        return TellSaveFailed(
+            owner, savePath,
+            "its folder cannot be written to (" + SystemErrorText(GetLastError()) + ")");
     FILE* stream = std::fopen(temporary, "wb");
     if (!stream) {
         const std::string why = std::strerror(errno);
@@ -86,6 +79,6 @@ void TavrinObject::SaveUVW(HWND owner) {
     if (!MoveFileExA(temporary, savePath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         const DWORD code = GetLastError();
         DeleteFileA(temporary);
-        TellSaveFailed(owner, savePath, "it cannot be replaced (" + LastError(code) + ")");
+        TellSaveFailed(owner, savePath, "it cannot be replaced (" + SystemErrorText(code) + ")");
     }
 }
