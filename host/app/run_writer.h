@@ -90,7 +90,8 @@ public:
     template <class Items>
     bool Write(const Items& format, std::string& error) {
         if (threads <= 1) return WriteInline(format, error);
-        slots = std::vector<Slot>(size_t(threads) * kRunsPerThread);
+        slotCount = size_t(threads) * kRunsPerThread;
+        slots = std::make_unique<Slot[]>(slotCount);
         std::vector<std::thread> formatters;
         for (unsigned i = 0; i < threads; ++i) {
             try {
@@ -109,14 +110,17 @@ public:
     // The room for text the writer held, all runs together, once Write is done.
     size_t TextHeld() const {
         size_t held = inlineText.Capacity();
-        for (const Slot& slot : slots) held += slot.text.Capacity();
+        for (size_t i = 0; i < slotCount; ++i) held += slots[i].text.Capacity();
         return held;
     }
 
 private:
+    // Each thread is woken only for what it waits on: under wine every wake is a call to the
+    // server, and a run's hand-over is otherwise cheap.
     struct Slot {
         RunText text;
-        size_t run = SIZE_MAX;  // the run whose text it holds, once formatted
+        size_t run = SIZE_MAX;          // the run whose text it holds, once formatted
+        std::condition_variable freed;  // for the formatter of its next run
     };
 
     size_t First(size_t run) const { return run * kRunItems; }
@@ -141,42 +145,48 @@ private:
                 std::unique_lock<std::mutex> hold(lock);
                 const size_t run = next++;
                 if (run >= runs) return;
-                Slot& slot = slots[run % slots.size()];
-                changed.wait(hold, [&] { return stopped || run < written + slots.size(); });
+                Slot& slot = slots[run % slotCount];
+                slot.freed.wait(hold, [&] { return stopped || run < written + slotCount; });
                 if (stopped) return;
                 hold.unlock();
                 slot.text.Clear();
                 format(First(run), Last(run), slot.text);
                 hold.lock();
                 slot.run = run;
-                changed.notify_all();
+                if (run == written) formatted.notify_one();
             }
         } catch (const std::bad_alloc&) {
             std::lock_guard<std::mutex> hold(lock);
-            outOfMemory = stopped = true;
-            changed.notify_all();
+            outOfMemory = true;
+            Stop();
         }
+    }
+
+    // With the lock held.
+    void Stop() {
+        stopped = true;
+        formatted.notify_one();
+        for (size_t i = 0; i < slotCount; ++i) slots[i].freed.notify_all();
     }
 
     // The calling thread: writes each run as soon as it and every run before it are formatted.
     void WriteInOrder(std::string& error) {
         for (size_t run = 0; run < runs; ++run) {
-            Slot& slot = slots[run % slots.size()];
+            Slot& slot = slots[run % slotCount];
             {
                 std::unique_lock<std::mutex> hold(lock);
-                changed.wait(hold, [&] { return stopped || slot.run == run; });
+                formatted.wait(hold, [&] { return stopped || slot.run == run; });
                 if (stopped) return;
             }
             if (!file.Write(slot.text.Data(), slot.text.Size(), error)) {
                 std::lock_guard<std::mutex> hold(lock);
-                stopped = true;
-                changed.notify_all();
+                Stop();
                 return;
             }
             if (progress) progress->Update(Last(run));
             std::lock_guard<std::mutex> hold(lock);
             ++written;
-            changed.notify_all();
+            slot.freed.notify_all();
         }
     }
 
@@ -186,9 +196,10 @@ private:
     const size_t runs;
     const unsigned threads;
     RunText inlineText;
-    std::vector<Slot> slots;
+    std::unique_ptr<Slot[]> slots;
+    size_t slotCount = 0;
     std::mutex lock;
-    std::condition_variable changed;
+    std::condition_variable formatted;  // for the writer, when the run it waits for is
     size_t next = 0;
     size_t written = 0;
     bool stopped = false;

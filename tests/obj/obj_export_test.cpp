@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
+#include <thread>
 
 #include "host/app/obj_import.h"
 #include "host/app/run_writer.h"
@@ -329,6 +332,35 @@ TEST(RunWriter, HoldsTheTextOfAFewRunsPerThreadAndWritesThemInOrder) {
     ASSERT_TRUE(file.Commit(error)) << error;
     EXPECT_EQ(Difference(ReadText(path), expected), "");
     EXPECT_LE(writer.TextHeld(), size_t(kThreads) << 20);
+}
+
+// A run that cannot be formatted stops the writing: the formatters waiting for room and the
+// writer waiting for that run all give up, and the file is left unwritten.
+TEST(RunWriter, ARunThatRunsOutOfMemoryStopsEveryThread) {
+    constexpr unsigned kThreads = 8;
+    constexpr size_t kItems = 64 * kRunItems;
+    const std::string path = ObjPath("run_writer_out_of_memory");
+    DeleteFileA(path.c_str());
+    std::string error;
+    {
+        OutputFile file(path);
+        ASSERT_TRUE(file.Open(error)) << error;
+        RunWriter writer(file, nullptr, kItems, kThreads);
+        auto format = [](size_t first, size_t last, RunText& text) {
+            // The other threads meanwhile fill every slot and wait for the first to be written.
+            if (first == 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                throw std::bad_alloc();
+            }
+            for (size_t item = first; item < last; ++item) {
+                text.Room(2);
+                text.Text("#\n", 2);
+            }
+        };
+        EXPECT_FALSE(writer.Write(format, error));
+    }
+    EXPECT_EQ(error, path + ": cannot be written: the host is out of memory");
+    EXPECT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 }  // namespace
