@@ -305,7 +305,8 @@ TEST_F(ObjExport, DeadFacesAroundTheEdgeOfAPieceAreLeftOut) {
 }
 
 // The text held while a large object is written is a few runs per formatting thread, however
-// long the file: a run of a million-vertex mesh's face lines is under half a megabyte.
+// long the file: a run of a million-vertex mesh's face lines is under half a megabyte, and its
+// room may have grown to twice what it needs.
 TEST(RunWriter, HoldsTheTextOfAFewRunsPerThreadAndWritesThemInOrder) {
     constexpr unsigned kThreads = 8;
     constexpr size_t kItems = 24 * kRunItems + 17;
@@ -331,7 +332,7 @@ TEST(RunWriter, HoldsTheTextOfAFewRunsPerThreadAndWritesThemInOrder) {
     ASSERT_TRUE(writer.Write(format, error)) << error;
     ASSERT_TRUE(file.Commit(error)) << error;
     EXPECT_EQ(Difference(ReadText(path), expected), "");
-    EXPECT_LE(writer.TextHeld(), size_t(kThreads) << 20);
+    EXPECT_LE(writer.TextHeld(), size_t(kThreads) * (size_t(2) << 20));
 }
 
 // A run that cannot be formatted stops the writing: the formatters waiting for room and the
