@@ -1,184 +1,23 @@
 #include "host/app/obj_export.h"
 
-#include <algorithm>
-#include <charconv>
-#include <condition_variable>
-#include <cstring>
 #include <exception>
 #include <memory>
-#include <mutex>
-#include <new>
-#include <thread>
-#include <vector>
 
 #include "host/app/model_file.h"
-#include "host/app/obj_reader.h"
 #include "host/app/output_file.h"
 #include "host/app/progress.h"
+#include "host/app/run_writer.h"
 #include "hostsdk/poly_object.h"
 #include "hostsdk/tri_object.h"
 
 namespace {
 
-// Items (vertex, texture vertex and face lines) are formatted in runs of this many, each run on
-// whichever thread is free, and written in file order.
-constexpr size_t kRunItems = size_t(1) << 16;
-// Runs held at once per formatting thread: enough that no thread waits for the writer.
-constexpr size_t kRunsPerThread = 2;
 // Room made in a run's text before each item, and before each corner of a polygon: a usemtl
 // line and up to three corners, or one corner.
 constexpr size_t kItemRoom = 256;
 constexpr size_t kCornerRoom = 32;
 // Objects of this many faces and more are written with word of progress.
 constexpr int kProgressFaces = 100000;
-
-// The OBJ text of one run: floats as the shortest text that reads back as the same float,
-// indices counted from 1.
-class RunText {
-public:
-    void Clear() { at = text.data(); }
-    const char* Data() const { return text.data(); }
-    size_t Size() const { return size_t(at - text.data()); }
-
-    // Makes room for n more characters.
-    void Room(size_t n) {
-        const size_t used = Size();
-        if (text.size() - used >= n) return;
-        text.resize(std::max(text.size() * 2, used + n));
-        at = text.data() + used;
-    }
-    void Text(const char* s, size_t size) {
-        std::memcpy(at, s, size);
-        at += size;
-    }
-    void Char(char c) { *at++ = c; }
-    void Float(float value) { at = std::to_chars(at, at + 16, value).ptr; }
-    void Index(int index) { at = std::to_chars(at, at + 12, index + 1).ptr; }
-    void Number(int value) { at = std::to_chars(at, at + 12, value).ptr; }
-    void Point(const char* key, size_t keySize, const Point3& p) {
-        Text(key, keySize);
-        Float(p.x);
-        Char(' ');
-        Float(p.y);
-        Char(' ');
-        Float(p.z);
-        Char('\n');
-    }
-
-private:
-    std::vector<char> text;
-    char* at = nullptr;
-};
-
-// Formats a file's items run by run on several threads and writes the runs in order as they
-// are done, so that the formatting of a large object takes a fraction of one thread's time
-// while the file grows as it would from one thread. format(first, last, text) appends the text
-// of items [first, last) to text.
-class RunWriter {
-public:
-    RunWriter(OutputFile& file, Progress* progress, size_t items)
-        : file(file), progress(progress), items(items), runs((items + kRunItems - 1) / kRunItems) {}
-
-    template <class Items>
-    bool Write(const Items& format, std::string& error) {
-        const unsigned threads = unsigned(std::min<size_t>(ObjThreads(0), runs));
-        if (threads <= 1) return WriteInline(format, error);
-        slots.resize(size_t(threads) * kRunsPerThread);
-        std::vector<std::thread> formatters;
-        for (unsigned i = 0; i < threads; ++i) {
-            try {
-                formatters.emplace_back([this, &format] { FormatRuns(format); });
-            } catch (const std::system_error&) {
-                break;  // the threads there are do the work
-            }
-        }
-        if (formatters.empty()) return WriteInline(format, error);
-        WriteInOrder(error);
-        for (std::thread& formatter : formatters) formatter.join();
-        if (outOfMemory) error = file.Path() + ": cannot be written: the host is out of memory";
-        return error.empty();
-    }
-
-private:
-    struct Slot {
-        RunText text;
-        size_t run = SIZE_MAX;  // the run whose text it holds, once formatted
-    };
-
-    size_t First(size_t run) const { return run * kRunItems; }
-    size_t Last(size_t run) const { return std::min(items, (run + 1) * kRunItems); }
-
-    template <class Items>
-    bool WriteInline(const Items& format, std::string& error) {
-        RunText text;
-        for (size_t run = 0; run < runs; ++run) {
-            text.Clear();
-            format(First(run), Last(run), text);
-            if (!file.Write(text.Data(), text.Size(), error)) return false;
-            if (progress) progress->Update(Last(run));
-        }
-        return true;
-    }
-
-    // A formatting thread: takes the next run, waits for its slot to be written out, fills it.
-    template <class Items>
-    void FormatRuns(const Items& format) {
-        try {
-            for (;;) {
-                std::unique_lock<std::mutex> hold(lock);
-                const size_t run = next++;
-                if (run >= runs) return;
-                Slot& slot = slots[run % slots.size()];
-                changed.wait(hold, [&] { return stopped || run < written + slots.size(); });
-                if (stopped) return;
-                hold.unlock();
-                slot.text.Clear();
-                format(First(run), Last(run), slot.text);
-                hold.lock();
-                slot.run = run;
-                changed.notify_all();
-            }
-        } catch (const std::bad_alloc&) {
-            std::lock_guard<std::mutex> hold(lock);
-            outOfMemory = stopped = true;
-            changed.notify_all();
-        }
-    }
-
-    // The calling thread: writes each run as soon as it and every run before it are formatted.
-    void WriteInOrder(std::string& error) {
-        for (size_t run = 0; run < runs; ++run) {
-            Slot& slot = slots[run % slots.size()];
-            {
-                std::unique_lock<std::mutex> hold(lock);
-                changed.wait(hold, [&] { return stopped || slot.run == run; });
-                if (stopped) return;
-            }
-            if (!file.Write(slot.text.Data(), slot.text.Size(), error)) {
-                std::lock_guard<std::mutex> hold(lock);
-                stopped = true;
-                changed.notify_all();
-                return;
-            }
-            if (progress) progress->Update(Last(run));
-            std::lock_guard<std::mutex> hold(lock);
-            ++written;
-            changed.notify_all();
-        }
-    }
-
-    OutputFile& file;
-    Progress* progress;
-    const size_t items;
-    const size_t runs;
-    std::vector<Slot> slots;
-    std::mutex lock;
-    std::condition_variable changed;
-    size_t next = 0;
-    size_t written = 0;
-    bool stopped = false;
-    bool outOfMemory = false;
-};
 
 // Each run of faces with one material id is a usemtl group named after the id.
 void MaterialGroup(RunText& text, bool first, int material, int& current) {

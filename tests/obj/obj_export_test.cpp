@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
+#include <thread>
 
 #include "host/app/obj_import.h"
+#include "host/app/run_writer.h"
 #include "obj_files.h"
 #include "tests/support/case_name.h"
 #include "tests/support/mesh_builders.h"
@@ -245,6 +249,9 @@ TEST_F(ObjExport, ALargeMeshIsWrittenWholeInBlocks) {
 // the first face of a piece, one that runs on across pieces, and dead faces around a piece's
 // edge must come out as from one pass.
 constexpr int kPieceFaces = 140000;
+// The first face of the second piece, after the three vertex lines.
+constexpr int kSecondPiece = int(kRunItems) - 3;
+static_assert(kSecondPiece + 7 < 99990, "the pieces' edge lies before the material group");
 
 std::string Faces(int count) {
     std::string text;
@@ -264,16 +271,16 @@ std::string Difference(const std::string& got, const std::string& expected) {
 const char kThreeVertices[] = "# written by the Tavrin host\nv 0 0 0\nv 1 0 0\nv 0 1 0\n";
 
 TEST_F(ObjExport, MaterialGroupsAreTheSameAcrossThePiecesOfALargeMesh) {
-    // 3 vertex lines, then faces: the second piece starts on face 65533.
+    // 3 vertex lines, then faces: the second piece starts on face kSecondPiece.
     std::vector<std::array<int, 3>> faces(kPieceFaces, {{0, 1, 2}});
     TriObject* tri = NewTriObject({Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0)}, faces);
-    for (int j = 65533; j < kPieceFaces; ++j) tri->mesh.faces[j].setMatID(1);
+    for (int j = kSecondPiece; j < kPieceFaces; ++j) tri->mesh.faces[j].setMatID(1);
     INode* node = core()->CreateObjectNode(tri);
 
     const std::string path = ObjPath("export_pieces_tri");
     ASSERT_TRUE(ExportObj(node, 0, path).ok);
-    EXPECT_EQ(Difference(ReadText(path), kThreeVertices + ("usemtl mat0\n" + Faces(65533)) +
-                                             "usemtl mat1\n" + Faces(kPieceFaces - 65533)),
+    EXPECT_EQ(Difference(ReadText(path), kThreeVertices + ("usemtl mat0\n" + Faces(kSecondPiece)) +
+                                             "usemtl mat1\n" + Faces(kPieceFaces - kSecondPiece)),
               "");
 }
 
@@ -283,10 +290,10 @@ TEST_F(ObjExport, DeadFacesAroundTheEdgeOfAPieceAreLeftOut) {
     for (int j = 100000; j < kPieceFaces; ++j) materials[j] = 2;
     PolyObject* poly =
         NewPolyObject({Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 1, 0)}, faces, materials);
-    // Dead: the first three faces, eleven around the second piece's first face (65533), and the
-    // ten before the group of material 2.
+    // Dead: the first three faces, eleven around the second piece's first face, and the ten
+    // before the group of material 2.
     for (int j = 0; j < kPieceFaces; ++j)
-        if (j < 3 || (j >= 65530 && j <= 65540) || (j >= 99990 && j < 100000))
+        if (j < 3 || (j >= kSecondPiece - 3 && j <= kSecondPiece + 7) || (j >= 99990 && j < 100000))
             poly->mm.F(j)->SetFlag(MN_DEAD);
     INode* node = core()->CreateObjectNode(poly);
 
@@ -295,6 +302,66 @@ TEST_F(ObjExport, DeadFacesAroundTheEdgeOfAPieceAreLeftOut) {
     EXPECT_EQ(Difference(ReadText(path), kThreeVertices + ("usemtl mat0\n" + Faces(99976)) +
                                              "usemtl mat2\n" + Faces(kPieceFaces - 100000)),
               "");
+}
+
+// The text held while a large object is written is a few runs per formatting thread, however
+// long the file: a run of a million-vertex mesh's face lines is under half a megabyte, and its
+// room may have grown to twice what it needs.
+TEST(RunWriter, HoldsTheTextOfAFewRunsPerThreadAndWritesThemInOrder) {
+    constexpr unsigned kThreads = 8;
+    constexpr size_t kItems = 24 * kRunItems + 17;
+    auto line = [](size_t item) {
+        const std::string i = std::to_string(1000000 - item);
+        return "f " + i + "/" + i + " 999001/999001 1000002/1000002 1000001/1000001\n";
+    };
+    std::string expected;
+    for (size_t item = 0; item < kItems; ++item) expected += line(item);
+
+    const std::string path = ObjPath("run_writer_held");
+    OutputFile file(path);
+    std::string error;
+    ASSERT_TRUE(file.Open(error)) << error;
+    RunWriter writer(file, nullptr, kItems, kThreads);
+    auto format = [&](size_t first, size_t last, RunText& text) {
+        for (size_t item = first; item < last; ++item) {
+            const std::string itemText = line(item);
+            text.Room(itemText.size());
+            text.Text(itemText.data(), itemText.size());
+        }
+    };
+    ASSERT_TRUE(writer.Write(format, error)) << error;
+    ASSERT_TRUE(file.Commit(error)) << error;
+    EXPECT_EQ(Difference(ReadText(path), expected), "");
+    EXPECT_LE(writer.TextHeld(), size_t(kThreads) * (size_t(2) << 20));
+}
+
+// A run that cannot be formatted stops the writing: the formatters waiting for room and the
+// writer waiting for that run all give up, and the file is left unwritten.
+TEST(RunWriter, ARunThatRunsOutOfMemoryStopsEveryThread) {
+    constexpr unsigned kThreads = 8;
+    constexpr size_t kItems = 64 * kRunItems;
+    const std::string path = ObjPath("run_writer_out_of_memory");
+    DeleteFileA(path.c_str());
+    std::string error;
+    {
+        OutputFile file(path);
+        ASSERT_TRUE(file.Open(error)) << error;
+        RunWriter writer(file, nullptr, kItems, kThreads);
+        auto format = [](size_t first, size_t last, RunText& text) {
+            // The other threads meanwhile fill every slot and wait for the first to be written.
+            if (first == 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                throw std::bad_alloc();
+            }
+            for (size_t item = first; item < last; ++item) {
+                text.Room(2);
+                text.Text("#\n", 2);
+            }
+        };
+        EXPECT_FALSE(writer.Write(format, error));
+    }
+    EXPECT_EQ(error, path + ": cannot be written: the host is out of memory");
+    EXPECT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 }  // namespace
