@@ -805,6 +805,37 @@ void TrianglesOf(int mode, const std::vector<uint32_t>& in, std::vector<uint32_t
     }
 }
 
+// Appends `faces` faces of one material, make(t, corner) writing face t's three vertices: into
+// the layout's corners, or in runs into the sink's faces.
+template <class Make>
+void PutFaces(GltfTriangles& out, GltfVertexSink* sink, size_t faces, int material, Make&& make) {
+    if (!sink) {
+        const size_t first = out.corners.size();
+        out.corners.resize(first + 3 * faces);
+        uint32_t* corner = out.corners.data() + first;
+        for (size_t t = 0; t < faces; ++t, corner += 3) make(t, corner);
+        out.materials.resize(out.materials.size() + faces, material);
+    } else {
+        constexpr size_t kRun = 1024;
+        uint32_t run[3 * kRun];
+        for (size_t from = 0; from < faces; from += kRun) {
+            const size_t n = std::min(kRun, faces - from);
+            for (size_t t = 0; t < n; ++t) make(from + t, run + 3 * t);
+            sink->Faces(out.faces + from, run, n, material);
+        }
+    }
+    out.faces += faces;
+}
+
+// Takes back the last `faces` faces PutFaces appended.
+void DropFaces(GltfTriangles& out, GltfVertexSink* sink, size_t faces) {
+    if (!sink) {
+        out.corners.resize(out.corners.size() - 3 * faces);
+        out.materials.resize(out.materials.size() - faces);
+    }
+    out.faces -= faces;
+}
+
 }  // namespace
 
 bool GltfDocument::Triangles(GltfTriangles& out, std::string& why) const {
@@ -863,10 +894,16 @@ bool GltfDocument::Collect(GltfTriangles& out, GltfVertexSink* sink, std::string
                 sink = nullptr;
             } else {
                 if (!sink->Reserve(size_t(vertices), named, why)) return false;
-                out.corners.reserve(size_t(faces) * 3);
-                out.materials.reserve(size_t(faces));
+                if (sink->TakesFaces()) {
+                    if (!sink->ReserveFaces(size_t(faces), why)) return false;
+                } else {
+                    out.corners.reserve(size_t(faces) * 3);
+                    out.materials.reserve(size_t(faces));
+                }
             }
         }
+        // Faces go to the sink when it takes them.
+        GltfVertexSink* const faceSink = sink && sink->TakesFaces() ? sink : nullptr;
         std::vector<float> positions, values;
         std::vector<uint32_t> listed, triangles;
         uint64_t totalVertices = 0, totalFaces = 0;
@@ -918,7 +955,8 @@ bool GltfDocument::Collect(GltfTriangles& out, GltfVertexSink* sink, std::string
                             return false;
                         }
                 const uint32_t base = static_cast<uint32_t>(out.vertices);
-                const size_t first = out.corners.size();
+                const size_t firstFace = out.faces;
+                const int material = prim.material < 0 ? 0 : prim.material;
                 size_t faces = 0;
                 // A list of 32-bit indices goes straight from the buffer to the corners; any
                 // other, or one with an index past the vertices, through Indices.
@@ -935,11 +973,9 @@ bool GltfDocument::Collect(GltfTriangles& out, GltfVertexSink* sink, std::string
                 if (rows) {
                     // One pass: the corners are made while the indices are checked.
                     faces = ia->count / 3;
-                    out.corners.resize(first + 3 * faces);
-                    uint32_t* corner = out.corners.data() + first;
                     const int b = mirrored ? 2 : 1, c = mirrored ? 1 : 2;
                     uint32_t most = 0;
-                    for (size_t t = 0; t < faces; ++t, corner += 3) {
+                    PutFaces(out, faceSink, faces, material, [&](size_t t, uint32_t* corner) {
                         uint32_t tri[3];
                         for (int k = 0; k < 3; ++k)
                             std::memcpy(&tri[k], rows + (3 * t + k) * stride, 4);
@@ -947,25 +983,23 @@ bool GltfDocument::Collect(GltfTriangles& out, GltfVertexSink* sink, std::string
                         corner[0] = base + tri[0];
                         corner[1] = base + tri[b];
                         corner[2] = base + tri[c];
-                    }
+                    });
                     for (size_t i = 3 * faces; i < ia->count; ++i) {
                         uint32_t index;
                         std::memcpy(&index, rows + i * stride, 4);
                         most = std::max(most, index);
                     }
                     made = ia->count == 0 || most < count;
-                    if (!made) out.corners.resize(first);
+                    if (!made) DropFaces(out, faceSink, faces);
                 }
                 if (!made && prim.mode == 4 && prim.indices < 0) {
                     faces = count / 3;
-                    out.corners.resize(first + 3 * faces);
-                    uint32_t* corner = out.corners.data() + first;
-                    for (size_t t = 0; t < faces; ++t, corner += 3) {
+                    PutFaces(out, faceSink, faces, material, [&](size_t t, uint32_t* corner) {
                         const uint32_t at = base + static_cast<uint32_t>(3 * t);
                         corner[0] = at;
                         corner[1] = at + (mirrored ? 2 : 1);
                         corner[2] = at + (mirrored ? 1 : 2);
-                    }
+                    });
                 } else if (!made) {
                     if (!impl->Indices(prim, count, listed, why)) {
                         why = name + ": " + why;
@@ -978,13 +1012,11 @@ bool GltfDocument::Collect(GltfTriangles& out, GltfVertexSink* sink, std::string
                         triangles.swap(listed);
                     }
                     faces = triangles.size() / 3;
-                    out.corners.resize(first + 3 * faces);
-                    uint32_t* corner = out.corners.data() + first;
-                    for (size_t t = 0; t + 2 < triangles.size(); t += 3, corner += 3) {
-                        corner[0] = base + triangles[t];
-                        corner[1] = base + triangles[t + (mirrored ? 2 : 1)];
-                        corner[2] = base + triangles[t + (mirrored ? 1 : 2)];
-                    }
+                    PutFaces(out, faceSink, faces, material, [&](size_t t, uint32_t* corner) {
+                        corner[0] = base + triangles[3 * t];
+                        corner[1] = base + triangles[3 * t + (mirrored ? 2 : 1)];
+                        corner[2] = base + triangles[3 * t + (mirrored ? 1 : 2)];
+                    });
                 }
                 totalVertices += count;
                 totalFaces += faces;
@@ -994,21 +1026,22 @@ bool GltfDocument::Collect(GltfTriangles& out, GltfVertexSink* sink, std::string
                 piece.primitive = static_cast<int>(p);
                 piece.firstVertex = out.vertices;
                 piece.vertices = count;
-                piece.firstFace = out.Faces();
+                piece.firstFace = firstFace;
                 piece.faces = faces;
                 piece.mirrored = mirrored;
                 float* host;
                 if (sink) {
-                    host = sink->Positions() + 3 * piece.firstVertex;
+                    host = sink->Positions();
+                    if (host) host += 3 * piece.firstVertex;
                 } else {
                     out.positions.resize(out.positions.size() + 3 * count);
                     // Pointers, not elements: a primitive may have no vertices.
                     host = out.positions.data() + 3 * piece.firstVertex;
                 }
                 // Floats in place are read where they are; any other kind through Floats.
-                rows = impl->Rows(position->second, stride);
+                rows = host ? impl->Rows(position->second, stride) : nullptr;
                 bool given = true;
-                if (!rows) {
+                if (host && !rows) {
                     if (!impl->Floats(position->second, 3, positions, why)) {
                         why = name + ": " + why;
                         return false;
@@ -1018,7 +1051,7 @@ bool GltfDocument::Collect(GltfTriangles& out, GltfVertexSink* sink, std::string
                 }
                 const double* m = world.m;
                 bool finite = true;
-                for (size_t i = 0; i < count; ++i, host += 3) {
+                for (size_t i = 0; host && i < count; ++i, host += 3) {
                     float f[3];
                     std::memcpy(f, rows + i * stride, sizeof f);
                     given &= std::isfinite(f[0]) && std::isfinite(f[1]) && std::isfinite(f[2]);
@@ -1038,6 +1071,7 @@ bool GltfDocument::Collect(GltfTriangles& out, GltfVertexSink* sink, std::string
                 for (int ch = 0; ch < kGltfChannels; ++ch) {
                     auto& values3 = out.channels[ch];
                     const auto at = prim.attributes.find(kNames[ch]);
+                    if (sink && named[ch] && !sink->Channel(ch)) continue;
                     if (at == prim.attributes.end()) {
                         if (sink && named[ch])
                             std::fill_n(sink->Channel(ch) + 3 * piece.firstVertex, 3 * count, 0.0f);
@@ -1100,8 +1134,6 @@ bool GltfDocument::Collect(GltfTriangles& out, GltfVertexSink* sink, std::string
                     }
                 }
                 out.vertices += count;
-                out.materials.resize(out.materials.size() + piece.faces,
-                                     prim.material < 0 ? 0 : prim.material);
                 out.pieces.push_back(piece);
             }
         }

@@ -99,25 +99,36 @@ void DropDeleted() {
         it = it->second.watch->deleted ? imported.erase(it) : std::next(it);
 }
 
-// The faces of a mesh whose vertices and channels are in place: each face and, in every
-// channel, its map face on the same corners. False when the heap cannot hold them.
-bool BuildFaces(Mesh& mesh, const GltfTriangles& t) {
-    const int nf = static_cast<int>(t.Faces());
-    if (!mesh.setNumFaces(nf)) return false;
-    const uint32_t* corner = t.corners.data();
-    for (int j = 0; j < nf; ++j, corner += 3) {
-        Face& face = mesh.faces[j];
-        face.setVerts(corner[0], corner[1], corner[2]);
-        face.setEdgeVisFlags(1, 1, 1);
-        face.setSmGroup(1);
-        face.setMatID(t.materials[j]);
+// Faces from `first` on, on the given corners (three each), all of one material, and in every
+// channel their map faces on the same corners.
+void PutFaces(Mesh& mesh, size_t first, const uint32_t* corners, size_t count, int material) {
+    Face made;
+    made.setEdgeVisFlags(1, 1, 1);
+    made.setSmGroup(1);
+    made.setMatID(material);
+    Face* face = mesh.faces + first;
+    const uint32_t* corner = corners;
+    for (size_t j = 0; j < count; ++j, corner += 3) {
+        made.setVerts(corner[0], corner[1], corner[2]);
+        face[j] = made;
     }
     for (int ch = 0; ch < mesh.getNumMaps(); ++ch) {
         if (!mesh.mapSupport(ch)) continue;
-        TVFace* tf = mesh.mapFaces(ch);
-        corner = t.corners.data();
-        for (int j = 0; j < nf; ++j, corner += 3) tf[j].setTVerts(corner[0], corner[1], corner[2]);
+        TVFace* tf = mesh.mapFaces(ch) + first;
+        corner = corners;
+        for (size_t j = 0; j < count; ++j, corner += 3)
+            tf[j].setTVerts(corner[0], corner[1], corner[2]);
     }
+}
+
+// The faces of a mesh whose vertices and channels are in place, from the layout's corners.
+// False when the heap cannot hold them.
+bool BuildFaces(Mesh& mesh, const GltfTriangles& t) {
+    const int nf = static_cast<int>(t.Faces());
+    if (!mesh.setNumFaces(nf)) return false;
+    for (const GltfPiece& piece : t.pieces)
+        PutFaces(mesh, piece.firstFace, t.corners.data() + 3 * piece.firstFace, piece.faces,
+                 piece.faces ? t.materials[piece.firstFace] : 0);
     return true;
 }
 
@@ -181,6 +192,17 @@ public:
     float* Channel(int channel) override {
         return reinterpret_cast<float*>(obj->mesh.mapVerts(channel));
     }
+    // The faces go straight into the mesh, never through an array of corners first.
+    bool TakesFaces() const override { return true; }
+    bool ReserveFaces(size_t faces, std::string& why) override {
+        if (obj->mesh.setNumFaces(static_cast<int>(faces))) return true;
+        why = "the host heap cannot hold its mesh";
+        return false;
+    }
+    void Faces(size_t first, const uint32_t* corners, size_t count, int material) override {
+        if (first <= size_t(obj->mesh.numFaces) && count <= size_t(obj->mesh.numFaces) - first)
+            PutFaces(obj->mesh, first, corners, count, material);
+    }
     TriObject* Take() {
         TriObject* taken = obj;
         obj = nullptr;
@@ -190,6 +212,44 @@ public:
 private:
     TriObject* obj = nullptr;
 };
+
+// The corners and materials of a document's faces alone, for a layout whose faces went
+// straight into the host's mesh.
+class CornerSink : public GltfVertexSink {
+public:
+    bool Reserve(size_t, const bool*, std::string&) override { return true; }
+    float* Positions() override { return nullptr; }
+    float* Channel(int) override { return nullptr; }
+    bool TakesFaces() const override { return true; }
+    bool ReserveFaces(size_t faces, std::string&) override {
+        corners.resize(3 * faces);
+        materials.resize(faces);
+        return true;
+    }
+    void Faces(size_t first, const uint32_t* given, size_t count, int material) override {
+        if (first > materials.size() || count > materials.size() - first) return;
+        std::copy(given, given + 3 * count, corners.begin() + 3 * first);
+        std::fill_n(materials.begin() + first, count, material);
+    }
+    std::vector<uint32_t> corners;
+    std::vector<int> materials;
+};
+
+// The layout with its corners, made again from the document when the import put them straight
+// into the mesh; null when they cannot be had.
+std::shared_ptr<const GltfTriangles> WithCorners(const GltfSource& source) {
+    const GltfTriangles& layout = *source.layout;
+    if (layout.corners.size() == 3 * layout.Faces()) return source.layout;
+    auto made = std::make_shared<GltfTriangles>();
+    CornerSink sink;
+    std::string why;
+    if (!source.document->Triangles(*made, sink, why) || made->Faces() != layout.Faces() ||
+        sink.materials.size() != layout.Faces())
+        return nullptr;
+    made->corners = std::move(sink.corners);
+    made->materials = std::move(sink.materials);
+    return made;
+}
 
 }  // namespace
 
@@ -254,6 +314,14 @@ bool GltfSourceOf(INode* node, int faces, int vertices, GltfSource& source) {
     if (it == imported.end() || it->second.object != node->GetObjectRef() ||
         it->second.faces != faces || it->second.vertices != vertices)
         return false;
+    // Made once, on the first write back that needs them.
+    try {
+        std::shared_ptr<const GltfTriangles> layout = WithCorners(it->second.source);
+        if (!layout) return false;
+        it->second.source.layout = std::move(layout);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     source = it->second.source;
     return true;
 }
@@ -289,7 +357,7 @@ ObjImportResult ImportGltf(const std::string& path, const ObjImportOptions&) {
             return result;
         }
         TriObject* obj = sink.Take();
-        if (obj && !BuildFaces(obj->mesh, *layout)) {
+        if (obj && size_t(obj->mesh.numFaces) != layout->Faces()) {
             obj->DeleteThis();
             obj = nullptr;
         } else if (!obj) {

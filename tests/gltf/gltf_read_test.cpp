@@ -385,6 +385,33 @@ public:
     std::vector<std::vector<float>> channels = std::vector<std::vector<float>>(kGltfChannels);
 };
 
+// Takes the faces too; with wantsValues false, them alone.
+class FaceSink : public VectorSink {
+public:
+    explicit FaceSink(bool wantsValues) : wantsValues(wantsValues) {}
+    float* Positions() override { return wantsValues ? VectorSink::Positions() : nullptr; }
+    float* Channel(int channel) override {
+        return wantsValues ? VectorSink::Channel(channel) : nullptr;
+    }
+    bool TakesFaces() const override { return true; }
+    bool ReserveFaces(size_t faces, std::string&) override {
+        ++facesReserved;
+        corners.assign(3 * faces, 0xDEADu);  // what is not written shows
+        materials.assign(faces, -7);
+        return true;
+    }
+    void Faces(size_t first, const uint32_t* given, size_t count, int material) override {
+        ASSERT_LE(first + count, materials.size());
+        std::copy(given, given + 3 * count, corners.begin() + 3 * first);
+        std::fill_n(materials.begin() + first, count, material);
+    }
+
+    const bool wantsValues;
+    int facesReserved = 0;
+    std::vector<uint32_t> corners;
+    std::vector<int> materials;
+};
+
 struct SinkCase {
     const char* name;
     std::function<void(GltfBuilder&)> make;
@@ -424,6 +451,41 @@ TEST_P(GltfSink, TakesTheValuesTheLayoutHolds) {
         EXPECT_EQ(taken.pieces[i].mirrored, own.pieces[i].mirrored);
     }
     EXPECT_GT(own.Faces(), 0u);
+}
+
+// A sink that takes the faces gets the ones the layout would hold, and the layout keeps none of
+// them, whether the sink takes the values too or not.
+TEST_P(GltfSink, TakesTheFacesTheLayoutHolds) {
+    GltfBuilder b;
+    GetParam().make(b);
+    const std::vector<unsigned char> glb = b.Glb();
+    GltfDocument document;
+    std::string why;
+    ASSERT_TRUE(document.Parse(glb.data(), glb.size(), nullptr, why)) << why;
+    GltfTriangles own;
+    ASSERT_TRUE(document.Triangles(own, why)) << why;
+    for (const bool values : {true, false}) {
+        SCOPED_TRACE(values ? "with the values" : "faces alone");
+        GltfTriangles taken;
+        FaceSink sink(values);
+        ASSERT_TRUE(document.Triangles(taken, sink, why)) << why;
+        EXPECT_EQ(sink.facesReserved, 1);
+        EXPECT_TRUE(taken.corners.empty());
+        EXPECT_TRUE(taken.materials.empty());
+        EXPECT_EQ(taken.Faces(), own.Faces());
+        EXPECT_EQ(sink.corners, own.corners);
+        EXPECT_EQ(sink.materials, own.materials);
+        if (values) {
+            EXPECT_EQ(sink.positions, own.positions);
+            for (int ch = 0; ch < kGltfChannels; ++ch)
+                EXPECT_EQ(sink.channels[ch], own.channels[ch]) << "channel " << ch;
+        }
+        ASSERT_EQ(taken.pieces.size(), own.pieces.size());
+        for (size_t i = 0; i < own.pieces.size(); ++i) {
+            EXPECT_EQ(taken.pieces[i].firstFace, own.pieces[i].firstFace);
+            EXPECT_EQ(taken.pieces[i].faces, own.pieces[i].faces);
+        }
+    }
 }
 
 void TwoQuads(GltfBuilder& b) {
@@ -492,6 +554,21 @@ INSTANTIATE_TEST_SUITE_P(
                                                  {"count", 5},
                                                  {"type", "VEC2"}});
                                  b.Primitive(position, -1, 5)["attributes"]["TEXCOORD_0"] = set;
+                             }},
+                    SinkCase{"fans_of_more_faces_than_a_run",
+                             [](GltfBuilder& b) {
+                                 // Faces go to a sink in runs: these cross the runs' ends.
+                                 b.doc["materials"] = json::array({json::object(), json::object()});
+                                 for (int fan = 0; fan < 2; ++fan) {
+                                     std::vector<float> xyz = {0, 0, 0};
+                                     std::vector<uint32_t> order = {0};
+                                     for (int i = 0; i < 1500 + fan * 700; ++i) {
+                                         xyz.insert(xyz.end(), {float(fan), 1.0f, -float(i)});
+                                         order.push_back(uint32_t(i + 1));
+                                     }
+                                     const int position = b.Floats(xyz, "VEC3", 3);
+                                     b.Primitive(position, b.Indices(order), 6, 1 - fan);
+                                 }
                              }}),
     [](const testing::TestParamInfo<SinkCase>& i) { return i.param.name; });
 
