@@ -110,6 +110,10 @@ public:
     // claims. False, with what is wrong, for anything this reader cannot trust or use.
     bool Parse(const unsigned char* bytes, size_t size, const GltfFileReader& reader,
                std::string& why);
+    // The same for bytes that stay as they are while `owner` lives: a .glb's binary chunk is
+    // then read where it lies, never copied, and the document keeps the owner while it does.
+    bool Parse(std::shared_ptr<const void> owner, const unsigned char* bytes, size_t size,
+               const GltfFileReader& reader, std::string& why);
     // The triangles of the default scene (scene 0 when none is named). False, with the reason,
     // when a value cannot be used; a scene of no triangles is not an error here.
     bool Triangles(GltfTriangles& out, std::string& why) const;

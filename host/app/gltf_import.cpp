@@ -11,6 +11,7 @@
 #include "host/app/model_file.h"
 #include "host/app/windows_error.h"
 #include "hostsdk/core_interface.h"
+#include "hostsdk/heap.h"
 #include "hostsdk/reference_maker.h"
 #include "hostsdk/tri_object.h"
 
@@ -25,39 +26,37 @@ std::string FolderOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// A file on disk as the system maps it into memory: its bytes are read where they lie, with
-// nothing allocated or copied for them. Empty for anything else (a pipe, a device, an empty
-// file), which is read as a stream. Others may read the file meanwhile, but not change it.
-class MappedFile {
-public:
-    explicit MappedFile(const std::string& path) {
-        file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                           FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-        LARGE_INTEGER size{};
-        if (file == INVALID_HANDLE_VALUE || GetFileType(file) != FILE_TYPE_DISK ||
-            !GetFileSizeEx(file, &size) || size.QuadPart <= 0 || size.QuadPart > 0x7FFFFFFF)
-            return;
-        mapping = CreateFileMappingA(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
-        if (mapping) view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
-        if (view) count = size_t(size.QuadPart);
+// A file of known size read whole into a block of the host heap, which the document may keep:
+// a .glb's binary chunk is read where it lies there. Null for anything else (a pipe, a device,
+// an empty file) and for a file that cannot be read so, which is read as a stream instead.
+std::shared_ptr<unsigned char> ReadIntoHostBlock(const std::string& path, size_t& size) {
+    std::unique_ptr<void, HandleCloser> file(CreateFileA(path.c_str(), GENERIC_READ,
+                                                         FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                                         FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    LARGE_INTEGER length{};
+    if (file.get() == INVALID_HANDLE_VALUE) {
+        file.release();
+        return nullptr;
     }
-    ~MappedFile() {
-        if (view) UnmapViewOfFile(view);
-        if (mapping) CloseHandle(mapping);
-        if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    if (GetFileType(file.get()) != FILE_TYPE_DISK || !GetFileSizeEx(file.get(), &length) ||
+        length.QuadPart <= 0 || length.QuadPart > 0x7FFFFFFF)
+        return nullptr;
+    size = size_t(length.QuadPart);
+    std::shared_ptr<unsigned char> block(static_cast<unsigned char*>(HostMalloc(size)), HostFree);
+    if (!block) return nullptr;
+    size_t at = 0;
+    while (at < size) {
+        DWORD got = 0;
+        if (!ReadFile(file.get(), block.get() + at, DWORD(size - at), &got, nullptr) || got == 0)
+            return nullptr;
+        at += got;
     }
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
-
-    const unsigned char* Data() const { return static_cast<const unsigned char*>(view); }
-    size_t Size() const { return count; }
-
-private:
-    HANDLE file = INVALID_HANDLE_VALUE;
-    HANDLE mapping = nullptr;
-    void* view = nullptr;
-    size_t count = 0;
-};
+    // A file that grew meanwhile is read as a stream, whole.
+    DWORD more = 0;
+    unsigned char probe;
+    if (!ReadFile(file.get(), &probe, 1, &more, nullptr) || more != 0) return nullptr;
+    return block;
+}
 
 // Hears when an imported node is deleted, so that a node made later at its address is never
 // taken for it.
@@ -329,10 +328,16 @@ bool GltfSourceOf(INode* node, int faces, int vertices, GltfSource& source) {
 ObjImportResult ImportGltf(const std::string& path, const ObjImportOptions&) {
     ObjImportResult result;
     try {
+        {
+            // What nodes deleted since kept of their documents goes first, for this one's use.
+            std::lock_guard<std::mutex> hold(importedLock);
+            DropDeleted();
+        }
         std::vector<unsigned char> bytes;
         std::string why;
-        auto mapped = std::make_unique<MappedFile>(path);
-        if (!mapped->Size() && !ReadWholeFile(path, bytes, why)) {
+        size_t size = 0;
+        std::shared_ptr<unsigned char> block = ReadIntoHostBlock(path, size);
+        if (!block && !ReadWholeFile(path, bytes, why)) {
             result.error = path + ": " + why;
             return result;
         }
@@ -342,13 +347,14 @@ ObjImportResult ImportGltf(const std::string& path, const ObjImportOptions&) {
             return GltfRelativeUriIsSafe(relative) && ReadWholeFile(folder + relative, out, error);
         };
         auto document = std::make_shared<GltfDocument>();
-        const unsigned char* data = mapped->Size() ? mapped->Data() : bytes.data();
-        const size_t size = mapped->Size() ? mapped->Size() : bytes.size();
-        if (!document->Parse(data, size, reader, why)) {
+        // The document keeps the block while it reads a .glb's binary chunk there.
+        const bool parsed = block ? document->Parse(block, block.get(), size, reader, why)
+                                  : document->Parse(bytes.data(), bytes.size(), reader, why);
+        if (!parsed) {
             result.error = path + ": " + why;
             return result;
         }
-        mapped.reset();
+        block.reset();
         bytes = std::vector<unsigned char>();
         auto layout = std::make_shared<GltfTriangles>();
         MeshSink sink;
