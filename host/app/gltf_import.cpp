@@ -194,7 +194,14 @@ public:
     // The faces go straight into the mesh, never through an array of corners first.
     bool TakesFaces() const override { return true; }
     bool ReserveFaces(size_t faces, std::string& why) override {
-        if (obj->mesh.setNumFaces(static_cast<int>(faces))) return true;
+        // Map faces sized without keep are not cleared first, and a keeping resize of the
+        // faces leaves them so: Faces writes every one of them.
+        Mesh& mesh = obj->mesh;
+        const int nf = static_cast<int>(faces);
+        bool held = true;
+        for (int ch = 0; held && ch < mesh.getNumMaps(); ++ch)
+            held = !mesh.mapSupport(ch) || mesh.setNumMapFaces(ch, nf, FALSE);
+        if (held && mesh.setNumFaces(nf, TRUE)) return true;
         why = "the host heap cannot hold its mesh";
         return false;
     }
@@ -212,8 +219,8 @@ private:
     TriObject* obj = nullptr;
 };
 
-// The corners and materials of a document's faces alone, for a layout whose faces went
-// straight into the host's mesh.
+// The corners of a document's faces alone, for a layout whose faces went straight into the
+// host's mesh: writing the document back needs them, and nothing else of the faces.
 class CornerSink : public GltfVertexSink {
 public:
     bool Reserve(size_t, const bool*, std::string&) override { return true; }
@@ -221,17 +228,14 @@ public:
     float* Channel(int) override { return nullptr; }
     bool TakesFaces() const override { return true; }
     bool ReserveFaces(size_t faces, std::string&) override {
-        corners.resize(3 * faces);
-        materials.resize(faces);
+        corners.reserve(3 * faces);
         return true;
     }
-    void Faces(size_t first, const uint32_t* given, size_t count, int material) override {
-        if (first > materials.size() || count > materials.size() - first) return;
-        std::copy(given, given + 3 * count, corners.begin() + 3 * first);
-        std::fill_n(materials.begin() + first, count, material);
+    void Faces(size_t first, const uint32_t* given, size_t count, int) override {
+        corners.resize(3 * first);  // a run given again replaces what followed it
+        corners.insert(corners.end(), given, given + 3 * count);
     }
     std::vector<uint32_t> corners;
-    std::vector<int> materials;
 };
 
 // The layout with its corners, made again from the document when the import put them straight
@@ -243,10 +247,9 @@ std::shared_ptr<const GltfTriangles> WithCorners(const GltfSource& source) {
     CornerSink sink;
     std::string why;
     if (!source.document->Triangles(*made, sink, why) || made->Faces() != layout.Faces() ||
-        sink.materials.size() != layout.Faces())
+        sink.corners.size() != 3 * layout.Faces())
         return nullptr;
     made->corners = std::move(sink.corners);
-    made->materials = std::move(sink.materials);
     return made;
 }
 
