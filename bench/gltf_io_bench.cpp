@@ -45,7 +45,30 @@ const std::string& GridFile() {
     return path;
 }
 
+// An import's result is fresh memory, first touched as it is filled, as the UVW reader's is: the
+// baseline reads the file into a fresh host-heap block each time, so that it pays that cost too.
 void BM_ImportBaseline_ReadOneBlock(benchmark::State& state) {
+    const std::string& path = GridFile();
+    const size_t size = size_t(FileSize(path));
+    state.counters["threads"] = ThreadSetting::Get().Set(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        void* block = HostMalloc(size);
+        HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+        DWORD got = 0;
+        if (!block || !ReadFile(file, block, DWORD(size), &got, nullptr) || got != size)
+            state.SkipWithError("read");
+        CloseHandle(file);
+        benchmark::DoNotOptimize(block);
+        state.PauseTiming();
+        HostFree(block);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
+}
+
+// The stream alone, for reference: the same bytes read again and again into one warm buffer.
+void BM_ImportBaseline_ReadIntoWarmBuffer(benchmark::State& state) {
     const std::string& path = GridFile();
     std::vector<char> bytes(size_t(FileSize(path)));
     state.counters["threads"] = ThreadSetting::Get().Set(static_cast<int>(state.range(0)));
@@ -123,11 +146,12 @@ void OnThreads(benchmark::internal::Benchmark* b) {
 }
 
 // Grouped by count, the default first: each figure has its baseline just before it.
-#define ON_THREADS(n)                                                \
-    BENCHMARK(BM_ImportBaseline_ReadOneBlock)->Apply(OnThreads<n>);  \
-    BENCHMARK(BM_ImportGltf)->Apply(OnThreads<n>);                   \
-    BENCHMARK(BM_ExportBaseline_WriteOneBlock)->Apply(OnThreads<n>); \
-    BENCHMARK(BM_ExportGltf_NewDocument)->Apply(OnThreads<n>);       \
+#define ON_THREADS(n)                                                     \
+    BENCHMARK(BM_ImportBaseline_ReadIntoWarmBuffer)->Apply(OnThreads<n>); \
+    BENCHMARK(BM_ImportBaseline_ReadOneBlock)->Apply(OnThreads<n>);       \
+    BENCHMARK(BM_ImportGltf)->Apply(OnThreads<n>);                        \
+    BENCHMARK(BM_ExportBaseline_WriteOneBlock)->Apply(OnThreads<n>);      \
+    BENCHMARK(BM_ExportGltf_NewDocument)->Apply(OnThreads<n>);            \
     BENCHMARK(BM_ExportGltf_KeepingTheDocument)->Apply(OnThreads<n>);
 
 ON_THREADS(1)

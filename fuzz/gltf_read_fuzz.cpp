@@ -3,6 +3,9 @@
 // input must stand alone (data: URIs and the .glb chunk).
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,8 +25,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         why = "no file";
         return false;
     };
-    std::string why;
-    if (!document.Parse(data, size, none, why)) return 0;
+    // Read in place, as the host reads a file it holds whole, from a block of exactly the
+    // input's size; for a .glb, whose binary chunk is then read where it lies, the library's
+    // own copy of the buffers must give the same answer.
+    std::shared_ptr<unsigned char> held(new unsigned char[size ? size : 1],
+                                        std::default_delete<unsigned char[]>());
+    if (size) std::memcpy(held.get(), data, size);
+    std::string why, copiedWhy;
+    const bool parsed = document.Parse(held, held.get(), size, none, why);
+    if (size >= 4 && std::memcmp(data, "glTF", 4) == 0) {
+        GltfDocument copied;
+        copied.LimitElements(uint64_t(1) << 20);
+        if (copied.Parse(data, size, none, copiedWhy) != parsed || copiedWhy != why) std::abort();
+    }
+    if (!parsed) return 0;
     GltfTriangles triangles;
     if (!document.Triangles(triangles, why)) return 0;
     std::vector<float> values(triangles.Faces() * 9);

@@ -265,6 +265,45 @@ bool GlbJson(const unsigned char* bytes, size_t size, size_t& length, std::strin
     return true;
 }
 
+// A .glb's binary chunk where the library finds it, after the JSON chunk of `length` bytes;
+// null when the file has none whole.
+const unsigned char* GlbBinary(const unsigned char* bytes, size_t size, size_t length,
+                               size_t& binary) {
+    const size_t at = 20 + length;
+    if (size < at + 8) return nullptr;
+    uint32_t chunk, type;
+    std::memcpy(&chunk, bytes + at, 4);
+    std::memcpy(&type, bytes + at + 4, 4);
+    if (type != 0x004E4942u || chunk < 4 || chunk % 4 || chunk > size - at - 8) return nullptr;
+    binary = chunk;
+    return bytes + at + 8;
+}
+
+// What the library is given, while it reads, in place of a buffer it would copy out of the
+// binary chunk: three bytes of its own, so that it reads and checks the entry as it would
+// the chunk's. An image in a buffer view is given as a file name, read by no one, so that
+// the library takes no pointer into that buffer.
+constexpr const char* kStandInUri = "data:application/octet-stream;base64,AAAA";
+constexpr const char* kStandInImage = "in-place";
+
+// Entries of a document swapped for stand-ins while the library reads it, and back after.
+class StandIns {
+public:
+    StandIns() = default;
+    StandIns(const StandIns&) = delete;
+    StandIns& operator=(const StandIns&) = delete;
+    ~StandIns() {
+        for (auto& [entry, was] : swapped) entry->swap(was);
+    }
+    void Swap(json& entry, json&& standIn) {
+        entry.swap(standIn);
+        swapped.emplace_back(&entry, std::move(standIn));
+    }
+
+private:
+    std::vector<std::pair<json*, json>> swapped;
+};
+
 // A position of the document placed in the host's world: the node's world transform, then
 // glTF's +Y up turned to the host's +Z up. Reading and writing back both place vertices here, so
 // a vertex left alone compares equal bit for bit.
@@ -298,6 +337,11 @@ bool GltfRelativeUriIsSafe(const std::string& path) {
 struct GltfDocument::Impl {
     tinygltf::Model model;
     json document;  // the file's JSON as it was, for writing it back
+    // The bytes of each buffer: the library's copy, or where they lie in what owner keeps.
+    std::vector<std::pair<const unsigned char*, size_t>> bytes;
+    std::shared_ptr<const void> owner;
+    const unsigned char* Bytes(int buffer) const { return bytes[size_t(buffer)].first; }
+    size_t Size(int buffer) const { return bytes[size_t(buffer)].second; }
 
     bool Check(std::string& why) const;
     bool CheckAccessor(size_t index, std::string& why) const;
@@ -330,6 +374,11 @@ GltfDocument::~GltfDocument() = default;
 
 bool GltfDocument::Parse(const unsigned char* bytes, size_t size, const GltfFileReader& reader,
                          std::string& why) {
+    return Parse(nullptr, bytes, size, reader, why);
+}
+
+bool GltfDocument::Parse(std::shared_ptr<const void> owner, const unsigned char* bytes, size_t size,
+                         const GltfFileReader& reader, std::string& why) {
     try {
         if (size > 0x7FFFFFFF) {
             why = "is larger than 2 GB, more than a glTF file can be read as";
@@ -422,6 +471,46 @@ bool GltfDocument::Parse(const unsigned char* bytes, size_t size, const GltfFile
         loader.SetImageLoader(&KeepImageBytes, nullptr);
         loader.SetPreserveImageChannels(true);
         std::string err, warn;
+        // The buffers the library would copy out of the binary chunk are read in place where
+        // the bytes stay: only entries it would read without a fault, so that any it refuses
+        // it still refuses in its own words.
+        std::vector<std::pair<size_t, size_t>> placed;     // buffer, bytes
+        std::vector<std::pair<size_t, int>> imagesPlaced;  // image, buffer view
+        size_t binarySize = 0;
+        const unsigned char* chunk =
+            owner && binary ? GlbBinary(bytes, size, length, binarySize) : nullptr;
+        StandIns standIns;
+        json& document = impl->document;
+        if (chunk && document.contains("buffers") && document["buffers"].is_array()) {
+            json& buffers = document["buffers"];
+            for (size_t i = 0; i < buffers.size(); ++i) {
+                json& buffer = buffers[i];
+                if (!buffer.is_object() || buffer.contains("uri") ||
+                    !buffer.contains("byteLength") || !buffer["byteLength"].is_number_unsigned())
+                    continue;
+                const uint64_t claimed = buffer["byteLength"].get<uint64_t>();
+                if (claimed == 0 || claimed > binarySize) continue;
+                json standIn = buffer;
+                standIn["byteLength"] = 3u;
+                standIn["uri"] = kStandInUri;
+                standIns.Swap(buffer, std::move(standIn));
+                placed.emplace_back(i, size_t(claimed));
+            }
+        }
+        if (!placed.empty() && document.contains("images") && document["images"].is_array()) {
+            json& images = document["images"];
+            for (size_t i = 0; i < images.size(); ++i) {
+                json& image = images[i];
+                // Checked above: a buffer view of the file, in a buffer of it.
+                if (!image.is_object() || image.contains("uri") || !image.contains("bufferView"))
+                    continue;
+                json standIn = image;
+                standIn.erase("bufferView");
+                standIn["uri"] = kStandInImage;
+                imagesPlaced.emplace_back(i, image["bufferView"].get<int>());
+                standIns.Swap(image, std::move(standIn));
+            }
+        }
         const ParsedJson parsed(text, length, impl->document);
         const bool loaded = binary ? loader.LoadBinaryFromMemory(&impl->model, &err, &warn, bytes,
                                                                  static_cast<unsigned>(size), "",
@@ -440,6 +529,24 @@ bool GltfDocument::Parse(const unsigned char* bytes, size_t size, const GltfFile
                   (err.empty() ? std::string("the library gave no reason") : err.substr(0, line));
             return false;
         }
+        tinygltf::Model& model = impl->model;
+        impl->bytes.clear();
+        for (const tinygltf::Buffer& buffer : model.buffers)
+            impl->bytes.emplace_back(buffer.data.data(), buffer.data.size());
+        for (const auto& [i, claimed] : placed) {
+            model.buffers[i].uri.clear();
+            std::vector<unsigned char>().swap(model.buffers[i].data);
+            impl->bytes[i] = {chunk, claimed};
+        }
+        for (const auto& [i, view] : imagesPlaced) {
+            tinygltf::Image& image = model.images[i];
+            const json& given = document["images"][i];
+            image.uri.clear();
+            image.bufferView = view;
+            if (given.contains("mimeType") && given["mimeType"].is_string())
+                image.mimeType = given["mimeType"].get<std::string>();
+        }
+        if (!placed.empty()) impl->owner = std::move(owner);
         return impl->Check(why);
     } catch (const std::bad_alloc&) {
         why = "is too large to be held in memory";
@@ -528,8 +635,7 @@ bool GltfDocument::Impl::CheckAccessor(size_t index, std::string& why) const {
             }
         }
         const tinygltf::BufferView& iv = model.bufferViews[s.indices.bufferView];
-        const unsigned char* p =
-            model.buffers[iv.buffer].data.data() + iv.byteOffset + s.indices.byteOffset;
+        const unsigned char* p = Bytes(iv.buffer) + iv.byteOffset + s.indices.byteOffset;
         for (uint64_t i = 0; i < n; ++i) {
             const double at = Component(p + i * indexSize, s.indices.componentType, false);
             if (at >= double(count)) {
@@ -622,7 +728,7 @@ bool GltfDocument::Impl::Check(std::string& why) const {
                   ", which the file lacks";
             return false;
         }
-        const size_t size = model.buffers[v.buffer].data.size();
+        const size_t size = Size(v.buffer);
         if (v.byteOffset > size || v.byteLength > size - v.byteOffset) {
             why = "buffer view " + Str(i) + " runs past the end of buffer " + Str(v.buffer) + " (" +
                   Str(size) + " bytes)";
@@ -675,17 +781,15 @@ std::vector<unsigned char> GltfDocument::Impl::Dense(const tinygltf::Accessor& a
     if (a.bufferView >= 0) {
         const tinygltf::BufferView& v = model.bufferViews[a.bufferView];
         const size_t stride = v.byteStride ? v.byteStride : size;
-        const unsigned char* p = model.buffers[v.buffer].data.data() + v.byteOffset + a.byteOffset;
+        const unsigned char* p = Bytes(v.buffer) + v.byteOffset + a.byteOffset;
         for (size_t i = 0; i < a.count; ++i) std::memcpy(&out[i * size], p + i * stride, size);
     }
     if (a.sparse.isSparse) {
         const auto& s = a.sparse;
         const tinygltf::BufferView& iv = model.bufferViews[s.indices.bufferView];
         const tinygltf::BufferView& vv = model.bufferViews[s.values.bufferView];
-        const unsigned char* ip =
-            model.buffers[iv.buffer].data.data() + iv.byteOffset + s.indices.byteOffset;
-        const unsigned char* vp =
-            model.buffers[vv.buffer].data.data() + vv.byteOffset + s.values.byteOffset;
+        const unsigned char* ip = Bytes(iv.buffer) + iv.byteOffset + s.indices.byteOffset;
+        const unsigned char* vp = Bytes(vv.buffer) + vv.byteOffset + s.values.byteOffset;
         const size_t indexSize =
             s.indices.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE    ? 1
             : s.indices.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT ? 2
@@ -705,7 +809,7 @@ const unsigned char* GltfDocument::Impl::Rows(int index, size_t& stride) const {
     Layout(a, layout);
     const tinygltf::BufferView& v = model.bufferViews[a.bufferView];
     stride = v.byteStride ? v.byteStride : layout.Size();
-    return model.buffers[v.buffer].data.data() + v.byteOffset + a.byteOffset;
+    return Bytes(v.buffer) + v.byteOffset + a.byteOffset;
 }
 
 bool GltfDocument::Impl::Floats(int index, size_t want, std::vector<float>& out,
@@ -724,7 +828,7 @@ bool GltfDocument::Impl::Floats(int index, size_t want, std::vector<float>& out,
         // Floats as they are, straight from the buffer.
         const tinygltf::BufferView& v = model.bufferViews[a.bufferView];
         const size_t stride = v.byteStride ? v.byteStride : layout.Size();
-        const unsigned char* p = model.buffers[v.buffer].data.data() + v.byteOffset + a.byteOffset;
+        const unsigned char* p = Bytes(v.buffer) + v.byteOffset + a.byteOffset;
         bool finite = true;
         for (size_t i = 0; i < a.count; ++i) {
             float* to = &out[i * want];
@@ -767,7 +871,7 @@ bool GltfDocument::Impl::Indices(const tinygltf::Primitive& p, size_t vertices,
         a.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT) {
         const tinygltf::BufferView& v = model.bufferViews[a.bufferView];
         const size_t stride = v.byteStride ? v.byteStride : 4;
-        const unsigned char* p = model.buffers[v.buffer].data.data() + v.byteOffset + a.byteOffset;
+        const unsigned char* p = Bytes(v.buffer) + v.byteOffset + a.byteOffset;
         uint32_t most = 0;
         for (size_t i = 0; i < a.count; ++i) {
             std::memcpy(&out[i], p + i * stride, 4);
@@ -803,6 +907,37 @@ void TrianglesOf(int mode, const std::vector<uint32_t>& in, std::vector<uint32_t
     } else {
         out.assign(in.begin(), in.begin() + (in.size() / 3) * 3);
     }
+}
+
+// Appends `faces` faces of one material, make(t, corner) writing face t's three vertices: into
+// the layout's corners, or in runs into the sink's faces.
+template <class Make>
+void PutFaces(GltfTriangles& out, GltfVertexSink* sink, size_t faces, int material, Make&& make) {
+    if (!sink) {
+        const size_t first = out.corners.size();
+        out.corners.resize(first + 3 * faces);
+        uint32_t* corner = out.corners.data() + first;
+        for (size_t t = 0; t < faces; ++t, corner += 3) make(t, corner);
+        out.materials.resize(out.materials.size() + faces, material);
+    } else {
+        constexpr size_t kRun = 1024;
+        uint32_t run[3 * kRun];
+        for (size_t from = 0; from < faces; from += kRun) {
+            const size_t n = std::min(kRun, faces - from);
+            for (size_t t = 0; t < n; ++t) make(from + t, run + 3 * t);
+            sink->Faces(out.faces + from, run, n, material);
+        }
+    }
+    out.faces += faces;
+}
+
+// Takes back the last `faces` faces PutFaces appended.
+void DropFaces(GltfTriangles& out, GltfVertexSink* sink, size_t faces) {
+    if (!sink) {
+        out.corners.resize(out.corners.size() - 3 * faces);
+        out.materials.resize(out.materials.size() - faces);
+    }
+    out.faces -= faces;
 }
 
 }  // namespace
@@ -863,10 +998,16 @@ bool GltfDocument::Collect(GltfTriangles& out, GltfVertexSink* sink, std::string
                 sink = nullptr;
             } else {
                 if (!sink->Reserve(size_t(vertices), named, why)) return false;
-                out.corners.reserve(size_t(faces) * 3);
-                out.materials.reserve(size_t(faces));
+                if (sink->TakesFaces()) {
+                    if (!sink->ReserveFaces(size_t(faces), why)) return false;
+                } else {
+                    out.corners.reserve(size_t(faces) * 3);
+                    out.materials.reserve(size_t(faces));
+                }
             }
         }
+        // Faces go to the sink when it takes them.
+        GltfVertexSink* const faceSink = sink && sink->TakesFaces() ? sink : nullptr;
         std::vector<float> positions, values;
         std::vector<uint32_t> listed, triangles;
         uint64_t totalVertices = 0, totalFaces = 0;
@@ -918,7 +1059,8 @@ bool GltfDocument::Collect(GltfTriangles& out, GltfVertexSink* sink, std::string
                             return false;
                         }
                 const uint32_t base = static_cast<uint32_t>(out.vertices);
-                const size_t first = out.corners.size();
+                const size_t firstFace = out.faces;
+                const int material = prim.material < 0 ? 0 : prim.material;
                 size_t faces = 0;
                 // A list of 32-bit indices goes straight from the buffer to the corners; any
                 // other, or one with an index past the vertices, through Indices.
@@ -935,11 +1077,9 @@ bool GltfDocument::Collect(GltfTriangles& out, GltfVertexSink* sink, std::string
                 if (rows) {
                     // One pass: the corners are made while the indices are checked.
                     faces = ia->count / 3;
-                    out.corners.resize(first + 3 * faces);
-                    uint32_t* corner = out.corners.data() + first;
                     const int b = mirrored ? 2 : 1, c = mirrored ? 1 : 2;
                     uint32_t most = 0;
-                    for (size_t t = 0; t < faces; ++t, corner += 3) {
+                    PutFaces(out, faceSink, faces, material, [&](size_t t, uint32_t* corner) {
                         uint32_t tri[3];
                         for (int k = 0; k < 3; ++k)
                             std::memcpy(&tri[k], rows + (3 * t + k) * stride, 4);
@@ -947,25 +1087,23 @@ bool GltfDocument::Collect(GltfTriangles& out, GltfVertexSink* sink, std::string
                         corner[0] = base + tri[0];
                         corner[1] = base + tri[b];
                         corner[2] = base + tri[c];
-                    }
+                    });
                     for (size_t i = 3 * faces; i < ia->count; ++i) {
                         uint32_t index;
                         std::memcpy(&index, rows + i * stride, 4);
                         most = std::max(most, index);
                     }
                     made = ia->count == 0 || most < count;
-                    if (!made) out.corners.resize(first);
+                    if (!made) DropFaces(out, faceSink, faces);
                 }
                 if (!made && prim.mode == 4 && prim.indices < 0) {
                     faces = count / 3;
-                    out.corners.resize(first + 3 * faces);
-                    uint32_t* corner = out.corners.data() + first;
-                    for (size_t t = 0; t < faces; ++t, corner += 3) {
+                    PutFaces(out, faceSink, faces, material, [&](size_t t, uint32_t* corner) {
                         const uint32_t at = base + static_cast<uint32_t>(3 * t);
                         corner[0] = at;
                         corner[1] = at + (mirrored ? 2 : 1);
                         corner[2] = at + (mirrored ? 1 : 2);
-                    }
+                    });
                 } else if (!made) {
                     if (!impl->Indices(prim, count, listed, why)) {
                         why = name + ": " + why;
@@ -978,13 +1116,11 @@ bool GltfDocument::Collect(GltfTriangles& out, GltfVertexSink* sink, std::string
                         triangles.swap(listed);
                     }
                     faces = triangles.size() / 3;
-                    out.corners.resize(first + 3 * faces);
-                    uint32_t* corner = out.corners.data() + first;
-                    for (size_t t = 0; t + 2 < triangles.size(); t += 3, corner += 3) {
-                        corner[0] = base + triangles[t];
-                        corner[1] = base + triangles[t + (mirrored ? 2 : 1)];
-                        corner[2] = base + triangles[t + (mirrored ? 1 : 2)];
-                    }
+                    PutFaces(out, faceSink, faces, material, [&](size_t t, uint32_t* corner) {
+                        corner[0] = base + triangles[3 * t];
+                        corner[1] = base + triangles[3 * t + (mirrored ? 2 : 1)];
+                        corner[2] = base + triangles[3 * t + (mirrored ? 1 : 2)];
+                    });
                 }
                 totalVertices += count;
                 totalFaces += faces;
@@ -994,21 +1130,22 @@ bool GltfDocument::Collect(GltfTriangles& out, GltfVertexSink* sink, std::string
                 piece.primitive = static_cast<int>(p);
                 piece.firstVertex = out.vertices;
                 piece.vertices = count;
-                piece.firstFace = out.Faces();
+                piece.firstFace = firstFace;
                 piece.faces = faces;
                 piece.mirrored = mirrored;
                 float* host;
                 if (sink) {
-                    host = sink->Positions() + 3 * piece.firstVertex;
+                    host = sink->Positions();
+                    if (host) host += 3 * piece.firstVertex;
                 } else {
                     out.positions.resize(out.positions.size() + 3 * count);
                     // Pointers, not elements: a primitive may have no vertices.
                     host = out.positions.data() + 3 * piece.firstVertex;
                 }
                 // Floats in place are read where they are; any other kind through Floats.
-                rows = impl->Rows(position->second, stride);
+                rows = host ? impl->Rows(position->second, stride) : nullptr;
                 bool given = true;
-                if (!rows) {
+                if (host && !rows) {
                     if (!impl->Floats(position->second, 3, positions, why)) {
                         why = name + ": " + why;
                         return false;
@@ -1018,7 +1155,7 @@ bool GltfDocument::Collect(GltfTriangles& out, GltfVertexSink* sink, std::string
                 }
                 const double* m = world.m;
                 bool finite = true;
-                for (size_t i = 0; i < count; ++i, host += 3) {
+                for (size_t i = 0; host && i < count; ++i, host += 3) {
                     float f[3];
                     std::memcpy(f, rows + i * stride, sizeof f);
                     given &= std::isfinite(f[0]) && std::isfinite(f[1]) && std::isfinite(f[2]);
@@ -1038,6 +1175,7 @@ bool GltfDocument::Collect(GltfTriangles& out, GltfVertexSink* sink, std::string
                 for (int ch = 0; ch < kGltfChannels; ++ch) {
                     auto& values3 = out.channels[ch];
                     const auto at = prim.attributes.find(kNames[ch]);
+                    if (sink && named[ch] && !sink->Channel(ch)) continue;
                     if (at == prim.attributes.end()) {
                         if (sink && named[ch])
                             std::fill_n(sink->Channel(ch) + 3 * piece.firstVertex, 3 * count, 0.0f);
@@ -1100,8 +1238,6 @@ bool GltfDocument::Collect(GltfTriangles& out, GltfVertexSink* sink, std::string
                     }
                 }
                 out.vertices += count;
-                out.materials.resize(out.materials.size() + piece.faces,
-                                     prim.material < 0 ? 0 : prim.material);
                 out.pieces.push_back(piece);
             }
         }
@@ -1562,7 +1698,7 @@ bool GltfDocument::WriteWithChannel(const GltfTriangles& layout, int channel,
         for (size_t b = 0; b < model.buffers.size(); ++b) {
             if (bin.Size() % 4) bin.Refer(kZeros, 4 - bin.Size() % 4);
             base[b] = bin.Size();
-            bin.Refer(model.buffers[b].data.data(), model.buffers[b].data.size());
+            bin.Refer(impl->Bytes(int(b)), impl->Size(int(b)));
         }
         if (doc.contains("bufferViews") && doc["bufferViews"].is_array())
             for (size_t i = 0; i < doc["bufferViews"].size() && i < model.bufferViews.size(); ++i) {

@@ -37,8 +37,9 @@ struct GltfTriangles {
     std::vector<std::vector<float>> channels = std::vector<std::vector<float>>(kGltfChannels);
     std::vector<GltfPiece> pieces;
     size_t vertices = 0;
+    size_t faces = 0;  // corners and materials hold them, unless a sink took them
     size_t Vertices() const { return vertices; }
-    size_t Faces() const { return materials.size(); }
+    size_t Faces() const { return faces; }
 };
 
 // A file's bytes as parts written one after the other: blocks a writer made, which it holds,
@@ -76,9 +77,17 @@ public:
     // whether a primitive names it. Gives false, with the reason, when they cannot be held.
     virtual bool Reserve(size_t vertices, const bool* channels, std::string& why) = 0;
     // x y z of each vertex, packed; u v w (or r g b) of each vertex of a channel Reserve was
-    // told of.
+    // told of. Null for values the sink does not want: they are then neither read nor checked.
     virtual float* Positions() = 0;
     virtual float* Channel(int channel) = 0;
+    // A sink that takes the faces too, in place of GltfTriangles' corners and materials, says
+    // so; ReserveFaces is then called once after Reserve with the scene's face count, and Faces
+    // with each run of faces in order: three vertices each, from face `first` on, all of one
+    // material. After a failure, what a sink holds is of no use.
+    virtual bool TakesFaces() const { return false; }
+    virtual bool ReserveFaces(size_t /*faces*/, std::string& /*why*/) { return true; }
+    virtual void Faces(size_t /*first*/, const uint32_t* /*corners*/, size_t /*count*/,
+                       int /*material*/) {}
 };
 
 // How the host's positions of a layout's vertices stand to the ones the document gives them.
@@ -101,6 +110,10 @@ public:
     // claims. False, with what is wrong, for anything this reader cannot trust or use.
     bool Parse(const unsigned char* bytes, size_t size, const GltfFileReader& reader,
                std::string& why);
+    // The same for bytes that stay as they are while `owner` lives: a .glb's binary chunk is
+    // then read where it lies, never copied, and the document keeps the owner while it does.
+    bool Parse(std::shared_ptr<const void> owner, const unsigned char* bytes, size_t size,
+               const GltfFileReader& reader, std::string& why);
     // The triangles of the default scene (scene 0 when none is named). False, with the reason,
     // when a value cannot be used; a scene of no triangles is not an error here.
     bool Triangles(GltfTriangles& out, std::string& why) const;

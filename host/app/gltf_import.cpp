@@ -11,6 +11,7 @@
 #include "host/app/model_file.h"
 #include "host/app/windows_error.h"
 #include "hostsdk/core_interface.h"
+#include "hostsdk/heap.h"
 #include "hostsdk/reference_maker.h"
 #include "hostsdk/tri_object.h"
 
@@ -25,39 +26,37 @@ std::string FolderOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// A file on disk as the system maps it into memory: its bytes are read where they lie, with
-// nothing allocated or copied for them. Empty for anything else (a pipe, a device, an empty
-// file), which is read as a stream. Others may read the file meanwhile, but not change it.
-class MappedFile {
-public:
-    explicit MappedFile(const std::string& path) {
-        file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                           FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-        LARGE_INTEGER size{};
-        if (file == INVALID_HANDLE_VALUE || GetFileType(file) != FILE_TYPE_DISK ||
-            !GetFileSizeEx(file, &size) || size.QuadPart <= 0 || size.QuadPart > 0x7FFFFFFF)
-            return;
-        mapping = CreateFileMappingA(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
-        if (mapping) view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
-        if (view) count = size_t(size.QuadPart);
+// A file of known size read whole into a block of the host heap, which the document may keep:
+// a .glb's binary chunk is read where it lies there. Null for anything else (a pipe, a device,
+// an empty file) and for a file that cannot be read so, which is read as a stream instead.
+std::shared_ptr<unsigned char> ReadIntoHostBlock(const std::string& path, size_t& size) {
+    std::unique_ptr<void, HandleCloser> file(CreateFileA(path.c_str(), GENERIC_READ,
+                                                         FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                                         FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    LARGE_INTEGER length{};
+    if (file.get() == INVALID_HANDLE_VALUE) {
+        file.release();
+        return nullptr;
     }
-    ~MappedFile() {
-        if (view) UnmapViewOfFile(view);
-        if (mapping) CloseHandle(mapping);
-        if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    if (GetFileType(file.get()) != FILE_TYPE_DISK || !GetFileSizeEx(file.get(), &length) ||
+        length.QuadPart <= 0 || length.QuadPart > 0x7FFFFFFF)
+        return nullptr;
+    size = size_t(length.QuadPart);
+    std::shared_ptr<unsigned char> block(static_cast<unsigned char*>(HostMalloc(size)), HostFree);
+    if (!block) return nullptr;
+    size_t at = 0;
+    while (at < size) {
+        DWORD got = 0;
+        if (!ReadFile(file.get(), block.get() + at, DWORD(size - at), &got, nullptr) || got == 0)
+            return nullptr;
+        at += got;
     }
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
-
-    const unsigned char* Data() const { return static_cast<const unsigned char*>(view); }
-    size_t Size() const { return count; }
-
-private:
-    HANDLE file = INVALID_HANDLE_VALUE;
-    HANDLE mapping = nullptr;
-    void* view = nullptr;
-    size_t count = 0;
-};
+    // A file that grew meanwhile is read as a stream, whole.
+    DWORD more = 0;
+    unsigned char probe;
+    if (!ReadFile(file.get(), &probe, 1, &more, nullptr) || more != 0) return nullptr;
+    return block;
+}
 
 // Hears when an imported node is deleted, so that a node made later at its address is never
 // taken for it.
@@ -99,25 +98,36 @@ void DropDeleted() {
         it = it->second.watch->deleted ? imported.erase(it) : std::next(it);
 }
 
-// The faces of a mesh whose vertices and channels are in place: each face and, in every
-// channel, its map face on the same corners. False when the heap cannot hold them.
-bool BuildFaces(Mesh& mesh, const GltfTriangles& t) {
-    const int nf = static_cast<int>(t.Faces());
-    if (!mesh.setNumFaces(nf)) return false;
-    const uint32_t* corner = t.corners.data();
-    for (int j = 0; j < nf; ++j, corner += 3) {
-        Face& face = mesh.faces[j];
-        face.setVerts(corner[0], corner[1], corner[2]);
-        face.setEdgeVisFlags(1, 1, 1);
-        face.setSmGroup(1);
-        face.setMatID(t.materials[j]);
+// Faces from `first` on, on the given corners (three each), all of one material, and in every
+// channel their map faces on the same corners.
+void PutFaces(Mesh& mesh, size_t first, const uint32_t* corners, size_t count, int material) {
+    Face made;
+    made.setEdgeVisFlags(1, 1, 1);
+    made.setSmGroup(1);
+    made.setMatID(material);
+    Face* face = mesh.faces + first;
+    const uint32_t* corner = corners;
+    for (size_t j = 0; j < count; ++j, corner += 3) {
+        made.setVerts(corner[0], corner[1], corner[2]);
+        face[j] = made;
     }
     for (int ch = 0; ch < mesh.getNumMaps(); ++ch) {
         if (!mesh.mapSupport(ch)) continue;
-        TVFace* tf = mesh.mapFaces(ch);
-        corner = t.corners.data();
-        for (int j = 0; j < nf; ++j, corner += 3) tf[j].setTVerts(corner[0], corner[1], corner[2]);
+        TVFace* tf = mesh.mapFaces(ch) + first;
+        corner = corners;
+        for (size_t j = 0; j < count; ++j, corner += 3)
+            tf[j].setTVerts(corner[0], corner[1], corner[2]);
     }
+}
+
+// The faces of a mesh whose vertices and channels are in place, from the layout's corners.
+// False when the heap cannot hold them.
+bool BuildFaces(Mesh& mesh, const GltfTriangles& t) {
+    const int nf = static_cast<int>(t.Faces());
+    if (!mesh.setNumFaces(nf)) return false;
+    for (const GltfPiece& piece : t.pieces)
+        PutFaces(mesh, piece.firstFace, t.corners.data() + 3 * piece.firstFace, piece.faces,
+                 piece.faces ? t.materials[piece.firstFace] : 0);
     return true;
 }
 
@@ -181,6 +191,24 @@ public:
     float* Channel(int channel) override {
         return reinterpret_cast<float*>(obj->mesh.mapVerts(channel));
     }
+    // The faces go straight into the mesh, never through an array of corners first.
+    bool TakesFaces() const override { return true; }
+    bool ReserveFaces(size_t faces, std::string& why) override {
+        // Map faces sized without keep are not cleared first, and a keeping resize of the
+        // faces leaves them so: Faces writes every one of them.
+        Mesh& mesh = obj->mesh;
+        const int nf = static_cast<int>(faces);
+        bool held = true;
+        for (int ch = 0; held && ch < mesh.getNumMaps(); ++ch)
+            held = !mesh.mapSupport(ch) || mesh.setNumMapFaces(ch, nf, FALSE);
+        if (held && mesh.setNumFaces(nf, TRUE)) return true;
+        why = "the host heap cannot hold its mesh";
+        return false;
+    }
+    void Faces(size_t first, const uint32_t* corners, size_t count, int material) override {
+        if (first <= size_t(obj->mesh.numFaces) && count <= size_t(obj->mesh.numFaces) - first)
+            PutFaces(obj->mesh, first, corners, count, material);
+    }
     TriObject* Take() {
         TriObject* taken = obj;
         obj = nullptr;
@@ -190,6 +218,40 @@ public:
 private:
     TriObject* obj = nullptr;
 };
+
+// The corners of a document's faces alone, for a layout whose faces went straight into the
+// host's mesh: writing the document back needs them, and nothing else of the faces.
+class CornerSink : public GltfVertexSink {
+public:
+    bool Reserve(size_t, const bool*, std::string&) override { return true; }
+    float* Positions() override { return nullptr; }
+    float* Channel(int) override { return nullptr; }
+    bool TakesFaces() const override { return true; }
+    bool ReserveFaces(size_t faces, std::string&) override {
+        corners.reserve(3 * faces);
+        return true;
+    }
+    void Faces(size_t first, const uint32_t* given, size_t count, int) override {
+        corners.resize(3 * first);  // a run given again replaces what followed it
+        corners.insert(corners.end(), given, given + 3 * count);
+    }
+    std::vector<uint32_t> corners;
+};
+
+// The layout with its corners, made again from the document when the import put them straight
+// into the mesh; null when they cannot be had.
+std::shared_ptr<const GltfTriangles> WithCorners(const GltfSource& source) {
+    const GltfTriangles& layout = *source.layout;
+    if (layout.corners.size() == 3 * layout.Faces()) return source.layout;
+    auto made = std::make_shared<GltfTriangles>();
+    CornerSink sink;
+    std::string why;
+    if (!source.document->Triangles(*made, sink, why) || made->Faces() != layout.Faces() ||
+        sink.corners.size() != 3 * layout.Faces())
+        return nullptr;
+    made->corners = std::move(sink.corners);
+    return made;
+}
 
 }  // namespace
 
@@ -254,6 +316,14 @@ bool GltfSourceOf(INode* node, int faces, int vertices, GltfSource& source) {
     if (it == imported.end() || it->second.object != node->GetObjectRef() ||
         it->second.faces != faces || it->second.vertices != vertices)
         return false;
+    // Made once, on the first write back that needs them.
+    try {
+        std::shared_ptr<const GltfTriangles> layout = WithCorners(it->second.source);
+        if (!layout) return false;
+        it->second.source.layout = std::move(layout);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     source = it->second.source;
     return true;
 }
@@ -261,10 +331,16 @@ bool GltfSourceOf(INode* node, int faces, int vertices, GltfSource& source) {
 ObjImportResult ImportGltf(const std::string& path, const ObjImportOptions&) {
     ObjImportResult result;
     try {
+        {
+            // What nodes deleted since kept of their documents goes first, for this one's use.
+            std::lock_guard<std::mutex> hold(importedLock);
+            DropDeleted();
+        }
         std::vector<unsigned char> bytes;
         std::string why;
-        auto mapped = std::make_unique<MappedFile>(path);
-        if (!mapped->Size() && !ReadWholeFile(path, bytes, why)) {
+        size_t size = 0;
+        std::shared_ptr<unsigned char> block = ReadIntoHostBlock(path, size);
+        if (!block && !ReadWholeFile(path, bytes, why)) {
             result.error = path + ": " + why;
             return result;
         }
@@ -274,13 +350,14 @@ ObjImportResult ImportGltf(const std::string& path, const ObjImportOptions&) {
             return GltfRelativeUriIsSafe(relative) && ReadWholeFile(folder + relative, out, error);
         };
         auto document = std::make_shared<GltfDocument>();
-        const unsigned char* data = mapped->Size() ? mapped->Data() : bytes.data();
-        const size_t size = mapped->Size() ? mapped->Size() : bytes.size();
-        if (!document->Parse(data, size, reader, why)) {
+        // The document keeps the block while it reads a .glb's binary chunk there.
+        const bool parsed = block ? document->Parse(block, block.get(), size, reader, why)
+                                  : document->Parse(bytes.data(), bytes.size(), reader, why);
+        if (!parsed) {
             result.error = path + ": " + why;
             return result;
         }
-        mapped.reset();
+        block.reset();
         bytes = std::vector<unsigned char>();
         auto layout = std::make_shared<GltfTriangles>();
         MeshSink sink;
@@ -289,7 +366,7 @@ ObjImportResult ImportGltf(const std::string& path, const ObjImportOptions&) {
             return result;
         }
         TriObject* obj = sink.Take();
-        if (obj && !BuildFaces(obj->mesh, *layout)) {
+        if (obj && size_t(obj->mesh.numFaces) != layout->Faces()) {
             obj->DeleteThis();
             obj = nullptr;
         } else if (!obj) {

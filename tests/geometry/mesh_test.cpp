@@ -26,6 +26,31 @@ TEST(Mesh, SetCountsKeepOldEntriesOnlyWhenAsked) {
     EXPECT_EQ(mesh.faces[1].v[0], 0u);
 }
 
+// New faces and map faces hold their defaults whatever the storage held before: a mesh freed
+// leaves its arrays, written all over, for the next one of its size.
+TEST(Mesh, NewFacesAreDefaultOnStorageUsedBefore) {
+    const int n = 100000;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Mesh mesh;
+        mesh.setNumMaps(2);
+        mesh.setMapSupport(1, TRUE);
+        ASSERT_TRUE(mesh.setNumFaces(n));
+        int stray = 0;
+        for (int j = 0; j < n; ++j) {
+            const Face& f = mesh.faces[j];
+            const TVFace& t = mesh.mapFaces(1)[j];
+            stray += f.v[0] | f.v[1] | f.v[2] | f.smGroup | f.flags | t.t[0] | t.t[1] | t.t[2];
+        }
+        EXPECT_EQ(stray, 0);
+        for (int j = 0; j < n; ++j) {
+            mesh.faces[j].setVerts(7, 8, 9);
+            mesh.faces[j].smGroup = mesh.faces[j].flags = 0xA5A5A5A5u;
+            mesh.mapFaces(1)[j].setTVerts(7, 8, 9);
+        }
+    }
+}
+
 struct MaterialCase {
     const char* name;
     int matID;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <memory>
 
 #include "gltffile/gltf_document.h"
 #include "host/app/map_command.h"
@@ -385,6 +387,33 @@ public:
     std::vector<std::vector<float>> channels = std::vector<std::vector<float>>(kGltfChannels);
 };
 
+// Takes the faces too; with wantsValues false, them alone.
+class FaceSink : public VectorSink {
+public:
+    explicit FaceSink(bool wantsValues) : wantsValues(wantsValues) {}
+    float* Positions() override { return wantsValues ? VectorSink::Positions() : nullptr; }
+    float* Channel(int channel) override {
+        return wantsValues ? VectorSink::Channel(channel) : nullptr;
+    }
+    bool TakesFaces() const override { return true; }
+    bool ReserveFaces(size_t faces, std::string&) override {
+        ++facesReserved;
+        corners.assign(3 * faces, 0xDEADu);  // what is not written shows
+        materials.assign(faces, -7);
+        return true;
+    }
+    void Faces(size_t first, const uint32_t* given, size_t count, int material) override {
+        ASSERT_LE(first + count, materials.size());
+        std::copy(given, given + 3 * count, corners.begin() + 3 * first);
+        std::fill_n(materials.begin() + first, count, material);
+    }
+
+    const bool wantsValues;
+    int facesReserved = 0;
+    std::vector<uint32_t> corners;
+    std::vector<int> materials;
+};
+
 struct SinkCase {
     const char* name;
     std::function<void(GltfBuilder&)> make;
@@ -424,6 +453,41 @@ TEST_P(GltfSink, TakesTheValuesTheLayoutHolds) {
         EXPECT_EQ(taken.pieces[i].mirrored, own.pieces[i].mirrored);
     }
     EXPECT_GT(own.Faces(), 0u);
+}
+
+// A sink that takes the faces gets the ones the layout would hold, and the layout keeps none of
+// them, whether the sink takes the values too or not.
+TEST_P(GltfSink, TakesTheFacesTheLayoutHolds) {
+    GltfBuilder b;
+    GetParam().make(b);
+    const std::vector<unsigned char> glb = b.Glb();
+    GltfDocument document;
+    std::string why;
+    ASSERT_TRUE(document.Parse(glb.data(), glb.size(), nullptr, why)) << why;
+    GltfTriangles own;
+    ASSERT_TRUE(document.Triangles(own, why)) << why;
+    for (const bool values : {true, false}) {
+        SCOPED_TRACE(values ? "with the values" : "faces alone");
+        GltfTriangles taken;
+        FaceSink sink(values);
+        ASSERT_TRUE(document.Triangles(taken, sink, why)) << why;
+        EXPECT_EQ(sink.facesReserved, 1);
+        EXPECT_TRUE(taken.corners.empty());
+        EXPECT_TRUE(taken.materials.empty());
+        EXPECT_EQ(taken.Faces(), own.Faces());
+        EXPECT_EQ(sink.corners, own.corners);
+        EXPECT_EQ(sink.materials, own.materials);
+        if (values) {
+            EXPECT_EQ(sink.positions, own.positions);
+            for (int ch = 0; ch < kGltfChannels; ++ch)
+                EXPECT_EQ(sink.channels[ch], own.channels[ch]) << "channel " << ch;
+        }
+        ASSERT_EQ(taken.pieces.size(), own.pieces.size());
+        for (size_t i = 0; i < own.pieces.size(); ++i) {
+            EXPECT_EQ(taken.pieces[i].firstFace, own.pieces[i].firstFace);
+            EXPECT_EQ(taken.pieces[i].faces, own.pieces[i].faces);
+        }
+    }
 }
 
 void TwoQuads(GltfBuilder& b) {
@@ -492,7 +556,140 @@ INSTANTIATE_TEST_SUITE_P(
                                                  {"count", 5},
                                                  {"type", "VEC2"}});
                                  b.Primitive(position, -1, 5)["attributes"]["TEXCOORD_0"] = set;
+                             }},
+                    SinkCase{"fans_of_more_faces_than_a_run",
+                             [](GltfBuilder& b) {
+                                 // Faces go to a sink in runs: these cross the runs' ends.
+                                 b.doc["materials"] = json::array({json::object(), json::object()});
+                                 for (int fan = 0; fan < 2; ++fan) {
+                                     std::vector<float> xyz = {0, 0, 0};
+                                     std::vector<uint32_t> order = {0};
+                                     for (int i = 0; i < 1500 + fan * 700; ++i) {
+                                         xyz.insert(xyz.end(), {float(fan), 1.0f, -float(i)});
+                                         order.push_back(uint32_t(i + 1));
+                                     }
+                                     const int position = b.Floats(xyz, "VEC3", 3);
+                                     b.Primitive(position, b.Indices(order), 6, 1 - fan);
+                                 }
                              }}),
     [](const testing::TestParamInfo<SinkCase>& i) { return i.param.name; });
+
+}  // namespace
+
+namespace {
+
+// A .glb with its JSON chunk edited, laid out again.
+std::vector<unsigned char> EditedGlb(const std::vector<unsigned char>& glb,
+                                     const std::function<void(json&)>& edit) {
+    uint32_t length;
+    std::memcpy(&length, glb.data() + 12, 4);
+    json doc = json::parse(glb.begin() + 20, glb.begin() + 20 + length);
+    edit(doc);
+    std::string text = doc.dump();
+    while (text.size() % 4) text += ' ';
+    std::vector<unsigned char> out(glb.begin(), glb.begin() + 20);
+    const uint32_t total = uint32_t(glb.size() - length + text.size());
+    const uint32_t textLength = uint32_t(text.size());
+    std::memcpy(out.data() + 8, &total, 4);
+    std::memcpy(out.data() + 12, &textLength, 4);
+    out.insert(out.end(), text.begin(), text.end());
+    out.insert(out.end(), glb.begin() + 20 + length, glb.end());
+    return out;
+}
+
+struct InPlaceCase {
+    const char* name;
+    std::function<void(json&)> edit;
+};
+
+class GltfInPlace : public testing::TestWithParam<InPlaceCase> {};
+
+// A .glb read where its bytes lie reads and refuses as one whose buffers the library copies,
+// and writes back the same bytes; the document holds the bytes while it reads them there.
+TEST_P(GltfInPlace, ReadsAsTheLibrarysCopyDoes) {
+    GltfBuilder b = QuadDocument();
+    const unsigned char png[8] = {0x89, 'P', 'N', 'G', 13, 10, 26, 10};
+    b.View(png, sizeof png);
+    const std::vector<unsigned char> glb = EditedGlb(b.Glb(), GetParam().edit);
+    std::string copiedWhy, why;
+    GltfDocument copied;
+    const bool copiedParsed = copied.Parse(glb.data(), glb.size(), nullptr, copiedWhy);
+    auto held = std::make_shared<std::vector<unsigned char>>(glb);
+    std::weak_ptr<std::vector<unsigned char>> watch = held;
+    auto document = std::make_unique<GltfDocument>();
+    const bool parsed = document->Parse(held, held->data(), held->size(), nullptr, why);
+    held.reset();
+    ASSERT_EQ(parsed, copiedParsed) << why << " / " << copiedWhy;
+    EXPECT_EQ(why, copiedWhy);
+    if (!parsed) return;
+    EXPECT_FALSE(watch.expired());
+    GltfTriangles own, read;
+    ASSERT_TRUE(copied.Triangles(own, why)) << why;
+    ASSERT_TRUE(document->Triangles(read, why)) << why;
+    EXPECT_EQ(read.positions, own.positions);
+    EXPECT_EQ(read.corners, own.corners);
+    EXPECT_EQ(read.channels, own.channels);
+    const std::vector<float> values(read.Faces() * 9, 0.25f);
+    for (const bool binary : {true, false}) {
+        std::vector<unsigned char> want, got;
+        ASSERT_TRUE(copied.WriteWithChannel(own, 2, values.data(), binary, nullptr, want, why))
+            << why;
+        ASSERT_TRUE(document->WriteWithChannel(read, 2, values.data(), binary, nullptr, got, why))
+            << why;
+        EXPECT_EQ(got, want);
+    }
+    document.reset();
+    EXPECT_TRUE(watch.expired());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buffers, GltfInPlace,
+    testing::Values(
+        InPlaceCase{"one_buffer", [](json&) {}},
+        InPlaceCase{"image_in_a_buffer_view",
+                    [](json& d) {
+                        d["images"] = json::array(
+                            {{{"bufferView", 3}, {"mimeType", "image/png"}}, {{"uri", "a.png"}}});
+                    }},
+        InPlaceCase{"two_buffers_on_the_chunk",
+                    [](json& d) {
+                        d["buffers"].push_back({{"byteLength", 8}, {"name", "second"}});
+                        d["bufferViews"][3]["buffer"] = 1;
+                        d["bufferViews"][3]["byteOffset"] = 0;
+                        d["images"] = json::array({{{"bufferView", 3}}});
+                    }},
+        InPlaceCase{"buffer_longer_than_the_chunk",
+                    [](json& d) { d["buffers"][0]["byteLength"] = 4096; }},
+        InPlaceCase{"buffer_of_no_bytes", [](json& d) { d["buffers"][0]["byteLength"] = 0; }},
+        InPlaceCase{"buffer_length_not_a_count",
+                    [](json& d) { d["buffers"][0]["byteLength"] = -4; }},
+        InPlaceCase{"buffer_with_a_uri",
+                    [](json& d) {
+                        d["buffers"].push_back(
+                            {{"byteLength", 3},
+                             {"uri", "data:application/octet-stream;base64,AAAA"}});
+                    }},
+        InPlaceCase{"image_in_a_view_and_named_by_uri",
+                    [](json& d) {
+                        d["images"] = json::array({{{"bufferView", 3}, {"uri", "a.png"}}});
+                    }},
+        InPlaceCase{"view_past_the_buffer",
+                    [](json& d) { d["bufferViews"][3]["byteLength"] = 4000; }}),
+    [](const testing::TestParamInfo<InPlaceCase>& i) { return i.param.name; });
+
+// A document of text keeps none of the bytes it was read from.
+TEST(GltfInPlaceText, KeepsNoBytes) {
+    const json doc = {{"asset", {{"version", "2.0"}}}};
+    const std::string text = doc.dump();
+    auto held = std::make_shared<std::string>(text);
+    std::weak_ptr<std::string> watch = held;
+    GltfDocument document;
+    std::string why;
+    ASSERT_TRUE(document.Parse(held, reinterpret_cast<const unsigned char*>(held->data()),
+                               held->size(), nullptr, why))
+        << why;
+    held.reset();
+    EXPECT_TRUE(watch.expired());
+}
 
 }  // namespace

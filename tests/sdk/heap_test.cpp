@@ -184,6 +184,20 @@ TEST(HostHeap, CallocZeroesAndRefusesOverflowingCounts) {
     EXPECT_EQ(HostCalloc(SIZE_MAX / 2, 4), nullptr);
 }
 
+// A large block comes zeroed whether it is fresh from the system or a freed one handed back.
+TEST(HostHeap, CallocZeroesALargeBlockFreshOrHandedBack) {
+    const size_t bytes = size_t(3) << 20;
+    unsigned char* fresh = static_cast<unsigned char*>(HostCalloc(bytes, 1));
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(std::count(fresh, fresh + bytes, 0), std::ptrdiff_t(bytes));
+    std::memset(fresh, 0xA5, bytes);
+    HostFree(fresh);
+    unsigned char* again = static_cast<unsigned char*>(HostCalloc(bytes - 64, 1));
+    ASSERT_EQ(again, fresh) << "the freed block serves the request";
+    EXPECT_EQ(std::count(again, again + bytes - 64, 0), std::ptrdiff_t(bytes - 64));
+    HostFree(again);
+}
+
 // Freeing what the heap did not hand out, or freeing a block twice, would corrupt the heap for
 // every module: the process stops at once with a message naming what was wrong.
 TEST(HostHeapDeathTest, ABlockFreedTwiceStopsTheProcess) {

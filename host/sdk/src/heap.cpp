@@ -92,8 +92,14 @@ void* HostMalloc(size_t size) {
 
 void* HostCalloc(size_t count, size_t size) {
     if (size != 0 && count > SIZE_MAX / size) return nullptr;
-    void* p = HostMalloc(count * size);
-    if (p) std::memset(p, 0, count * size);
+    const size_t bytes = count * size;
+    // A large block fresh from the C run-time is zeroed without being written.
+    if (bytes > kSmallLimit) {
+        if (Refused() || !CurrentCache()) return nullptr;
+        return LargeAlloc(bytes, bytes, true);
+    }
+    void* p = HostMalloc(bytes);
+    if (p) std::memset(p, 0, bytes);
     return p;
 }
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 #include "heap_lock.h"
@@ -96,11 +97,15 @@ void Keep(LargeHeader* h) {
 
 }  // namespace
 
-void* LargeAlloc(size_t size, size_t capacity) {
+void* LargeAlloc(size_t size, size_t capacity, bool zeroed) {
     LargeHeader* h = TakeCached(size);
-    if (!h) {
+    if (h) {
+        if (zeroed) std::memset(PayloadOf(h), 0, size);
+    } else {
         if (capacity > SIZE_MAX - sizeof(LargeHeader)) return nullptr;
-        h = static_cast<LargeHeader*>(std::malloc(sizeof(LargeHeader) + capacity));
+        // The system's fresh pages are zero already: calloc need not write them.
+        const size_t bytes = sizeof(LargeHeader) + capacity;
+        h = static_cast<LargeHeader*>(zeroed ? std::calloc(1, bytes) : std::malloc(bytes));
         if (!h) return nullptr;
         h->capacity = capacity;
     }

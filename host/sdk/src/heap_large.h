@@ -7,8 +7,9 @@
 // next request it fits.
 namespace hostheap {
 
-// A block of size bytes with room for capacity (at least size), or null.
-void* LargeAlloc(size_t size, size_t capacity);
+// A block of size bytes with room for capacity (at least size), or null. With zeroed, its
+// bytes are zero: a block fresh from the C run-time comes so unwritten, a cached one is cleared.
+void* LargeAlloc(size_t size, size_t capacity, bool zeroed = false);
 // Frees a live large block, giving the size it was asked for.
 size_t LargeFree(void* p);
 // The size last asked for a live large block.

@@ -38,6 +38,30 @@ BOOL ResizeMaps(Map*& maps, int& numMaps, int n, BOOL keep,
     return ResizeHostArray(maps, numMaps, n, keep);
 }
 
+// Face records whose new value is all zero bytes, so that a zeroed block holds new ones.
+template <class T>
+struct NewIsZero : std::false_type {};
+template <>
+struct NewIsZero<Face> : std::true_type {};
+template <>
+struct NewIsZero<TVFace> : std::true_type {};
+static_assert(sizeof(Face) == 5 * sizeof(DWORD) && sizeof(TVFace) == 3 * sizeof(DWORD),
+              "face records are their words alone");
+
+// Resizes a face array to n keeping its entries, new ones unset; an empty one of records that
+// are zeros when new is made zeroed instead (zeroed is then true), which a block fresh from the
+// system is without a write, as it has nothing to keep.
+template <class T>
+bool ResizeFaceArray(T*& data, int& count, int n, bool& zeroed) {
+    zeroed = NewIsZero<T>::value && count == 0 && !data && n > 0;
+    if (!zeroed) return ResizeHostArray(data, count, n, true, NewElements::Unset);
+    T* made = static_cast<T*>(HostCalloc(static_cast<size_t>(n), sizeof(T)));
+    if (!made) return false;
+    data = made;
+    count = n;
+    return true;
+}
+
 // A mesh's faces, and every supported channel's faces with them, resized to n. FALSE when the
 // heap cannot hold them; everything is then as it was.
 template <class MeshFace, class Map, class Vert, class Face>
@@ -48,13 +72,14 @@ BOOL ResizeFacesAndMaps(MeshFace*& faces, int& numFaces, Map* maps, int numMaps,
     // to what they were, which cannot fail.
     const int facesBefore = numFaces;
     int mapFacesBefore[MAX_MESHMAPS];
-    bool sized = ResizeHostArray(faces, numFaces, n, true, NewElements::Unset);
+    bool facesZeroed = false, mapZeroed[MAX_MESHMAPS] = {};
+    bool sized = ResizeFaceArray(faces, numFaces, n, facesZeroed);
     int mp = 0;
     for (; sized && mp < numMaps; ++mp) {
         mapFacesBefore[mp] = maps[mp].*arrays.numFaces;
         if (maps[mp].supported)
-            sized = ResizeHostArray(maps[mp].*arrays.faces, maps[mp].*arrays.numFaces, n, true,
-                                    NewElements::Unset);
+            sized = ResizeFaceArray(maps[mp].*arrays.faces, maps[mp].*arrays.numFaces, n,
+                                    mapZeroed[mp]);
     }
     if (!sized) {
         ResizeHostArray(faces, numFaces, facesBefore, true);
@@ -64,9 +89,10 @@ BOOL ResizeFacesAndMaps(MeshFace*& faces, int& numFaces, Map* maps, int numMaps,
                                 true);
         return FALSE;
     }
-    FillNew(faces, keep ? facesBefore : 0, n);
+    if (!facesZeroed) FillNew(faces, keep ? facesBefore : 0, n);
     for (int k = 0; k < numMaps; ++k)
-        if (maps[k].supported) FillNew(maps[k].*arrays.faces, keep ? mapFacesBefore[k] : 0, n);
+        if (maps[k].supported && !mapZeroed[k])
+            FillNew(maps[k].*arrays.faces, keep ? mapFacesBefore[k] : 0, n);
     return TRUE;
 }
 
