@@ -119,6 +119,10 @@ def main():
     files["buffer_on_the_web.gltf"] = json.dumps(
         dict(doc, buffers=[{"byteLength": len(blob), "uri": "http://example.com/b.bin"}])).encode()
     files["truncated.glb"] = glb(doc, blob)[:60]
+    # The binary chunk claims its last 8 bytes, which the file does not hold.
+    whole = bytearray(glb(doc, blob)[:-8])
+    struct.pack_into("<I", whole, 8, len(whole))
+    files["chunk_past_the_end.glb"] = bytes(whole)
     files["not_json.gltf"] = b'{"asset": {"version": "2.0"}, "meshes": ['
     for name, data in files.items():
         with open(os.path.join(OUT, name), "wb") as f:

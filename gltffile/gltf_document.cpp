@@ -262,6 +262,14 @@ bool GlbJson(const unsigned char* bytes, size_t size, size_t& length, std::strin
         why = "has no whole JSON chunk first";
         return false;
     }
+    // The library checks a second chunk's length without its 8-byte header and would copy
+    // up to 8 bytes past the file.
+    const size_t at = 20 + length;
+    if (size - at >= 8 && word(at) > size - at - 8) {
+        why = "has a binary chunk of " + std::to_string(word(at)) +
+              " bytes that runs past the end of the file";
+        return false;
+    }
     return true;
 }
 

@@ -334,6 +334,9 @@ TEST_F(GltfRead, FilesThatAreNoGltfAreRefused) {
         {"short.glb", std::string("glTF\2\0\0\0", 8), "too short for a binary glTF file"},
         {"cut.glb", std::string("glTF\2\0\0\0\100\0\0\0\0\0\0\0JSON\0\0\0\0", 24),
          "claims 64 bytes but has 24"},
+        {"chunk_past_the_end.glb",
+         std::string("glTF\2\0\0\0\44\0\0\0\4\0\0\0JSON{}  \10\0\0\0BIN\0\0\0\0\0", 36),
+         "binary chunk of 8 bytes that runs past the end of the file"},
     };
     for (const auto& c : cases) {
         const std::string path = folder.File(c.name);
