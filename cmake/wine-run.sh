@@ -53,21 +53,56 @@ no_debugger() {
     fi
 }
 
+# A job run with no wine server up waits for wine's boot: wineboot starts the services, one
+# after another, and only then does the job begin; the first window or common control the job
+# loads then waits for the desktop process. The prefix starts at boot only what a job can use,
+# and starts the desktop beside the services (wineboot runs RunServices before them and waits
+# for none), so no job waits for it. The event log, plug and play and the network services
+# start when something asks for them; the mount manager, which the file dialogs ask for
+# volumes, still starts at boot. Wine's HID and USB buses, which no job here has a use for, are
+# root devices whose drivers start at boot whatever their services' start types say: the
+# prefix holds no such devices.
+services='HKLM\System\CurrentControlSet\Services'
+on_demand=(Eventlog PlugPlay NDIS nsiproxy)
+run_services='HKLM\Software\Microsoft\Windows\CurrentVersion\RunServices'
+root_devices='HKLM\System\CurrentControlSet\Enum\ROOT\WINE'
+boot_for_jobs() {
+    local s done=1
+    for s in "${on_demand[@]}"; do
+        "${wine[@]}" reg add "$services\\$s" /v Start /t REG_DWORD /d 3 /f >/dev/null 2>&1 || done=0
+    done
+    "${wine[@]}" reg add "$run_services" /v Desktop /d 'C:\windows\system32\explorer.exe /desktop' \
+        /f >/dev/null 2>&1 || done=0
+    # Gone already when an earlier run took them away.
+    for s in WINEBUS WINEUSB; do
+        "${wine[@]}" reg delete "$root_devices\\$s" /f >/dev/null 2>&1 || true
+    done
+    if [ "$done" = 1 ]; then
+        touch "$WINEPREFIX/.tavrin-batch-boot"
+    else
+        echo "wine-run.sh: could not set up wine's boot in $WINEPREFIX: jobs start slower" >&2
+    fi
+}
+
 mkdir -p "$WINEPREFIX"
 # A marker file for each step, checked without starting wine: a prefix made by an earlier
 # build gets the steps it lacks on its next run.
-if [ ! -f "$WINEPREFIX/.tavrin-ready" ] || [ ! -f "$WINEPREFIX/.tavrin-no-debugger" ]; then
+if [ ! -f "$WINEPREFIX/.tavrin-ready" ] || [ ! -f "$WINEPREFIX/.tavrin-no-debugger" ] ||
+    [ ! -f "$WINEPREFIX/.tavrin-batch-boot" ]; then
     (
         flock 9
         if [ ! -f "$WINEPREFIX/.tavrin-ready" ]; then
             "${wine[@]}" wineboot --init >/dev/null 2>&1 || true
             "${wine[@]}" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
             no_debugger
+            boot_for_jobs
             "$wineserver" -w
             touch "$WINEPREFIX/.tavrin-ready"
-        elif [ ! -f "$WINEPREFIX/.tavrin-no-debugger" ]; then
-            # The server writes the registry out later; the running server already has it.
-            no_debugger
+        else
+            # The server writes the registry out later; the running server already has it. The
+            # boot's settings count from the next start of the server.
+            [ -f "$WINEPREFIX/.tavrin-no-debugger" ] || no_debugger
+            [ -f "$WINEPREFIX/.tavrin-batch-boot" ] || boot_for_jobs
         fi
     ) 9>"$WINEPREFIX.lock"
 fi
