@@ -9,6 +9,7 @@
 #include <new>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <stdexcept>
 
 #include "gltffile/gltf_json.h"
 #include "gltffile/tiny_gltf_config.h"
@@ -1135,7 +1136,7 @@ std::string Base64(const GltfBytes& in) {
         out += kDigits[(v >> 6) & 63];
         out += kDigits[v & 63];
     };
-    for (const auto& [data, size] : in.Parts()) {
+    in.Write([&](const unsigned char* data, size_t size) {
         size_t i = 0;
         while (kept && kept < 3 && i < size) held[kept++] = data[i++];
         if (kept == 3) {
@@ -1145,7 +1146,8 @@ std::string Base64(const GltfBytes& in) {
         for (; i + 2 < size; i += 3)
             group((uint32_t(data[i]) << 16) | (uint32_t(data[i + 1]) << 8) | data[i + 2]);
         while (i < size) held[kept++] = data[i++];
-    }
+        return true;
+    });
     if (kept) {
         const bool two = kept == 2;
         const uint32_t v = (uint32_t(held[0]) << 16) | (two ? uint32_t(held[1]) << 8 : 0);
@@ -1179,12 +1181,21 @@ public:
         doc["bufferViews"].push_back(std::move(v));
         return doc["bufferViews"].size() - 1;
     }
+    // The same for elements made as they are written.
+    size_t View(size_t elements, size_t elementSize, GltfFill fill, int target) {
+        if (bytes.Size() % 4) bytes.Refer(kZeros, 4 - bytes.Size() % 4);
+        json v = {
+            {"buffer", 0}, {"byteOffset", bytes.Size()}, {"byteLength", elements * elementSize}};
+        if (target) v["target"] = target;
+        bytes.Produce(elements, elementSize, std::move(fill));
+        doc["bufferViews"].push_back(std::move(v));
+        return doc["bufferViews"].size() - 1;
+    }
     size_t Accessor(json a) {
         doc["accessors"].push_back(std::move(a));
         return doc["accessors"].size() - 1;
     }
     size_t Floats(std::vector<float>&& values, int components, bool bounds) {
-        static const char* const kTypes[] = {"", "SCALAR", "VEC2", "VEC3", "VEC4"};
         const size_t count = values.size() / components;
         std::vector<float> lo, hi;
         if (bounds && count) {
@@ -1196,28 +1207,52 @@ public:
                     hi[c] = std::max(hi[c], values[i * components + c]);
                 }
         }
-        json a = {{"bufferView", View(std::move(values), 0, kArrayBuffer)},
+        return FloatAccessor(View(std::move(values), 0, kArrayBuffer), count, components, lo, hi);
+    }
+    // count elements of components floats, made by fill; lo and hi are their bounds, or empty.
+    size_t Floats(size_t count, int components, GltfFill fill, const std::vector<float>& lo,
+                  const std::vector<float>& hi) {
+        const size_t view = View(count, components * sizeof(float), std::move(fill), kArrayBuffer);
+        return FloatAccessor(view, count, components, lo, hi);
+    }
+    size_t Indices(std::vector<uint32_t>&& indices) {
+        const size_t count = indices.size();
+        return IndexAccessor(View(std::move(indices), 0, kElementArrayBuffer), count);
+    }
+    size_t Indices(size_t count, GltfFill fill) {
+        return IndexAccessor(View(count, sizeof(uint32_t), std::move(fill), kElementArrayBuffer),
+                             count);
+    }
+
+private:
+    size_t FloatAccessor(size_t view, size_t count, int components, const std::vector<float>& lo,
+                         const std::vector<float>& hi) {
+        static const char* const kTypes[] = {"", "SCALAR", "VEC2", "VEC3", "VEC4"};
+        json a = {{"bufferView", view},
                   {"componentType", TINYGLTF_COMPONENT_TYPE_FLOAT},
                   {"count", count},
                   {"type", kTypes[components]}};
-        if (bounds && count) {
+        if (!lo.empty() && count) {
             a["min"] = lo;
             a["max"] = hi;
         }
         return Accessor(std::move(a));
     }
-    size_t Indices(std::vector<uint32_t>&& indices) {
-        const size_t count = indices.size();
-        return Accessor({{"bufferView", View(std::move(indices), 0, kElementArrayBuffer)},
+    size_t IndexAccessor(size_t view, size_t count) {
+        return Accessor({{"bufferView", view},
                          {"componentType", TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT},
                          {"count", count},
                          {"type", "SCALAR"}});
     }
 
-private:
     json& doc;
     GltfBytes& bytes;
 };
+
+// Fills pairs of floats with zeros.
+void ZeroPairs(size_t, size_t count, unsigned char* to) {
+    std::memset(to, 0, count * 2 * sizeof(float));
+}
 
 // The document with its one buffer: a .glb, or text with the buffer as a data URI.
 void Serialize(json& doc, GltfBytes&& bin, bool binary, GltfBytes& out) {
@@ -1284,56 +1319,61 @@ void GltfValue(int channel, const float* host, float* out) {
     }
 }
 
-// The values of a kept primitive's vertices (C floats each) with the channel, each vertex split
-// where its corners need more than one: the copies' values follow, `source` gives the vertex
-// each copy is made of, and `indices` is made only when there is a copy, the corners before the
-// first filled in then. The corner values are the map vertices of mapCorners (host words, read
-// as bytes), or, without them, one per corner.
+// Where a kept primitive's vertices take their values of the channel, each vertex split where
+// its corners need more than one: the map vertex (or corner) of each vertex (none for a vertex
+// no face names, whose value is zeros), then the one of each copy, which `source` gives the
+// vertex of. `indices` is made only when there is a copy, the corners before the first filled
+// in then. The map vertices are those of mapCorners (host words, read as bytes), or, without
+// them, one per corner. A vertex compares by its map vertex first: values are worked out only
+// where two differ.
+struct KeptChannel {
+    static constexpr uint32_t kNone = 0xFFFFFFFFu;
+    std::vector<uint32_t> from;  // map vertex of each vertex, then of each copy
+    std::vector<uint32_t> source, indices;
+};
+
 template <int C>
 void SplitWhereNeeded(const GltfPiece& piece, const uint32_t* layoutCorners, int channel,
-                      const float* mapValues, const uint32_t* mapCorners,
-                      std::vector<float>& values, std::vector<uint32_t>& source,
-                      std::vector<uint32_t>& indices) {
-    constexpr uint32_t kNone = 0xFFFFFFFFu;
+                      const float* mapValues, const uint32_t* mapCorners, KeptChannel& out) {
+    constexpr uint32_t kNone = KeptChannel::kNone;
     const size_t n = piece.vertices;
-    values.assign(n * C, 0.0f);
-    std::vector<char> has(n, 0);
-    std::vector<uint32_t> nextCopy, firstCopy(n, kNone);
+    std::vector<uint32_t>& from = out.from;
+    std::vector<uint32_t>& source = out.source;
+    std::vector<uint32_t>& indices = out.indices;
+    from.assign(n, kNone);
+    std::vector<uint32_t> nextCopy, firstCopy;
     const uint32_t* const corners = layoutCorners + 3 * piece.firstFace;
     const uint32_t first = static_cast<uint32_t>(piece.firstVertex);
     // The host swapped corners 1 and 2 of a mirrored instance.
     const bool mirrored = piece.mirrored;
     auto slot = [mirrored](int k) { return mirrored && k ? 3 - k : k; };
-    float* kept = values.data();
+    auto same = [&](uint32_t a, uint32_t b) {
+        if (a == b) return true;
+        float x[3], y[3];
+        GltfValue(channel, mapValues + 3 * size_t(a), x);
+        GltfValue(channel, mapValues + 3 * size_t(b), y);
+        return std::memcmp(x, y, C * sizeof(float)) == 0;
+    };
     for (size_t f = 0; f < piece.faces; ++f)
         for (int k = 0; k < 3; ++k) {
             const size_t corner = 3 * (piece.firstFace + f) + k;
             const uint32_t v = corners[3 * f + k] - first;
             uint32_t mapVertex = static_cast<uint32_t>(corner);
             if (mapCorners) std::memcpy(&mapVertex, mapCorners + corner, 4);
-            float g[3];
-            GltfValue(channel, mapValues + 3 * size_t(mapVertex), g);
-            float* const at = kept + size_t(v) * C;
-            if (!has[v]) {
-                has[v] = 1;
-                std::memcpy(at, g, C * sizeof(float));
+            if (from[v] == kNone) from[v] = mapVertex;
+            if (same(from[v], mapVertex)) {
                 if (!indices.empty()) indices[3 * f + slot(k)] = v;
                 continue;
             }
-            if (std::memcmp(at, g, C * sizeof(float)) == 0) {
-                if (!indices.empty()) indices[3 * f + slot(k)] = v;
-                continue;
-            }
+            if (firstCopy.empty()) firstCopy.assign(n, kNone);
             uint32_t c = firstCopy[v];
-            while (c != kNone && std::memcmp(kept + (n + c) * C, g, C * sizeof(float)) != 0)
-                c = nextCopy[c];
+            while (c != kNone && !same(from[n + c], mapVertex)) c = nextCopy[c];
             if (c == kNone) {
                 c = static_cast<uint32_t>(source.size());
                 source.push_back(v);
                 nextCopy.push_back(firstCopy[v]);
                 firstCopy[v] = c;
-                for (int j = 0; j < C; ++j) values.push_back(g[j]);
-                kept = values.data();
+                from.push_back(mapVertex);
             }
             if (indices.empty()) {
                 indices.resize(piece.faces * 3);
@@ -1361,22 +1401,70 @@ void WriteFailed(std::string& why) {
 
 void GltfBytes::Refer(const void* data, size_t count) {
     if (!count) return;
-    parts.push_back({static_cast<const unsigned char*>(data), count});
+    parts.push_back({static_cast<const unsigned char*>(data), count, 1, nullptr});
     size += count;
 }
 
+void GltfBytes::Produce(size_t elements, size_t elementSize, GltfFill fill) {
+    if (!elements) return;
+    if (elementSize == 0 || elementSize > kPieceBytes) throw std::length_error("element size");
+    parts.push_back({nullptr, elements * elementSize, elementSize, std::move(fill)});
+    size += elements * elementSize;
+}
+
 void GltfBytes::Append(GltfBytes&& other) {
-    parts.insert(parts.end(), other.parts.begin(), other.parts.end());
+    parts.insert(parts.end(), std::make_move_iterator(other.parts.begin()),
+                 std::make_move_iterator(other.parts.end()));
     owned.insert(owned.end(), std::make_move_iterator(other.owned.begin()),
                  std::make_move_iterator(other.owned.end()));
     size += other.size;
     other = GltfBytes();
 }
 
+bool GltfBytes::Write(
+    const std::function<bool(const unsigned char* data, size_t size)>& write) const {
+    // Small parts and made ones gather in one piece; a long span goes out from where it is.
+    std::vector<unsigned char> piece(std::min(size, kPieceBytes));
+    size_t used = 0;
+    auto flush = [&] {
+        const bool ok = used == 0 || write(piece.data(), used);
+        used = 0;
+        return ok;
+    };
+    for (const Part& part : parts) {
+        if (part.data && part.size >= kPieceBytes / 4) {
+            if (!flush() || !write(part.data, part.size)) return false;
+            continue;
+        }
+        if (part.data) {
+            if (piece.size() - used < part.size && !flush()) return false;
+            std::memcpy(piece.data() + used, part.data, part.size);
+            used += part.size;
+            continue;
+        }
+        const size_t elements = part.size / part.elementSize;
+        for (size_t first = 0; first < elements;) {
+            size_t room = (piece.size() - used) / part.elementSize;
+            if (room == 0) {
+                if (!flush()) return false;
+                room = piece.size() / part.elementSize;
+            }
+            const size_t count = std::min(room, elements - first);
+            part.fill(first, count, piece.data() + used);
+            used += count * part.elementSize;
+            first += count;
+        }
+    }
+    return flush();
+}
+
 std::vector<unsigned char> GltfBytes::Joined() const {
     std::vector<unsigned char> out;
     out.reserve(size);
-    for (const auto& [data, count] : parts) out.insert(out.end(), data, data + count);
+    Write([&out](const unsigned char* data, size_t count) {
+        out.insert(out.end(), data, data + count);
+        return true;
+    });
     return out;
 }
 
@@ -1618,14 +1706,14 @@ bool GltfDocument::WriteWithChannel(const GltfTriangles& layout, int channel,
                 continue;
             done.push_back(key);
             const size_t n = piece.vertices;
-            std::vector<float> values;
-            std::vector<uint32_t> source, indices;
+            auto split = std::make_shared<KeptChannel>();
             if (channel == 0)
                 SplitWhereNeeded<3>(piece, layout.corners.data(), channel, mapValues, mapCorners,
-                                    values, source, indices);
+                                    *split);
             else
                 SplitWhereNeeded<2>(piece, layout.corners.data(), channel, mapValues, mapCorners,
-                                    values, source, indices);
+                                    *split);
+            const std::vector<uint32_t>& source = split->source;
             json& prim = doc["meshes"][piece.mesh]["primitives"][piece.primitive];
             const tinygltf::Primitive& tp = model.meshes[piece.mesh].primitives[piece.primitive];
             const size_t total = n + source.size();
@@ -1666,15 +1754,29 @@ bool GltfDocument::WriteWithChannel(const GltfTriangles& layout, int channel,
                 for (size_t t = 0; t < tp.targets.size(); ++t)
                     for (const auto& [name, accessor] : tp.targets[t])
                         prim["targets"][t][name] = copied(accessor);
-                prim["indices"] = builder.Indices(std::move(indices));
+                prim["indices"] = builder.Indices(std::move(split->indices));
                 prim["mode"] = 4;
             }
-            prim["attributes"][attribute] = builder.Floats(std::move(values), components, false);
+            auto values = [split, channel, mapValues, components](size_t first, size_t count,
+                                                                  unsigned char* to) {
+                float* at = reinterpret_cast<float*>(to);
+                for (size_t i = first; i < first + count; ++i, at += components) {
+                    const uint32_t m = split->from[i];
+                    if (m == KeptChannel::kNone) {
+                        std::fill_n(at, components, 0.0f);
+                        continue;
+                    }
+                    float g[3];
+                    GltfValue(channel, mapValues + 3 * size_t(m), g);
+                    std::memcpy(at, g, components * sizeof(float));
+                }
+            };
+            prim["attributes"][attribute] = builder.Floats(total, components, values, {}, {});
             // Texture sets are numbered without a gap.
             for (int lower = 1; lower < channel; ++lower)
                 if (!prim["attributes"].contains(AttributeOf(lower)))
                     prim["attributes"][AttributeOf(lower)] =
-                        builder.Floats(std::vector<float>(total * 2, 0.0f), 2, false);
+                        builder.Floats(total, 2, ZeroPairs, {}, {});
         }
         for (auto& [key, values] : local)
             if (!placed.count(key)) {
@@ -1691,76 +1793,138 @@ bool GltfDocument::WriteWithChannel(const GltfTriangles& layout, int channel,
     return false;
 }
 
-// The output vertices of the faces [start, end) of a new document's mesh: one for each
-// different vertex and map vertex of every channel a corner has, in the order the corners name
-// them first. keys gets the width words of each, indices the output vertex of each corner.
-// firstOut, one entry per vertex, is none (all ones) before and after. W is width when it is
-// known here, else 0.
-template <size_t W>
-void OutputVertices(const GltfMeshOut& mesh, const std::vector<const unsigned char*>& present,
-                    size_t width, size_t start, size_t end, std::vector<uint32_t>& firstOut,
-                    std::vector<uint32_t>& keys, std::vector<uint32_t>& nextOut,
-                    std::vector<uint32_t>& indices) {
-    constexpr uint32_t kNone = 0xFFFFFFFFu;
-    const size_t w = W ? W : width;
-    const auto* const faces = static_cast<const unsigned char*>(mesh.faceData);
-    keys.clear();
-    nextOut.clear();
-    keys.reserve(std::min(mesh.vertices, (end - start) * 3) * w);
-    nextOut.reserve(std::min(mesh.vertices, (end - start) * 3));
-    std::vector<uint32_t> touched;
-    uint32_t key[kGltfChannels + 1];
-    uint32_t* first = firstOut.data();
-    for (size_t f = start; f < end; ++f) {
-        const unsigned char* const face = faces + f * mesh.faceStride;
-        for (int k = 0; k < 3; ++k) {
-            std::memcpy(&key[0], face + 4 * k, 4);
-            for (size_t c = 0; c + 1 < w; ++c)
-                std::memcpy(&key[1 + c], present[c] + 4 * (3 * f + k), 4);
-            uint32_t o = first[key[0]];
-            while (o != kNone && std::memcmp(&keys[size_t(o) * w], key, w * 4) != 0) o = nextOut[o];
-            if (o == kNone) {
-                o = static_cast<uint32_t>(nextOut.size());
-                if (first[key[0]] == kNone) touched.push_back(key[0]);
-                nextOut.push_back(first[key[0]]);
-                first[key[0]] = o;
-                for (size_t c = 0; c < w; ++c) keys.push_back(key[c]);
-            }
-            indices[3 * (f - start) + k] = o;
-        }
+namespace {
+
+// A new document's mesh as its parts are written, after the document is made: the mesh's own
+// arrays (which outlive the parts), and for each run of faces of one material its output
+// vertices, one for each different vertex and map vertex of every channel a corner has, in the
+// order the corners name them first.
+struct NewMesh {
+    static constexpr uint32_t kNone = 0xFFFFFFFFu;
+    struct Run {
+        size_t start = 0, end = 0;
+        int id = 0;
+        std::vector<uint32_t> keys;     // width words per output vertex: vertex, map vertices
+        std::vector<uint32_t> indices;  // output vertex of each corner; none kept for the last
+        std::vector<float> lo, hi;      // bounds of the output positions
+        size_t Count(size_t width) const { return keys.size() / width; }
+    };
+    const unsigned char* faces = nullptr;
+    size_t faceStride = 0;
+    const float* positions = nullptr;
+    std::vector<const unsigned char*> corners;  // map vertex of each corner, per channel present
+    size_t width = 1;
+    std::vector<Run> runs;
+    // Per vertex, its first output vertex in the run last found, and after an output vertex
+    // whose vertex has more than one, the next (the list grows only once there is such a one).
+    std::vector<uint32_t> firstOut, nextOut;
+
+    uint32_t Word(const unsigned char* at) const {
+        uint32_t w;
+        std::memcpy(&w, at, 4);
+        return w;
     }
-    for (uint32_t v : touched) first[v] = kNone;
+    // The corner's vertex and map vertices.
+    void Key(size_t f, int k, uint32_t* key) const {
+        key[0] = Word(faces + f * faceStride + 4 * k);
+        for (size_t c = 0; c + 1 < width; ++c) key[1 + c] = Word(corners[c] + 4 * (3 * f + k));
+    }
+    // The output vertex of a key in the run last found, or none. W is width when it is known
+    // here, else 0.
+    template <size_t W>
+    uint32_t Find(const Run& run, const uint32_t* key) const {
+        const size_t w = W ? W : width;
+        uint32_t o = firstOut[key[0]];
+        // The vertex is the same along the list: its map vertices tell the copies apart.
+        while (o != kNone &&
+               std::memcmp(run.keys.data() + size_t(o) * w + 1, key + 1, (w - 1) * 4) != 0)
+            o = o < nextOut.size() ? nextOut[o] : kNone;
+        return o;
+    }
+    template <size_t W>
+    void FindOutputs(Run& run, bool keepIndices);
+    void Position(const Run& run, size_t i, float* out) const {
+        const float* p = positions + 3 * size_t(run.keys[i * width]);
+        // The host's +Z up is glTF's +Y up.
+        out[0] = p[0];
+        out[1] = p[2];
+        out[2] = -p[1];
+    }
+};
+
+template <size_t W>
+void NewMesh::FindOutputs(Run& run, bool keepIndices) {
+    const size_t w = W ? W : width;
+    run.keys.reserve(std::min(firstOut.size(), (run.end - run.start) * 3) * w);
+    if (keepIndices) run.indices.resize((run.end - run.start) * 3);
+    uint32_t key[kGltfChannels + 1];
+    float at[3];
+    for (size_t f = run.start; f < run.end; ++f)
+        for (int k = 0; k < 3; ++k) {
+            Key(f, k, key);
+            uint32_t o = Find<W>(run, key);
+            if (o == kNone) {
+                o = static_cast<uint32_t>(run.keys.size() / w);
+                const uint32_t head = firstOut[key[0]];
+                if (head != kNone) {
+                    if (nextOut.size() <= o) nextOut.resize(size_t(o) + 1, kNone);
+                    nextOut[o] = head;
+                }
+                firstOut[key[0]] = o;
+                run.keys.insert(run.keys.end(), key, key + w);
+                Position(run, o, at);
+                if (o == 0) {
+                    run.lo.assign(at, at + 3);
+                    run.hi = run.lo;
+                }
+                for (int c = 0; c < 3; ++c) {
+                    run.lo[c] = std::min(run.lo[c], at[c]);
+                    run.hi[c] = std::max(run.hi[c], at[c]);
+                }
+            }
+            if (keepIndices) run.indices[3 * (f - run.start) + k] = o;
+        }
 }
+
+}  // namespace
 
 bool WriteGltfMesh(const GltfMeshOut& mesh, bool binary, GltfBytes& out, std::string& why) {
     try {
         const size_t faces = mesh.faces;
         const size_t vertices = mesh.vertices;
-        const auto* const faceBytes = static_cast<const unsigned char*>(mesh.faceData);
-        const auto* const positions = static_cast<const float*>(mesh.positions);
-        auto word = [](const void* at) {
-            uint32_t w;
-            std::memcpy(&w, at, 4);
-            return w;
-        };
+        auto state = std::make_shared<NewMesh>();
+        NewMesh& m = *state;
+        m.faces = static_cast<const unsigned char*>(mesh.faceData);
+        m.faceStride = mesh.faceStride;
+        m.positions = static_cast<const float*>(mesh.positions);
         auto materialOf = [&](size_t f) {
             return int(
-                (word(faceBytes + f * mesh.faceStride + mesh.materialAt) >> mesh.materialShift) &
+                (m.Word(m.faces + f * mesh.faceStride + mesh.materialAt) >> mesh.materialShift) &
                 0xFFFFu);
         };
         std::vector<int> present;
-        std::vector<const unsigned char*> presentCorners;
+        std::vector<const float*> presentValues;
         int highest = 0;
         for (int ch = 0; ch < kGltfChannels; ++ch)
             if (mesh.channels[ch].corners && faces > 0) {
                 present.push_back(ch);
-                presentCorners.push_back(
-                    static_cast<const unsigned char*>(mesh.channels[ch].corners));
+                m.corners.push_back(static_cast<const unsigned char*>(mesh.channels[ch].corners));
+                presentValues.push_back(static_cast<const float*>(mesh.channels[ch].values));
                 highest = std::max(highest, ch);
             }
-        const size_t width = 1 + present.size();
+        const size_t width = m.width = 1 + present.size();
+        // A primitive for each run of faces of one material, so that faces keep their order.
         int most = -1;
-        for (size_t f = 0; f < faces; ++f) most = std::max(most, materialOf(f));
+        for (size_t f = 0; f < faces; ++f) {
+            const int id = materialOf(f);
+            most = std::max(most, id);
+            if (m.runs.empty() || m.runs.back().id != id) {
+                m.runs.emplace_back();
+                m.runs.back().start = f;
+                m.runs.back().id = id;
+            }
+            m.runs.back().end = f + 1;
+        }
         json doc = {{"asset", {{"version", "2.0"}, {"generator", "Tavrin host"}}},
                     {"scene", 0},
                     {"scenes", json::array({{{"nodes", {0}}}})},
@@ -1772,53 +1936,77 @@ bool WriteGltfMesh(const GltfMeshOut& mesh, bool binary, GltfBytes& out, std::st
         GltfBytes bin;
         BinaryBuilder builder(doc, bin);
         json primitives = json::array();
-        std::vector<uint32_t> firstOut(vertices, 0xFFFFFFFFu);
-        std::vector<uint32_t> keys, nextOut;  // keys: width words per output vertex
-        // A primitive for each run of faces of one material, so that faces keep their order.
-        for (size_t start = 0, end = 0; start < faces; start = end) {
-            const int id = materialOf(start);
-            for (end = start; end < faces && materialOf(end) == id;) ++end;
-            std::vector<uint32_t> indices((end - start) * 3);
+        m.firstOut.assign(vertices, NewMesh::kNone);
+        for (size_t r = 0; r < m.runs.size(); ++r) {
+            NewMesh::Run& run = m.runs[r];
+            // The last run's corners are found again as they are written, from the table that
+            // is left as it is.
+            const bool last = r + 1 == m.runs.size();
             switch (width) {
                 case 1:
-                    OutputVertices<1>(mesh, presentCorners, width, start, end, firstOut, keys,
-                                      nextOut, indices);
+                    m.FindOutputs<1>(run, !last);
                     break;
                 case 2:
-                    OutputVertices<2>(mesh, presentCorners, width, start, end, firstOut, keys,
-                                      nextOut, indices);
+                    m.FindOutputs<2>(run, !last);
                     break;
                 default:
-                    OutputVertices<0>(mesh, presentCorners, width, start, end, firstOut, keys,
-                                      nextOut, indices);
+                    m.FindOutputs<0>(run, !last);
             }
-            const size_t count = nextOut.size();
-            std::vector<float> values(count * 3);
-            for (size_t i = 0; i < count; ++i) {
-                const float* p = positions + 3 * size_t(keys[i * width]);
-                // The host's +Z up is glTF's +Y up.
-                values[3 * i] = p[0];
-                values[3 * i + 1] = p[2];
-                values[3 * i + 2] = -p[1];
+            if (!last) {
+                for (size_t i = 0; i < run.keys.size(); i += width)
+                    m.firstOut[run.keys[i]] = NewMesh::kNone;
+                m.nextOut.clear();
             }
-            json attributes = {{"POSITION", builder.Floats(std::move(values), 3, true)}};
+        }
+        for (size_t r = 0; r < m.runs.size(); ++r) {
+            const NewMesh::Run* run = &m.runs[r];
+            const size_t count = run->Count(width);
+            auto position = [state, run](size_t first, size_t n, unsigned char* to) {
+                float* at = reinterpret_cast<float*>(to);
+                for (size_t i = first; i < first + n; ++i, at += 3) state->Position(*run, i, at);
+            };
+            json attributes = {{"POSITION", builder.Floats(count, 3, position, run->lo, run->hi)}};
             for (int ch = 0; ch <= highest; ++ch) {
                 const auto it = std::find(present.begin(), present.end(), ch);
                 if (it == present.end() && ch == 0) continue;
                 const int components = ch == 0 ? 3 : 2;
-                std::vector<float> set(count * components, 0.0f);
-                if (it != present.end()) {
-                    const size_t c = size_t(it - present.begin());
-                    const auto* tv = static_cast<const float*>(mesh.channels[ch].values);
-                    for (size_t i = 0; i < count; ++i)
-                        GltfValue(ch, tv + 3 * size_t(keys[i * width + 1 + c]),
-                                  &set[i * components]);
+                if (it == present.end()) {
+                    attributes[AttributeOf(ch)] = builder.Floats(count, 2, ZeroPairs, {}, {});
+                    continue;
                 }
-                attributes[AttributeOf(ch)] = builder.Floats(std::move(set), components, false);
+                const size_t c = size_t(it - present.begin());
+                const float* const tv = presentValues[c];
+                auto set = [state, run, ch, c, tv, components](size_t first, size_t n,
+                                                               unsigned char* to) {
+                    float* at = reinterpret_cast<float*>(to);
+                    const size_t w = state->width;
+                    for (size_t i = first; i < first + n; ++i, at += components)
+                        GltfValue(ch, tv + 3 * size_t(run->keys[i * w + 1 + c]), at);
+                };
+                attributes[AttributeOf(ch)] = builder.Floats(count, components, set, {}, {});
+            }
+            const size_t corners = (run->end - run->start) * 3;
+            size_t indices;
+            if (r + 1 < m.runs.size()) {
+                auto kept = [state, run](size_t first, size_t n, unsigned char* to) {
+                    std::memcpy(to, run->indices.data() + first, n * 4);
+                };
+                indices = builder.Indices(corners, kept);
+            } else {
+                auto found = [state, run](size_t first, size_t n, unsigned char* to) {
+                    uint32_t key[kGltfChannels + 1];
+                    for (size_t i = first; i < first + n; ++i, to += 4) {
+                        state->Key(run->start + i / 3, int(i % 3), key);
+                        const uint32_t o = state->width == 2 ? state->Find<2>(*run, key)
+                                                             : state->Find<0>(*run, key);
+                        std::memcpy(to, &o, 4);
+                    }
+                };
+                indices = builder.Indices(corners, found);
             }
             primitives.push_back({{"attributes", std::move(attributes)},
-                                  {"indices", builder.Indices(std::move(indices))},
-                                  {"material", id},
+                                  {"indices", indices},
+                                  {"material", run->id},
                                   {"mode", 4}});
         }
         doc["meshes"] = json::array({{{"name", mesh.name}, {"primitives", std::move(primitives)}}});

@@ -41,9 +41,13 @@ struct GltfTriangles {
     size_t Faces() const { return materials.size(); }
 };
 
+// Fills count elements of a part, from its element first on, into to.
+using GltfFill = std::function<void(size_t first, size_t count, unsigned char* to)>;
+
 // A file's bytes as parts written one after the other: blocks a writer made, which it holds,
-// and spans of a document's own buffers, which must outlive it. A big file is written from
-// where its bytes already are, never copied into one block first.
+// spans of a document's own buffers, which must outlive it, and parts made only as they are
+// written, a piece at a time, from arrays that must outlive it too. A big file is written from
+// where its bytes already are or through one small buffer, never copied into one block first.
 class GltfBytes {
 public:
     // The bytes stay where they are: the caller keeps them as they are while this lives.
@@ -56,13 +60,25 @@ public:
         Refer(held->data(), held->size() * sizeof(T));
         owned.push_back(std::shared_ptr<const void>(held, held->data()));
     }
+    // elements of elementSize bytes each (at most kPieceBytes), made by fill when written.
+    void Produce(size_t elements, size_t elementSize, GltfFill fill);
     void Append(GltfBytes&& other);
     size_t Size() const { return size; }
-    const std::vector<std::pair<const unsigned char*, size_t>>& Parts() const { return parts; }
+    // Every byte in order, in pieces of at most kPieceBytes but for spans referred to: false,
+    // and no more pieces, once write gives false. Fill may throw.
+    bool Write(const std::function<bool(const unsigned char* data, size_t size)>& write) const;
     std::vector<unsigned char> Joined() const;
 
+    static constexpr size_t kPieceBytes = size_t(256) << 10;
+
 private:
-    std::vector<std::pair<const unsigned char*, size_t>> parts;
+    struct Part {
+        const unsigned char* data;  // null: made by fill
+        size_t size;
+        size_t elementSize;
+        GltfFill fill;
+    };
+    std::vector<Part> parts;
     std::vector<std::shared_ptr<const void>> owned;
     size_t size = 0;
 };

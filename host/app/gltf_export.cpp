@@ -123,9 +123,10 @@ ObjExportResult ExportGltf(INode* node, TimeValue t, const std::string& path,
         }
         OutputFile file(path);
         if (!file.Open(result.error)) return result;
-        for (const auto& [data, size] : bytes.Parts())
-            if (!file.Write(data, size, result.error)) return result;
-        if (!file.Commit(result.error)) return result;
+        const bool whole = bytes.Write([&](const unsigned char* data, size_t size) {
+            return file.Write(data, size, result.error);
+        });
+        if (!whole || !file.Commit(result.error)) return result;
         result.ok = true;
     } catch (...) {
         ExportFailed(result, path);
