@@ -1804,25 +1804,31 @@ struct NewMesh {
     struct Run {
         size_t start = 0, end = 0;
         int id = 0;
-        std::vector<uint32_t> keys;     // width words per output vertex: vertex, map vertices
+        std::vector<uint32_t> keys;  // width words per output vertex: vertex, map vertices
+        // Per corner, a bit set where it is its vertex's first output vertex, as most are.
+        std::vector<uint64_t> first;
         std::vector<uint32_t> indices;  // output vertex of each corner; none kept for the last
-        std::vector<float> lo, hi;      // bounds of the output positions
+        float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};  // bounds of the output positions
         size_t Count(size_t width) const { return keys.size() / width; }
     };
     const unsigned char* faces = nullptr;
-    size_t faceStride = 0;
+    size_t faceStride = 0, materialAt = 0;
+    int materialShift = 0;
     const float* positions = nullptr;
     std::vector<const unsigned char*> corners;  // map vertex of each corner, per channel present
     size_t width = 1;
     std::vector<Run> runs;
-    // Per vertex, its first output vertex in the run last found, and after an output vertex
-    // whose vertex has more than one, the next (the list grows only once there is such a one).
+    // Per vertex, its first output vertex in the run last found, and after an output vertex of
+    // a vertex that has more than one, the next (the list grows only once there is such a one).
     std::vector<uint32_t> firstOut, nextOut;
 
-    uint32_t Word(const unsigned char* at) const {
+    static uint32_t Word(const unsigned char* at) {
         uint32_t w;
         std::memcpy(&w, at, 4);
         return w;
+    }
+    int MaterialOf(size_t f) const {
+        return int((Word(faces + f * faceStride + materialAt) >> materialShift) & 0xFFFFu);
     }
     // The corner's vertex and map vertices.
     void Key(size_t f, int k, uint32_t* key) const {
@@ -1841,8 +1847,25 @@ struct NewMesh {
             o = o < nextOut.size() ? nextOut[o] : kNone;
         return o;
     }
+    // The faces from run.start on while their material is run.id.
     template <size_t W>
-    void FindOutputs(Run& run, bool keepIndices);
+    void FindOutputs(Run& run, size_t faceCount);
+    // The output vertex of each of count corners of the run from corner `from` on, from the
+    // table as the run left it.
+    void Indices(const Run& run, size_t from, size_t count, uint32_t* to) const {
+        uint32_t key[kGltfChannels + 1];
+        size_t f = run.start + from / 3;
+        int k = int(from % 3);
+        for (size_t i = from; i < from + count; ++i) {
+            if (run.first[i / 64] >> (i % 64) & 1) {
+                to[i - from] = firstOut[Word(faces + f * faceStride + 4 * k)];
+            } else {
+                Key(f, k, key);
+                to[i - from] = width == 2 ? Find<2>(run, key) : Find<0>(run, key);
+            }
+            if (++k == 3) k = 0, ++f;
+        }
+    }
     void Position(const Run& run, size_t i, float* out) const {
         const float* p = positions + 3 * size_t(run.keys[i * width]);
         // The host's +Z up is glTF's +Y up.
@@ -1853,37 +1876,74 @@ struct NewMesh {
 };
 
 template <size_t W>
-void NewMesh::FindOutputs(Run& run, bool keepIndices) {
+void NewMesh::FindOutputs(Run& run, size_t faceCount) {
     const size_t w = W ? W : width;
-    run.keys.reserve(std::min(firstOut.size(), (run.end - run.start) * 3) * w);
-    if (keepIndices) run.indices.resize((run.end - run.start) * 3);
+    // Room for an output vertex per vertex, as most meshes need; more is made as it is used.
+    std::vector<uint32_t>& keys = run.keys;
+    keys.resize(std::min(firstOut.size(), (faceCount - run.start) * 3) * w);
+    uint32_t* kept = keys.data();
+    size_t room = keys.size() / w;
+    run.first.assign(((faceCount - run.start) * 3 + 63) / 64, 0);
+    uint64_t* const bits = run.first.data();
+    uint32_t* const first = firstOut.data();
+    const unsigned char* const map = W == 2 ? this->corners[0] : nullptr;
+    const float* const places = positions;
+    const unsigned char* const faceData = faces;
+    const size_t stride = faceStride;
     uint32_t key[kGltfChannels + 1];
-    float at[3];
-    for (size_t f = run.start; f < run.end; ++f)
-        for (int k = 0; k < 3; ++k) {
-            Key(f, k, key);
-            uint32_t o = Find<W>(run, key);
+    size_t count = 0, corner = 0;
+    float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+    size_t f = run.start;
+    for (; f < faceCount && MaterialOf(f) == run.id; ++f) {
+        const unsigned char* const face = faceData + f * stride;
+        for (int k = 0; k < 3; ++k, ++corner) {
+            uint32_t o;
+            if (W == 2) {
+                key[0] = Word(face + 4 * k);
+                key[1] = Word(map + 4 * (3 * f + k));
+                o = first[key[0]];
+                // The common case inline: the vertex's first output vertex is the one.
+                if (o != kNone && kept[size_t(o) * 2 + 1] != key[1]) o = Find<W>(run, key);
+            } else {
+                Key(f, k, key);
+                o = Find<W>(run, key);
+            }
             if (o == kNone) {
-                o = static_cast<uint32_t>(run.keys.size() / w);
-                const uint32_t head = firstOut[key[0]];
-                if (head != kNone) {
+                o = static_cast<uint32_t>(count);
+                const uint32_t head = first[key[0]];
+                if (head == kNone) {
+                    first[key[0]] = o;
+                } else {
+                    // A copy goes after the first, which stays where the corners find it.
                     if (nextOut.size() <= o) nextOut.resize(size_t(o) + 1, kNone);
-                    nextOut[o] = head;
+                    if (nextOut.size() <= head) nextOut.resize(size_t(head) + 1, kNone);
+                    nextOut[o] = nextOut[head];
+                    nextOut[head] = o;
                 }
-                firstOut[key[0]] = o;
-                run.keys.insert(run.keys.end(), key, key + w);
-                Position(run, o, at);
-                if (o == 0) {
-                    run.lo.assign(at, at + 3);
-                    run.hi = run.lo;
+                if (count == room) {
+                    keys.resize(std::max(keys.size() * 2, w * 64));
+                    kept = keys.data();
+                    room = keys.size() / w;
                 }
+                std::memcpy(kept + count * w, key, w * 4);
+                ++count;
+                const float* p = places + 3 * size_t(key[0]);
+                // The host's +Z up is glTF's +Y up.
+                const float at[3] = {p[0], p[2], -p[1]};
+                if (o == 0) std::copy_n(at, 3, lo), std::copy_n(at, 3, hi);
                 for (int c = 0; c < 3; ++c) {
-                    run.lo[c] = std::min(run.lo[c], at[c]);
-                    run.hi[c] = std::max(run.hi[c], at[c]);
+                    lo[c] = std::min(lo[c], at[c]);
+                    hi[c] = std::max(hi[c], at[c]);
                 }
             }
-            if (keepIndices) run.indices[3 * (f - run.start) + k] = o;
+            bits[corner / 64] |= uint64_t(o == first[key[0]]) << (corner % 64);
         }
+    }
+    run.end = f;
+    run.first.resize((corner + 63) / 64);
+    keys.resize(count * w);
+    std::copy_n(lo, 3, run.lo);
+    std::copy_n(hi, 3, run.hi);
 }
 
 }  // namespace
@@ -1896,12 +1956,9 @@ bool WriteGltfMesh(const GltfMeshOut& mesh, bool binary, GltfBytes& out, std::st
         NewMesh& m = *state;
         m.faces = static_cast<const unsigned char*>(mesh.faceData);
         m.faceStride = mesh.faceStride;
+        m.materialAt = mesh.materialAt;
+        m.materialShift = mesh.materialShift;
         m.positions = static_cast<const float*>(mesh.positions);
-        auto materialOf = [&](size_t f) {
-            return int(
-                (m.Word(m.faces + f * mesh.faceStride + mesh.materialAt) >> mesh.materialShift) &
-                0xFFFFu);
-        };
         std::vector<int> present;
         std::vector<const float*> presentValues;
         int highest = 0;
@@ -1914,16 +1971,33 @@ bool WriteGltfMesh(const GltfMeshOut& mesh, bool binary, GltfBytes& out, std::st
             }
         const size_t width = m.width = 1 + present.size();
         // A primitive for each run of faces of one material, so that faces keep their order.
+        m.firstOut.assign(vertices, NewMesh::kNone);
         int most = -1;
-        for (size_t f = 0; f < faces; ++f) {
-            const int id = materialOf(f);
-            most = std::max(most, id);
-            if (m.runs.empty() || m.runs.back().id != id) {
-                m.runs.emplace_back();
-                m.runs.back().start = f;
-                m.runs.back().id = id;
+        for (size_t start = 0; start < faces;) {
+            m.runs.emplace_back();
+            NewMesh::Run& run = m.runs.back();
+            run.start = start;
+            run.id = m.MaterialOf(start);
+            switch (width) {
+                case 1:
+                    m.FindOutputs<1>(run, faces);
+                    break;
+                case 2:
+                    m.FindOutputs<2>(run, faces);
+                    break;
+                default:
+                    m.FindOutputs<0>(run, faces);
             }
-            m.runs.back().end = f + 1;
+            most = std::max(most, run.id);
+            start = run.end;
+            if (start == faces) break;
+            // The table goes on to the next run: the corners of this one are kept as they are;
+            // the last one's are found again as they are written.
+            run.indices.resize((run.end - run.start) * 3);
+            m.Indices(run, 0, run.indices.size(), run.indices.data());
+            for (size_t i = 0; i < run.keys.size(); i += width)
+                m.firstOut[run.keys[i]] = NewMesh::kNone;
+            m.nextOut.clear();
         }
         json doc = {{"asset", {{"version", "2.0"}, {"generator", "Tavrin host"}}},
                     {"scene", 0},
@@ -1936,28 +2010,6 @@ bool WriteGltfMesh(const GltfMeshOut& mesh, bool binary, GltfBytes& out, std::st
         GltfBytes bin;
         BinaryBuilder builder(doc, bin);
         json primitives = json::array();
-        m.firstOut.assign(vertices, NewMesh::kNone);
-        for (size_t r = 0; r < m.runs.size(); ++r) {
-            NewMesh::Run& run = m.runs[r];
-            // The last run's corners are found again as they are written, from the table that
-            // is left as it is.
-            const bool last = r + 1 == m.runs.size();
-            switch (width) {
-                case 1:
-                    m.FindOutputs<1>(run, !last);
-                    break;
-                case 2:
-                    m.FindOutputs<2>(run, !last);
-                    break;
-                default:
-                    m.FindOutputs<0>(run, !last);
-            }
-            if (!last) {
-                for (size_t i = 0; i < run.keys.size(); i += width)
-                    m.firstOut[run.keys[i]] = NewMesh::kNone;
-                m.nextOut.clear();
-            }
-        }
         for (size_t r = 0; r < m.runs.size(); ++r) {
             const NewMesh::Run* run = &m.runs[r];
             const size_t count = run->Count(width);
@@ -1965,7 +2017,10 @@ bool WriteGltfMesh(const GltfMeshOut& mesh, bool binary, GltfBytes& out, std::st
                 float* at = reinterpret_cast<float*>(to);
                 for (size_t i = first; i < first + n; ++i, at += 3) state->Position(*run, i, at);
             };
-            json attributes = {{"POSITION", builder.Floats(count, 3, position, run->lo, run->hi)}};
+            json attributes = {
+                {"POSITION",
+                 builder.Floats(count, 3, position, std::vector<float>(run->lo, run->lo + 3),
+                                std::vector<float>(run->hi, run->hi + 3))}};
             for (int ch = 0; ch <= highest; ++ch) {
                 const auto it = std::find(present.begin(), present.end(), ch);
                 if (it == present.end() && ch == 0) continue;
@@ -1987,20 +2042,14 @@ bool WriteGltfMesh(const GltfMeshOut& mesh, bool binary, GltfBytes& out, std::st
             }
             const size_t corners = (run->end - run->start) * 3;
             size_t indices;
-            if (r + 1 < m.runs.size()) {
+            if (!run->indices.empty()) {
                 auto kept = [state, run](size_t first, size_t n, unsigned char* to) {
                     std::memcpy(to, run->indices.data() + first, n * 4);
                 };
                 indices = builder.Indices(corners, kept);
             } else {
                 auto found = [state, run](size_t first, size_t n, unsigned char* to) {
-                    uint32_t key[kGltfChannels + 1];
-                    for (size_t i = first; i < first + n; ++i, to += 4) {
-                        state->Key(run->start + i / 3, int(i % 3), key);
-                        const uint32_t o = state->width == 2 ? state->Find<2>(*run, key)
-                                                             : state->Find<0>(*run, key);
-                        std::memcpy(to, &o, 4);
-                    }
+                    state->Indices(*run, first, n, reinterpret_cast<uint32_t*>(to));
                 };
                 indices = builder.Indices(corners, found);
             }
