@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstring>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "gltffile/gltf_document.h"
+#include "gltffile/tiny_gltf_config.h"
+
+// A written document's bytes as they are made: parts made a piece at a time, and a new
+// document's output vertices found from the mesh's own arrays, read back by the glTF library
+// alone.
+
+namespace {
+
+// Element i of a made part: its bytes count up from i times the element size.
+void Counting(size_t first, size_t count, size_t elementSize, unsigned char* to) {
+    for (size_t i = 0; i < count * elementSize; ++i)
+        to[i] = static_cast<unsigned char>(first * elementSize + i);
+}
+
+struct PartsCase {
+    const char* name;
+    std::vector<size_t> sizes;  // bytes of each part: referred, made, referred, ...
+    size_t elementSize;         // of the made ones
+};
+
+class GltfPartsWritten : public testing::TestWithParam<PartsCase> {};
+
+TEST_P(GltfPartsWritten, InOrderAsOneBlock) {
+    const PartsCase& c = GetParam();
+    GltfBytes bytes;
+    std::vector<unsigned char> want;
+    std::vector<std::vector<unsigned char>> referred;
+    referred.reserve(c.sizes.size());
+    for (size_t p = 0; p < c.sizes.size(); ++p) {
+        const size_t size = c.sizes[p];  // a made part's, to whole elements
+        if (p % 2 == 0) {
+            referred.emplace_back(size);
+            for (size_t i = 0; i < size; ++i)
+                referred.back()[i] = static_cast<unsigned char>(p * 31 + i * 7);
+            bytes.Refer(referred.back().data(), size);
+            want.insert(want.end(), referred.back().begin(), referred.back().end());
+            continue;
+        }
+        const size_t e = c.elementSize;
+        bytes.Produce(size / e, e, [e](size_t first, size_t count, unsigned char* to) {
+            Counting(first, count, e, to);
+        });
+        std::vector<unsigned char> made(size / e * e);
+        Counting(0, size / e, e, made.data());
+        want.insert(want.end(), made.begin(), made.end());
+    }
+    ASSERT_EQ(bytes.Size(), want.size());
+    size_t pieces = 0, longest = 0;
+    std::vector<unsigned char> got;
+    ASSERT_TRUE(bytes.Write([&](const unsigned char* data, size_t size) {
+        ++pieces;
+        longest = std::max(longest, size);
+        got.insert(got.end(), data, data + size);
+        return true;
+    }));
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(bytes.Joined(), want);
+    // Made bytes never gather into more than one piece's room.
+    size_t longestReferred = 0;
+    for (size_t p = 0; p < c.sizes.size(); p += 2)
+        longestReferred = std::max(longestReferred, c.sizes[p]);
+    EXPECT_LE(longest, std::max(GltfBytes::kPieceBytes, longestReferred));
+}
+
+constexpr size_t kPiece = GltfBytes::kPieceBytes;
+
+INSTANTIATE_TEST_SUITE_P(
+    Parts, GltfPartsWritten,
+    testing::Values(PartsCase{"small", {3, 12, 1, 8}, 4},
+                    PartsCase{"made_past_a_piece", {20, 3 * kPiece + 36, 2}, 12},
+                    PartsCase{"elements_that_do_not_fill_a_piece", {1, kPiece + 28}, 28},
+                    PartsCase{"long_referred_between_made", {0, 4000, kPiece * 2 + 1, 4000}, 8},
+                    PartsCase{"many_small", {1, 8, 2, 8, 3, 8, 5, 8, 7, 8}, 8}),
+    [](const testing::TestParamInfo<PartsCase>& info) { return std::string(info.param.name); });
+
+TEST(GltfParts, AFailedWriteStopsThere) {
+    GltfBytes bytes;
+    const std::vector<unsigned char> block(kPiece * 2, 1);
+    size_t made = 0;
+    bytes.Produce(kPiece, 4, [&](size_t, size_t count, unsigned char* to) {
+        made += count;
+        std::memset(to, 2, count * 4);
+    });
+    bytes.Refer(block.data(), block.size());
+    size_t calls = 0;
+    EXPECT_FALSE(bytes.Write([&](const unsigned char*, size_t) { return ++calls < 2; }));
+    EXPECT_EQ(calls, 2u);
+    EXPECT_LT(made, size_t(kPiece)) << "nothing is made after the write that failed";
+}
+
+TEST(GltfParts, AFillThatThrowsEndsTheWrite) {
+    GltfBytes bytes;
+    bytes.Produce(kPiece, 4, [](size_t first, size_t, unsigned char*) {
+        if (first > 0) throw std::bad_alloc();
+    });
+    size_t calls = 0;
+    EXPECT_THROW(bytes.Write([&](const unsigned char*, size_t) { return ++calls > 0; }),
+                 std::bad_alloc);
+    EXPECT_EQ(calls, 1u);
+}
+
+// A new document's mesh: faces of host vertices with a material each, and channels of map
+// vertices of their own.
+struct TestFace {
+    uint32_t v[3];
+    uint32_t material;
+};
+struct MeshCase {
+    const char* name;
+    std::vector<TestFace> faces;
+    std::vector<std::vector<uint32_t>> maps;  // per channel present: map vertex of each corner
+};
+
+constexpr int kVertices = 6;
+
+// Vertex i's place, and map vertex j of channel c's u v w: all different.
+float Place(uint32_t i, int axis) {
+    return float(i) + 0.25f * float(axis + 1);
+}
+float MapValue(int c, uint32_t j, int axis) {
+    return float(c) + 0.125f * float(j) + 0.03125f * float(axis);
+}
+
+class GltfNewDocument : public testing::TestWithParam<MeshCase> {};
+
+TEST_P(GltfNewDocument, EachRunHasAVertexForEachPairItsCornersName) {
+    const MeshCase& c = GetParam();
+    std::vector<float> positions(3 * kVertices);
+    for (uint32_t i = 0; i < kVertices; ++i)
+        for (int a = 0; a < 3; ++a) positions[3 * i + a] = Place(i, a);
+    const int channels[] = {1, 0, 3};  // the first texture set, vertex colour, the third
+    std::vector<std::vector<float>> values(c.maps.size());
+    GltfMeshOut mesh;
+    mesh.vertices = kVertices;
+    mesh.faces = c.faces.size();
+    mesh.positions = positions.data();
+    mesh.faceData = c.faces.data();
+    mesh.faceStride = sizeof(TestFace);
+    mesh.materialAt = offsetof(TestFace, material);
+    mesh.materialShift = 0;
+    for (size_t m = 0; m < c.maps.size(); ++m) {
+        for (uint32_t j = 0; j < 16; ++j)
+            for (int a = 0; a < 3; ++a) values[m].push_back(MapValue(channels[m], j, a));
+        mesh.channels[channels[m]] = {values[m].data(), c.maps[m].data()};
+    }
+    GltfBytes bytes;
+    std::string why;
+    ASSERT_TRUE(WriteGltfMesh(mesh, true, bytes, why)) << why;
+    const std::vector<unsigned char> glb = bytes.Joined();
+    tinygltf::Model model;
+    tinygltf::TinyGLTF loader;
+    std::string err, warn;
+    ASSERT_TRUE(loader.LoadBinaryFromMemory(&model, &err, &warn, glb.data(),
+                                            static_cast<unsigned>(glb.size()), ""))
+        << err;
+    auto floats = [&](int accessor, int n) {
+        const tinygltf::Accessor& a = model.accessors[accessor];
+        const tinygltf::BufferView& v = model.bufferViews[a.bufferView];
+        std::vector<float> out(a.count * n);
+        std::memcpy(out.data(), model.buffers[0].data.data() + v.byteOffset + a.byteOffset,
+                    out.size() * 4);
+        return out;
+    };
+    // The runs of one material, in order.
+    std::vector<std::pair<size_t, size_t>> runs;
+    for (size_t f = 0; f < c.faces.size(); ++f)
+        if (runs.empty() || c.faces[f].material != c.faces[runs.back().first].material)
+            runs.push_back({f, f + 1});
+        else
+            runs.back().second = f + 1;
+    const std::vector<tinygltf::Primitive>& prims = model.meshes.at(0).primitives;
+    ASSERT_EQ(prims.size(), runs.size());
+    for (size_t r = 0; r < runs.size(); ++r) {
+        SCOPED_TRACE("run " + std::to_string(r));
+        const tinygltf::Primitive& p = prims[r];
+        EXPECT_EQ(p.material, int(c.faces[runs[r].first].material));
+        const tinygltf::Accessor& ia = model.accessors[p.indices];
+        const tinygltf::BufferView& iv = model.bufferViews[ia.bufferView];
+        std::vector<uint32_t> indices(ia.count);
+        std::memcpy(indices.data(), model.buffers[0].data.data() + iv.byteOffset, ia.count * 4);
+        ASSERT_EQ(indices.size(), 3 * (runs[r].second - runs[r].first));
+        // One output vertex per different pair, numbered as the corners first name them.
+        std::map<std::vector<uint32_t>, uint32_t> pairs;
+        const std::vector<float> place = floats(p.attributes.at("POSITION"), 3);
+        for (size_t i = 0; i < indices.size(); ++i) {
+            const size_t f = runs[r].first + i / 3;
+            std::vector<uint32_t> key = {c.faces[f].v[i % 3]};
+            for (const auto& map : c.maps) key.push_back(map[3 * f + i % 3]);
+            const auto known = pairs.emplace(key, uint32_t(pairs.size()));
+            ASSERT_EQ(indices[i], known.first->second) << "corner " << i;
+            const uint32_t v = key[0];
+            EXPECT_EQ(place[3 * indices[i]], Place(v, 0));
+            EXPECT_EQ(place[3 * indices[i] + 1], Place(v, 2));
+            EXPECT_EQ(place[3 * indices[i] + 2], -Place(v, 1));
+            for (size_t m = 0; m < c.maps.size(); ++m) {
+                const int ch = channels[m];
+                const std::string name = ch == 0 ? "COLOR_0" : "TEXCOORD_" + std::to_string(ch - 1);
+                const int n = ch == 0 ? 3 : 2;
+                const std::vector<float> got = floats(p.attributes.at(name), n);
+                const uint32_t j = key[1 + m];
+                EXPECT_EQ(got[n * indices[i]], MapValue(ch, j, 0));
+                EXPECT_EQ(got[n * indices[i] + 1],
+                          ch == 0 ? MapValue(ch, j, 1) : 1.0f - MapValue(ch, j, 1));
+            }
+        }
+        EXPECT_EQ(model.accessors[p.attributes.at("POSITION")].count, pairs.size());
+    }
+}
+
+// Two quads over six vertices: 0 1 4 3 and 1 2 5 4.
+const std::vector<TestFace> kQuads = {
+    {{0, 1, 4}, 0}, {{0, 4, 3}, 0}, {{1, 2, 5}, 0}, {{1, 5, 4}, 0}};
+std::vector<TestFace> WithMaterials(std::vector<TestFace> faces, std::vector<uint32_t> ids) {
+    for (size_t f = 0; f < faces.size(); ++f) faces[f].material = ids[f];
+    return faces;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Meshes, GltfNewDocument,
+    testing::Values(
+        MeshCase{"no_channel", kQuads, {}},
+        MeshCase{"one_map_vertex_each", kQuads, {{0, 1, 4, 0, 4, 3, 1, 2, 5, 1, 5, 4}}},
+        // Vertex 1 and 4 take three map vertices each, at corners far apart.
+        MeshCase{"a_vertex_split_three_ways", kQuads, {{0, 1, 4, 0, 4, 3, 6, 2, 5, 7, 5, 8}}},
+        MeshCase{"runs_that_share_vertices_split_in_the_last",
+                 WithMaterials(kQuads, {2, 0, 0, 2}),
+                 {{0, 1, 4, 0, 9, 3, 1, 2, 5, 10, 5, 11}}},
+        MeshCase{"runs_each_one_face",
+                 WithMaterials(kQuads, {1, 0, 1, 0}),
+                 {{0, 1, 4, 0, 4, 3, 1, 2, 5, 1, 5, 4}}},
+        // The second channel alone splits vertex 4.
+        MeshCase{"two_channels",
+                 kQuads,
+                 {{0, 1, 4, 0, 4, 3, 1, 2, 5, 1, 5, 4}, {0, 1, 4, 0, 12, 3, 1, 2, 5, 1, 5, 13}}},
+        MeshCase{"three_channels_and_runs",
+                 WithMaterials(kQuads, {0, 0, 1, 1}),
+                 {{0, 1, 4, 0, 4, 3, 1, 2, 5, 1, 5, 4},
+                  {0, 1, 4, 0, 4, 3, 1, 2, 5, 1, 5, 4},
+                  {0, 1, 4, 0, 4, 3, 14, 2, 5, 15, 5, 4}}}),
+    [](const testing::TestParamInfo<MeshCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
