@@ -1354,8 +1354,20 @@ void SplitWhereNeeded(const GltfPiece& piece, const uint32_t* layoutCorners, int
         GltfValue(channel, mapValues + 3 * size_t(b), y);
         return std::memcmp(x, y, C * sizeof(float)) == 0;
     };
-    for (size_t f = 0; f < piece.faces; ++f)
-        for (int k = 0; k < 3; ++k) {
+    // Until a vertex needs a second value, no corner needs more than its vertex.
+    const size_t all = 3 * piece.faces;
+    const size_t base = 3 * piece.firstFace;
+    uint32_t* const at = from.data();
+    size_t unsplit = 0;
+    for (; unsplit < all; ++unsplit) {
+        const uint32_t v = corners[unsplit] - first;
+        uint32_t mapVertex = static_cast<uint32_t>(base + unsplit);
+        if (mapCorners) std::memcpy(&mapVertex, mapCorners + base + unsplit, 4);
+        if (at[v] == kNone) at[v] = mapVertex;
+        if (at[v] != mapVertex && !same(at[v], mapVertex)) break;
+    }
+    for (size_t f = unsplit / 3; f < piece.faces; ++f)
+        for (int k = f == unsplit / 3 ? int(unsplit % 3) : 0; k < 3; ++k) {
             const size_t corner = 3 * (piece.firstFace + f) + k;
             const uint32_t v = corners[3 * f + k] - first;
             uint32_t mapVertex = static_cast<uint32_t>(corner);
@@ -1757,18 +1769,21 @@ bool GltfDocument::WriteWithChannel(const GltfTriangles& layout, int channel,
                 prim["indices"] = builder.Indices(std::move(split->indices));
                 prim["mode"] = 4;
             }
-            auto values = [split, channel, mapValues, components](size_t first, size_t count,
-                                                                  unsigned char* to) {
+            auto values = [split, channel, mapValues](size_t first, size_t count,
+                                                      unsigned char* to) {
+                const uint32_t* const from = split->from.data();
                 float* at = reinterpret_cast<float*>(to);
-                for (size_t i = first; i < first + count; ++i, at += components) {
-                    const uint32_t m = split->from[i];
-                    if (m == KeptChannel::kNone) {
-                        std::fill_n(at, components, 0.0f);
-                        continue;
+                for (size_t i = first; i < first + count; ++i) {
+                    const bool none = from[i] == KeptChannel::kNone;
+                    const float* const host = mapValues + 3 * size_t(none ? 0 : from[i]);
+                    if (channel == 0) {
+                        *at++ = none ? 0.0f : host[0];
+                        *at++ = none ? 0.0f : host[1];
+                        *at++ = none ? 0.0f : host[2];
+                    } else {
+                        *at++ = none ? 0.0f : host[0];
+                        *at++ = none ? 0.0f : 1.0f - host[1];
                     }
-                    float g[3];
-                    GltfValue(channel, mapValues + 3 * size_t(m), g);
-                    std::memcpy(at, g, components * sizeof(float));
                 }
             };
             prim["attributes"][attribute] = builder.Floats(total, components, values, {}, {});
