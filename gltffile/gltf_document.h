@@ -133,7 +133,8 @@ public:
                           bool binary, const GltfFileReader& reader,
                           std::vector<unsigned char>& out, std::string& why) const;
     // The same with the channel as its own vertices (three floats each) and the one of each
-    // face corner, in parts that refer to this document's buffers. With positions (x y z of
+    // face corner, in parts that refer to this document's buffers and to mapValues, which must
+    // outlive out. With positions (x y z of
     // each of layout's vertices in the host's space, which Compare found Held), every
     // primitive they move gets them in its node's space, with new bounds.
     bool WriteWithChannel(const GltfTriangles& layout, int channel, const float* mapValues,
@@ -172,7 +173,8 @@ struct GltfMeshOut {
 };
 
 // One node and mesh, a primitive per material id (each id its own material), vertices split
-// where a corner's channels differ. False, with the reason, when it cannot be held.
+// where a corner's channels differ. The parts of out read the mesh's arrays as they are
+// written: the arrays must outlive out. False, with the reason, when it cannot be held.
 bool WriteGltfMesh(const GltfMeshOut& mesh, bool binary, GltfBytes& out, std::string& why);
 
 // True for a URI this reader would read as a file beside the document: relative, without a
