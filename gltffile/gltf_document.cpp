@@ -1,15 +1,19 @@
 #include "gltffile/gltf_document.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <exception>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <new>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 
 #include "gltffile/gltf_json.h"
 #include "gltffile/tiny_gltf_config.h"
@@ -1433,41 +1437,141 @@ void GltfBytes::Append(GltfBytes&& other) {
     other = GltfBytes();
 }
 
-bool GltfBytes::Write(
-    const std::function<bool(const unsigned char* data, size_t size)>& write) const {
+namespace {
+
+// What goes into the file, in order: spans written from where they are, and pieces gathered in
+// a buffer of their own from small parts and made ones.
+struct WrittenPiece {
+    const unsigned char* direct = nullptr;  // null: gathered from segments
+    size_t size = 0;
+    size_t firstSegment = 0, segments = 0;
+};
+struct GltfSegment {
+    size_t part, first, count, at;  // made elements [first, first + count), or bytes, to `at`
+};
+
+}  // namespace
+
+bool GltfBytes::Write(const std::function<bool(const unsigned char* data, size_t size)>& write,
+                      unsigned threads) const {
     // Small parts and made ones gather in one piece; a long span goes out from where it is.
-    std::vector<unsigned char> piece(std::min(size, kPieceBytes));
+    const size_t room = std::min(size, kPieceBytes);
+    std::vector<WrittenPiece> pieces;
+    std::vector<GltfSegment> segments;
     size_t used = 0;
+    // Segments are numbered as they come: a piece's are the last ones since the one before.
+    size_t opened = 0;
     auto flush = [&] {
-        const bool ok = used == 0 || write(piece.data(), used);
+        if (used) pieces.push_back({nullptr, used, opened, segments.size() - opened});
+        opened = segments.size();
         used = 0;
-        return ok;
     };
-    for (const Part& part : parts) {
+    for (size_t p = 0; p < parts.size(); ++p) {
+        const Part& part = parts[p];
         if (part.data && part.size >= kPieceBytes / 4) {
-            if (!flush() || !write(part.data, part.size)) return false;
+            flush();
+            pieces.push_back({part.data, part.size, 0, 0});
             continue;
         }
         if (part.data) {
-            if (piece.size() - used < part.size && !flush()) return false;
-            std::memcpy(piece.data() + used, part.data, part.size);
+            if (room - used < part.size) flush();
+            segments.push_back({p, 0, part.size, used});
             used += part.size;
             continue;
         }
         const size_t elements = part.size / part.elementSize;
         for (size_t first = 0; first < elements;) {
-            size_t room = (piece.size() - used) / part.elementSize;
-            if (room == 0) {
-                if (!flush()) return false;
-                room = piece.size() / part.elementSize;
+            size_t fits = (room - used) / part.elementSize;
+            if (fits == 0) {
+                flush();
+                fits = room / part.elementSize;
             }
-            const size_t count = std::min(room, elements - first);
-            part.fill(first, count, piece.data() + used);
+            const size_t count = std::min(fits, elements - first);
+            segments.push_back({p, first, count, used});
             used += count * part.elementSize;
             first += count;
         }
     }
-    return flush();
+    flush();
+    auto gather = [&](const WrittenPiece& piece, unsigned char* to) {
+        for (size_t i = piece.firstSegment; i < piece.firstSegment + piece.segments; ++i) {
+            const GltfSegment& g = segments[i];
+            const Part& part = parts[g.part];
+            if (part.data)
+                std::memcpy(to + g.at, part.data, g.count);
+            else
+                part.fill(g.first, g.count, to + g.at);
+        }
+    };
+    size_t gathered = 0;
+    for (const WrittenPiece& piece : pieces) gathered += piece.direct ? 0 : 1;
+    auto inOrder = [&] {
+        std::vector<unsigned char> buffer(room);
+        for (const WrittenPiece& piece : pieces) {
+            if (!piece.direct) gather(piece, buffer.data());
+            if (!write(piece.direct ? piece.direct : buffer.data(), piece.size)) return false;
+        }
+        return true;
+    };
+    threads = unsigned(std::min<size_t>(threads, gathered / 2));
+    if (threads <= 1) return inOrder();
+    // Pieces are gathered on threads, a few ahead of the one being written, and written in order.
+    std::vector<size_t> order;  // the piece of each gathered one
+    for (size_t i = 0; i < pieces.size(); ++i)
+        if (!pieces[i].direct) order.push_back(i);
+    const size_t slots = size_t(threads) * 2;
+    std::vector<std::vector<unsigned char>> buffers(slots, std::vector<unsigned char>(room));
+    // Waits spin and yield: a wait on the system for each of a few hundred pieces costs more
+    // than the pieces.
+    std::unique_ptr<std::atomic<bool>[]> ready(new std::atomic<bool>[order.size()]);
+    for (size_t i = 0; i < order.size(); ++i) ready[i].store(false);
+    std::atomic<size_t> next{0}, written{0};  // gathered pieces claimed, and written out
+    std::atomic<bool> stopped{false};
+    std::mutex failing;
+    std::exception_ptr failure;
+    auto work = [&] {
+        for (;;) {
+            const size_t g = next.fetch_add(1);
+            if (g >= order.size()) return;
+            while (!stopped.load() && g >= written.load() + slots) std::this_thread::yield();
+            if (stopped.load()) return;
+            try {
+                gather(pieces[order[g]], buffers[g % slots].data());
+            } catch (...) {
+                std::lock_guard<std::mutex> hold(failing);
+                if (!failure) failure = std::current_exception();
+                stopped.store(true);
+                return;
+            }
+            ready[g].store(true);
+        }
+    };
+    std::vector<std::thread> workers;
+    for (unsigned i = 0; i < threads; ++i) {
+        try {
+            workers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // the threads there are do the work
+        }
+    }
+    if (workers.empty()) return inOrder();
+    bool ok = true;
+    size_t g = 0;
+    for (const WrittenPiece& piece : pieces) {
+        if (piece.direct) {
+            ok = write(piece.direct, piece.size);
+        } else {
+            while (!stopped.load() && !ready[g].load()) std::this_thread::yield();
+            if (stopped.load()) break;
+            ok = write(buffers[g % slots].data(), piece.size);
+            written.store(++g);
+        }
+        if (!ok) break;
+    }
+    stopped.store(true);
+    for (std::thread& worker : workers) worker.join();
+    if (failure) std::rethrow_exception(failure);
+    return ok && g == order.size();
 }
 
 std::vector<unsigned char> GltfBytes::Joined() const {

@@ -65,8 +65,10 @@ public:
     void Append(GltfBytes&& other);
     size_t Size() const { return size; }
     // Every byte in order, in pieces of at most kPieceBytes but for spans referred to: false,
-    // and no more pieces, once write gives false. Fill may throw.
-    bool Write(const std::function<bool(const unsigned char* data, size_t size)>& write) const;
+    // and no more pieces, once write gives false. Made parts may be made on up to `threads`
+    // threads beside the caller's, which writes; what a fill throws comes out here.
+    bool Write(const std::function<bool(const unsigned char* data, size_t size)>& write,
+               unsigned threads = 1) const;
     std::vector<unsigned char> Joined() const;
 
     static constexpr size_t kPieceBytes = size_t(256) << 10;

@@ -11,6 +11,7 @@
 #include "gltffile/gltf_document.h"
 #include "host/app/gltf_import.h"
 #include "host/app/model_file.h"
+#include "host/app/obj_reader.h"
 #include "host/app/output_file.h"
 #include "hostsdk/tri_object.h"
 
@@ -123,9 +124,11 @@ ObjExportResult ExportGltf(INode* node, TimeValue t, const std::string& path,
         }
         OutputFile file(path);
         if (!file.Open(result.error)) return result;
-        const bool whole = bytes.Write([&](const unsigned char* data, size_t size) {
-            return file.Write(data, size, result.error);
-        });
+        // The parts are made on the threads the host's file work uses while this one writes.
+        const bool whole =
+            bytes.Write([&](const unsigned char* data,
+                            size_t size) { return file.Write(data, size, result.error); },
+                        ObjThreads(0));
         if (!whole || !file.Commit(result.error)) return result;
         result.ok = true;
     } catch (...) {

@@ -5,6 +5,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -29,10 +30,11 @@ struct PartsCase {
     size_t elementSize;         // of the made ones
 };
 
-class GltfPartsWritten : public testing::TestWithParam<PartsCase> {};
+class GltfPartsWritten : public testing::TestWithParam<std::tuple<PartsCase, unsigned>> {};
 
 TEST_P(GltfPartsWritten, InOrderAsOneBlock) {
-    const PartsCase& c = GetParam();
+    const PartsCase& c = std::get<0>(GetParam());
+    const unsigned threads = std::get<1>(GetParam());
     GltfBytes bytes;
     std::vector<unsigned char> want;
     std::vector<std::vector<unsigned char>> referred;
@@ -58,12 +60,14 @@ TEST_P(GltfPartsWritten, InOrderAsOneBlock) {
     ASSERT_EQ(bytes.Size(), want.size());
     size_t pieces = 0, longest = 0;
     std::vector<unsigned char> got;
-    ASSERT_TRUE(bytes.Write([&](const unsigned char* data, size_t size) {
-        ++pieces;
-        longest = std::max(longest, size);
-        got.insert(got.end(), data, data + size);
-        return true;
-    }));
+    ASSERT_TRUE(bytes.Write(
+        [&](const unsigned char* data, size_t size) {
+            ++pieces;
+            longest = std::max(longest, size);
+            got.insert(got.end(), data, data + size);
+            return true;
+        },
+        threads));
     EXPECT_EQ(got, want);
     EXPECT_EQ(bytes.Joined(), want);
     // Made bytes never gather into more than one piece's room.
@@ -77,38 +81,45 @@ constexpr size_t kPiece = GltfBytes::kPieceBytes;
 
 INSTANTIATE_TEST_SUITE_P(
     Parts, GltfPartsWritten,
-    testing::Values(PartsCase{"small", {3, 12, 1, 8}, 4},
-                    PartsCase{"made_past_a_piece", {20, 3 * kPiece + 36, 2}, 12},
-                    PartsCase{"elements_that_do_not_fill_a_piece", {1, kPiece + 28}, 28},
-                    PartsCase{"long_referred_between_made", {0, 4000, kPiece * 2 + 1, 4000}, 8},
-                    PartsCase{"many_small", {1, 8, 2, 8, 3, 8, 5, 8, 7, 8}, 8}),
-    [](const testing::TestParamInfo<PartsCase>& info) { return std::string(info.param.name); });
+    testing::Combine(
+        testing::Values(PartsCase{"small", {3, 12, 1, 8}, 4},
+                        PartsCase{"made_past_a_piece", {20, 3 * kPiece + 36, 2}, 12},
+                        PartsCase{"elements_that_do_not_fill_a_piece", {1, kPiece + 28}, 28},
+                        PartsCase{"long_referred_between_made", {0, 4000, kPiece * 2 + 1, 4000}, 8},
+                        PartsCase{"many_small", {1, 8, 2, 8, 3, 8, 5, 8, 7, 8}, 8},
+                        PartsCase{"many_pieces", {5, 40 * kPiece, 3, 8 * kPiece + 4}, 4}),
+        testing::Values(1u, 4u)),
+    [](const testing::TestParamInfo<std::tuple<PartsCase, unsigned>>& info) {
+        return std::string(std::get<0>(info.param).name) + "_on_" +
+               std::to_string(std::get<1>(info.param));
+    });
 
-TEST(GltfParts, AFailedWriteStopsThere) {
+class GltfPartsFailing : public testing::TestWithParam<unsigned> {};
+
+TEST_P(GltfPartsFailing, AFailedWriteStopsThere) {
     GltfBytes bytes;
     const std::vector<unsigned char> block(kPiece * 2, 1);
-    size_t made = 0;
-    bytes.Produce(kPiece, 4, [&](size_t, size_t count, unsigned char* to) {
-        made += count;
-        std::memset(to, 2, count * 4);
-    });
+    bytes.Produce(kPiece * 8, 4,
+                  [&](size_t, size_t count, unsigned char* to) { std::memset(to, 2, count * 4); });
     bytes.Refer(block.data(), block.size());
     size_t calls = 0;
-    EXPECT_FALSE(bytes.Write([&](const unsigned char*, size_t) { return ++calls < 2; }));
+    EXPECT_FALSE(
+        bytes.Write([&](const unsigned char*, size_t) { return ++calls < 2; }, GetParam()));
     EXPECT_EQ(calls, 2u);
-    EXPECT_LT(made, size_t(kPiece)) << "nothing is made after the write that failed";
 }
 
-TEST(GltfParts, AFillThatThrowsEndsTheWrite) {
+TEST_P(GltfPartsFailing, AFillThatThrowsEndsTheWrite) {
     GltfBytes bytes;
-    bytes.Produce(kPiece, 4, [](size_t first, size_t, unsigned char*) {
-        if (first > 0) throw std::bad_alloc();
+    bytes.Produce(kPiece * 8, 4, [](size_t first, size_t, unsigned char*) {
+        if (first >= kPiece) throw std::bad_alloc();
     });
     size_t calls = 0;
-    EXPECT_THROW(bytes.Write([&](const unsigned char*, size_t) { return ++calls > 0; }),
+    EXPECT_THROW(bytes.Write([&](const unsigned char*, size_t) { return ++calls > 0; }, GetParam()),
                  std::bad_alloc);
-    EXPECT_EQ(calls, 1u);
+    EXPECT_LE(calls, 4u) << "nothing is written after the piece that failed";
 }
+
+INSTANTIATE_TEST_SUITE_P(Threads, GltfPartsFailing, testing::Values(1u, 4u));
 
 // A new document's mesh: faces of host vertices with a material each, and channels of map
 // vertices of their own.
