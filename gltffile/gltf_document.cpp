@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -1439,6 +1441,86 @@ void GltfBytes::Append(GltfBytes&& other) {
 
 namespace {
 
+// Threads kept for the writers' work on large arrays: starting and ending a thread costs
+// milliseconds under wine, far more than a piece of the work. One job at a time runs on them;
+// each helper of it calls its work once. They are never ended: the process ends them.
+class Helpers {
+public:
+    static Helpers& Get() {
+        static Helpers* const helpers = new Helpers;
+        return *helpers;
+    }
+
+    // Holds the helpers for one job at a time.
+    class Job {
+    public:
+        // Starts work on up to `count` helpers; Started says on how many.
+        Job(unsigned count, std::function<void()> work) : hold(Get().jobs) {
+            Get().Begin(count, std::move(work));
+        }
+        ~Job() { Get().End(); }
+        Job(const Job&) = delete;
+        Job& operator=(const Job&) = delete;
+        unsigned Started() const { return Get().wanted; }
+
+    private:
+        std::lock_guard<std::mutex> hold;
+    };
+
+private:
+    void Begin(unsigned count, std::function<void()> work) {
+        std::lock_guard<std::mutex> hold(lock);
+        while (threads.size() < count) {
+            try {
+                threads.emplace_back([this] { Serve(); });
+            } catch (const std::system_error&) {
+                break;  // the threads there are do the work
+            }
+        }
+        job = std::move(work);
+        wanted = unsigned(std::min<size_t>(count, threads.size()));
+        taken = 0;
+        finished.store(0);
+        ++generation;
+        wake.notify_all();
+    }
+    // Lets no more helpers take the job and waits for those that did.
+    void End() {
+        unsigned took;
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            wanted = took = taken;
+        }
+        while (finished.load() < took) std::this_thread::yield();
+        std::lock_guard<std::mutex> hold(lock);
+        job = nullptr;
+    }
+    void Serve() {
+        uint64_t seen = 0;
+        for (;;) {
+            std::function<void()>* work;
+            {
+                std::unique_lock<std::mutex> hold(lock);
+                wake.wait(hold, [&] { return generation != seen && taken < wanted; });
+                seen = generation;
+                ++taken;
+                work = &job;
+            }
+            (*work)();
+            finished.fetch_add(1);
+        }
+    }
+
+    std::mutex jobs;  // one job at a time
+    std::mutex lock;
+    std::condition_variable wake;
+    std::vector<std::thread> threads;
+    std::function<void()> job;
+    uint64_t generation = 0;
+    unsigned wanted = 0, taken = 0;
+    std::atomic<unsigned> finished{0};
+};
+
 // What goes into the file, in order: spans written from where they are, and pieces gathered in
 // a buffer of their own from small parts and made ones.
 struct WrittenPiece {
@@ -1546,30 +1628,28 @@ bool GltfBytes::Write(const std::function<bool(const unsigned char* data, size_t
             ready[g].store(true);
         }
     };
-    std::vector<std::thread> workers;
-    for (unsigned i = 0; i < threads; ++i) {
-        try {
-            workers.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;  // the threads there are do the work
-        }
-    }
-    if (workers.empty()) return inOrder();
     bool ok = true;
     size_t g = 0;
-    for (const WrittenPiece& piece : pieces) {
-        if (piece.direct) {
-            ok = write(piece.direct, piece.size);
-        } else {
-            while (!stopped.load() && !ready[g].load()) std::this_thread::yield();
-            if (stopped.load()) break;
-            ok = write(buffers[g % slots].data(), piece.size);
-            written.store(++g);
+    {
+        Helpers::Job job(threads, work);
+        if (job.Started() == 0) return inOrder();
+        // Whatever ends the writing, the helpers stop before the job waits for them.
+        struct Stop {
+            std::atomic<bool>& stopped;
+            ~Stop() { stopped.store(true); }
+        } stop{stopped};
+        for (const WrittenPiece& piece : pieces) {
+            if (piece.direct) {
+                ok = write(piece.direct, piece.size);
+            } else {
+                while (!stopped.load() && !ready[g].load()) std::this_thread::yield();
+                if (stopped.load()) break;
+                ok = write(buffers[g % slots].data(), piece.size);
+                written.store(++g);
+            }
+            if (!ok) break;
         }
-        if (!ok) break;
-    }
-    stopped.store(true);
-    for (std::thread& worker : workers) worker.join();
+    }  // the helpers are done
     if (failure) std::rethrow_exception(failure);
     return ok && g == order.size();
 }
