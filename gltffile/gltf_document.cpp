@@ -9,6 +9,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <nlohmann/json.hpp>
@@ -1994,6 +1995,27 @@ bool GltfDocument::WriteWithChannel(const GltfTriangles& layout, int channel,
 
 namespace {
 
+// Leaves the elements a vector grows by as they are, to be written before they are read: a
+// large block then costs its first touch alone, where the writing shares it out.
+template <class T>
+struct LeftAsTheyAre : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = LeftAsTheyAre<U>;
+    };
+    LeftAsTheyAre() = default;
+    template <class U>
+    LeftAsTheyAre(const LeftAsTheyAre<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... A>
+    void construct(U* p, A&&... a) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+};
+
 // A new document's mesh as its parts are written, after the document is made: the mesh's own
 // arrays (which outlive the parts), and for each run of faces of one material its output
 // vertices, one for each different vertex and map vertex of every channel a corner has, in the
@@ -2003,7 +2025,8 @@ struct NewMesh {
     struct Run {
         size_t start = 0, end = 0;
         int id = 0;
-        std::vector<uint32_t> keys;  // width words per output vertex: vertex, map vertices
+        // Width words per output vertex: vertex, map vertices.
+        std::vector<uint32_t, LeftAsTheyAre<uint32_t>> keys;
         // Per corner, a bit set where it is its vertex's first output vertex, as most are.
         std::vector<uint64_t> first;
         std::vector<uint32_t> indices;  // output vertex of each corner; none kept for the last
@@ -2049,6 +2072,9 @@ struct NewMesh {
     // The faces from run.start on while their material is run.id.
     template <size_t W>
     void FindOutputs(Run& run, size_t faceCount);
+    // The same for one map channel on threads, where every vertex has one map vertex: false,
+    // with nothing found, where one has more (or the run is too small to share out).
+    bool FindOutputsOnThreads(Run& run, size_t faceCount, unsigned threads);
     // The output vertex of each of count corners of the run from corner `from` on, from the
     // table as the run left it.
     void Indices(const Run& run, size_t from, size_t count, uint32_t* to) const {
@@ -2078,7 +2104,7 @@ template <size_t W>
 void NewMesh::FindOutputs(Run& run, size_t faceCount) {
     const size_t w = W ? W : width;
     // Room for an output vertex per vertex, as most meshes need; more is made as it is used.
-    std::vector<uint32_t>& keys = run.keys;
+    auto& keys = run.keys;
     keys.resize(std::min(firstOut.size(), (faceCount - run.start) * 3) * w);
     uint32_t* kept = keys.data();
     size_t room = keys.size() / w;
@@ -2145,6 +2171,112 @@ void NewMesh::FindOutputs(Run& run, size_t faceCount) {
     std::copy_n(hi, 3, run.hi);
 }
 
+// Calls work(chunk) for each of chunks on up to `threads` threads, the caller's among them;
+// work must not throw.
+template <class Work>
+void OnThreads(unsigned threads, size_t chunks, const Work& work) {
+    std::atomic<size_t> next{0};
+    auto run = [&] {
+        for (size_t c; (c = next.fetch_add(1)) < chunks;) work(c);
+    };
+    if (threads <= 1 || chunks <= 1) return run();
+    Helpers::Job job(unsigned(std::min<size_t>(threads - 1, chunks - 1)), run);
+    run();
+}
+
+bool NewMesh::FindOutputsOnThreads(Run& run, size_t faceCount, unsigned threads) {
+    constexpr size_t kChunkFaces = size_t(1) << 14;
+    if (threads <= 1 || width != 2 || faceCount - run.start < 4 * kChunkFaces ||
+        (faceCount - run.start) * 3 >= kNone)
+        return false;
+    const size_t vertices = firstOut.size();
+    // Where the run ends, the first face of another material: a short run goes on one thread.
+    const size_t known = run.start + 4 * kChunkFaces;
+    for (size_t f = run.start; f < known; ++f)
+        if (MaterialOf(f) != run.id) return false;
+    size_t chunks = (faceCount - known + kChunkFaces - 1) / kChunkFaces;
+    std::vector<size_t> ends(chunks);
+    OnThreads(threads, chunks, [&](size_t c) {
+        size_t f = known + c * kChunkFaces;
+        const size_t last = std::min(faceCount, f + kChunkFaces);
+        while (f < last && MaterialOf(f) == run.id) ++f;
+        ends[c] = f;
+    });
+    size_t end = faceCount;
+    for (size_t c = 0; c < chunks; ++c)
+        if (ends[c] < std::min(faceCount, known + (c + 1) * kChunkFaces)) {
+            end = ends[c];
+            break;
+        }
+    const size_t start = run.start, faces = end - start;
+    chunks = (faces + kChunkFaces - 1) / kChunkFaces;
+    const unsigned char* const map = corners[0];
+    auto vertexOf = [&](size_t i) {
+        return Word(this->faces + (start + i / 3) * faceStride + 4 * (i % 3));
+    };
+    auto mapOf = [&](size_t i) { return Word(map + 4 * (3 * start + i)); };
+    // Each vertex's first corner; its output vertex is made there.
+    std::unique_ptr<std::atomic<uint32_t>[]> firstCorner(new std::atomic<uint32_t>[vertices]);
+    const size_t vertexChunks = (vertices + kChunkFaces - 1) / kChunkFaces;
+    OnThreads(threads, vertexChunks, [&](size_t c) {
+        for (size_t v = c * kChunkFaces; v < std::min(vertices, (c + 1) * kChunkFaces); ++v)
+            firstCorner[v].store(kNone, std::memory_order_relaxed);
+    });
+    OnThreads(threads, chunks, [&](size_t c) {
+        const size_t last = 3 * std::min(faces, (c + 1) * kChunkFaces);
+        for (size_t i = 3 * c * kChunkFaces; i < last; ++i) {
+            std::atomic<uint32_t>& at = firstCorner[vertexOf(i)];
+            uint32_t was = at.load(std::memory_order_relaxed);
+            while (i < was &&
+                   !at.compare_exchange_weak(was, uint32_t(i), std::memory_order_relaxed))
+                ;
+        }
+    });
+    // The output vertices of each chunk, unless a vertex has a second map vertex.
+    std::vector<size_t> made(chunks + 1, 0);
+    std::atomic<bool> split{false};
+    OnThreads(threads, chunks, [&](size_t c) {
+        const size_t last = 3 * std::min(faces, (c + 1) * kChunkFaces);
+        size_t n = 0;
+        for (size_t i = 3 * c * kChunkFaces; i < last; ++i) {
+            const uint32_t first = firstCorner[vertexOf(i)].load(std::memory_order_relaxed);
+            if (first == i)
+                ++n;
+            else if (mapOf(first) != mapOf(i))
+                split.store(true, std::memory_order_relaxed);
+        }
+        made[c + 1] = n;
+    });
+    if (split.load()) return false;
+    for (size_t c = 0; c < chunks; ++c) made[c + 1] += made[c];
+    const size_t count = made[chunks];
+    run.keys.resize(count * 2);
+    OnThreads(threads, chunks, [&](size_t c) {
+        const size_t last = 3 * std::min(faces, (c + 1) * kChunkFaces);
+        size_t o = made[c];
+        for (size_t i = 3 * c * kChunkFaces; i < last; ++i) {
+            const uint32_t v = vertexOf(i);
+            if (firstCorner[v].load(std::memory_order_relaxed) != i) continue;
+            run.keys[2 * o] = v;
+            run.keys[2 * o + 1] = mapOf(i);
+            firstOut[v] = uint32_t(o++);
+        }
+    });
+    run.end = end;
+    run.first.assign((3 * faces + 63) / 64, ~uint64_t(0));
+    // The bounds in the order of the output vertices, as one pass finds them.
+    for (size_t o = 0; o < count; ++o) {
+        const float* p = positions + 3 * size_t(run.keys[2 * o]);
+        const float at[3] = {p[0], p[2], -p[1]};
+        if (o == 0) std::copy_n(at, 3, run.lo), std::copy_n(at, 3, run.hi);
+        for (int c = 0; c < 3; ++c) {
+            run.lo[c] = std::min(run.lo[c], at[c]);
+            run.hi[c] = std::max(run.hi[c], at[c]);
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool WriteGltfMesh(const GltfMeshOut& mesh, bool binary, GltfBytes& out, std::string& why) {
@@ -2182,7 +2314,8 @@ bool WriteGltfMesh(const GltfMeshOut& mesh, bool binary, GltfBytes& out, std::st
                     m.FindOutputs<1>(run, faces);
                     break;
                 case 2:
-                    m.FindOutputs<2>(run, faces);
+                    if (!m.FindOutputsOnThreads(run, faces, mesh.threads))
+                        m.FindOutputs<2>(run, faces);
                     break;
                 default:
                     m.FindOutputs<0>(run, faces);

@@ -172,6 +172,7 @@ struct GltfMeshOut {
     int materialShift = 0;
     std::vector<GltfMeshChannel> channels = std::vector<GltfMeshChannel>(kGltfChannels);
     std::string name;
+    unsigned threads = 1;  // the most the work on its arrays may use, the caller's among them
 };
 
 // One node and mesh, a primitive per material id (each id its own material), vertices split

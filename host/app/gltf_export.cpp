@@ -45,6 +45,7 @@ GltfMeshOut MeshOut(Mesh& mesh, const std::string& name) {
     out.faceStride = sizeof(Face);
     out.materialAt = offsetof(Face, flags);
     out.materialShift = FACE_MATID_SHIFT;
+    out.threads = ObjThreads(0);
     for (int ch = 0; ch < mesh.getNumMaps() && ch < kGltfChannels; ++ch) {
         if (!ChannelFits(mesh, ch)) continue;
         out.channels[ch].values = mesh.mapVerts(ch);

@@ -262,3 +262,67 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<MeshCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// A grid of quads large enough to share out, its map vertices one per vertex but where a case
+// gives a vertex a second one, its faces' materials in runs of a case's length.
+struct GridCase {
+    const char* name;
+    size_t split;  // the face whose first corner takes a map vertex of its own, or none
+    size_t run;    // faces of one material before the next
+};
+
+class GltfNewDocumentOnThreads : public testing::TestWithParam<GridCase> {};
+
+TEST_P(GltfNewDocumentOnThreads, IsTheDocumentOfOneThread) {
+    const GridCase& c = GetParam();
+    constexpr uint32_t kSide = 200;  // 80000 triangles
+    std::vector<float> positions;
+    for (uint32_t y = 0; y <= kSide; ++y)
+        for (uint32_t x = 0; x <= kSide; ++x)
+            positions.insert(positions.end(), {float(x), float(y), float((x * 7 + y * 3) % 11)});
+    std::vector<TestFace> faces;
+    for (uint32_t y = 0; y < kSide; ++y)
+        for (uint32_t x = 0; x < kSide; ++x) {
+            const uint32_t a = y * (kSide + 1) + x, b = a + 1, d = a + kSide + 1, e = d + 1;
+            faces.push_back({{a, b, e}, 0});
+            faces.push_back({{a, e, d}, 0});
+        }
+    std::vector<uint32_t> map;
+    for (size_t f = 0; f < faces.size(); ++f) {
+        faces[f].material = uint32_t(f / c.run % 3);
+        for (int k = 0; k < 3; ++k) map.push_back(faces[f].v[k]);
+    }
+    const uint32_t extra = uint32_t(positions.size() / 3);
+    if (c.split < faces.size()) map[3 * c.split] = extra;
+    std::vector<float> values;
+    for (uint32_t j = 0; j <= extra; ++j) values.insert(values.end(), {0.5f * j, 0.25f * j, 0});
+    GltfMeshOut mesh;
+    mesh.vertices = positions.size() / 3;
+    mesh.faces = faces.size();
+    mesh.positions = positions.data();
+    mesh.faceData = faces.data();
+    mesh.faceStride = sizeof(TestFace);
+    mesh.materialAt = offsetof(TestFace, material);
+    mesh.channels[1] = {values.data(), map.data()};
+    std::string why;
+    GltfBytes one, many;
+    ASSERT_TRUE(WriteGltfMesh(mesh, true, one, why)) << why;
+    mesh.threads = 4;
+    ASSERT_TRUE(WriteGltfMesh(mesh, true, many, why)) << why;
+    const std::vector<unsigned char> a = one.Joined(), b = many.Joined();
+    EXPECT_TRUE(a == b) << a.size() << " bytes on one thread, " << b.size() << " on four";
+}
+
+INSTANTIATE_TEST_SUITE_P(Grids, GltfNewDocumentOnThreads,
+                         testing::Values(GridCase{"one_run", SIZE_MAX, SIZE_MAX},
+                                         GridCase{"a_split_near_the_end", 79000, SIZE_MAX},
+                                         GridCase{"a_split_at_the_start", 1, SIZE_MAX},
+                                         GridCase{"runs_of_many_faces", SIZE_MAX, 70000},
+                                         GridCase{"runs_of_a_few_faces", SIZE_MAX, 300}),
+                         [](const testing::TestParamInfo<GridCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
