@@ -330,7 +330,8 @@ struct GltfDocument::Impl {
     // vertices the host moved from where the document places them; none when nothing moved.
     // False, with the reason, where the document cannot take them.
     bool Moved(const GltfTriangles& layout, const float* positions,
-               std::map<std::pair<int, int>, std::vector<float>>& local, std::string& why) const;
+               std::map<std::pair<int, int>, std::vector<float>>& local, std::string& why,
+               unsigned threads = 1) const;
 };
 
 GltfDocument::GltfDocument() : impl(new Impl) {}
@@ -1522,6 +1523,19 @@ private:
     std::atomic<unsigned> finished{0};
 };
 
+// Calls work(chunk) for each of chunks on up to `threads` threads, the caller's among them;
+// work must not throw.
+template <class Work>
+void OnThreads(unsigned threads, size_t chunks, const Work& work) {
+    std::atomic<size_t> next{0};
+    auto run = [&] {
+        for (size_t c; (c = next.fetch_add(1)) < chunks;) work(c);
+    };
+    if (threads <= 1 || chunks <= 1) return run();
+    Helpers::Job job(unsigned(std::min<size_t>(threads - 1, chunks - 1)), run);
+    run();
+}
+
 // What goes into the file, in order: spans written from where they are, and pieces gathered in
 // a buffer of their own from small parts and made ones.
 struct WrittenPiece {
@@ -1715,7 +1729,7 @@ bool GltfDocument::Impl::Placed(const GltfPiece& piece, const Transform& world, 
 
 bool GltfDocument::Impl::Moved(const GltfTriangles& layout, const float* positions,
                                std::map<std::pair<int, int>, std::vector<float>>& local,
-                               std::string& why) const {
+                               std::string& why, unsigned threads) const {
     local.clear();
     const std::vector<Transform> worlds = Worlds();
     std::map<std::pair<int, int>, int> instances;
@@ -1726,11 +1740,31 @@ bool GltfDocument::Impl::Moved(const GltfTriangles& layout, const float* positio
         if (moved.count(key)) continue;
         const float* const at = positions + 3 * piece.firstVertex;
         bool same = true;
-        auto compare = [&](size_t i, const float* host) {
-            same = SameBits(at + 3 * i, host);
-            return same;
-        };
-        if (!Placed(piece, worlds[piece.node], compare, why)) return false;
+        size_t stride = 0;
+        const unsigned char* const rows = Rows(
+            model.meshes[piece.mesh].primitives[piece.primitive].attributes.at("POSITION"), stride);
+        constexpr size_t kChunk = size_t(1) << 14;
+        if (rows && threads > 1 && piece.vertices >= 4 * kChunk) {
+            // Side by side: each vertex compares on its own.
+            std::atomic<bool> differs{false};
+            const double* const m = worlds[piece.node].m;
+            OnThreads(threads, (piece.vertices + kChunk - 1) / kChunk, [&](size_t c) {
+                const size_t last = std::min(piece.vertices, (c + 1) * kChunk);
+                for (size_t i = c * kChunk; i < last && !differs.load(std::memory_order_relaxed);
+                     ++i) {
+                    float host[3];
+                    PlaceInHost(m, rows + i * stride, host);
+                    if (!SameBits(at + 3 * i, host)) differs.store(true);
+                }
+            });
+            same = !differs.load();
+        } else {
+            auto compare = [&](size_t i, const float* host) {
+                same = SameBits(at + 3 * i, host);
+                return same;
+            };
+            if (!Placed(piece, worlds[piece.node], compare, why)) return false;
+        }
         if (!same) moved.insert(key);
     }
     if (moved.empty()) return true;
@@ -1805,10 +1839,10 @@ bool GltfDocument::Impl::Moved(const GltfTriangles& layout, const float* positio
 }
 
 GltfPositions GltfDocument::ComparePositions(const GltfTriangles& layout, const float* positions,
-                                             std::string& why) const {
+                                             std::string& why, unsigned threads) const {
     try {
         std::map<std::pair<int, int>, std::vector<float>> local;
-        if (!impl->Moved(layout, positions, local, why)) return GltfPositions::NotHeld;
+        if (!impl->Moved(layout, positions, local, why, threads)) return GltfPositions::NotHeld;
         return local.empty() ? GltfPositions::Same : GltfPositions::Held;
     } catch (...) {
         WriteFailed(why);
@@ -2169,19 +2203,6 @@ void NewMesh::FindOutputs(Run& run, size_t faceCount) {
     keys.resize(count * w);
     std::copy_n(lo, 3, run.lo);
     std::copy_n(hi, 3, run.hi);
-}
-
-// Calls work(chunk) for each of chunks on up to `threads` threads, the caller's among them;
-// work must not throw.
-template <class Work>
-void OnThreads(unsigned threads, size_t chunks, const Work& work) {
-    std::atomic<size_t> next{0};
-    auto run = [&] {
-        for (size_t c; (c = next.fetch_add(1)) < chunks;) work(c);
-    };
-    if (threads <= 1 || chunks <= 1) return run();
-    Helpers::Job job(unsigned(std::min<size_t>(threads - 1, chunks - 1)), run);
-    run();
 }
 
 bool NewMesh::FindOutputsOnThreads(Run& run, size_t faceCount, unsigned threads) {

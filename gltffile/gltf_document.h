@@ -144,8 +144,9 @@ public:
                           GltfBytes& out, std::string& why, const float* positions = nullptr) const;
     // Compares positions (x y z of each of layout's vertices, host space) with the ones the
     // document gives them, bit for bit. For NotHeld or Failed, why says what stands in the way.
+    // It may use up to `threads` threads, the caller's among them.
     GltfPositions ComparePositions(const GltfTriangles& layout, const float* positions,
-                                   std::string& why) const;
+                                   std::string& why, unsigned threads = 1) const;
 
 private:
     bool Collect(GltfTriangles& out, GltfVertexSink* sink, std::string& why) const;

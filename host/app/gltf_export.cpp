@@ -92,7 +92,8 @@ ObjExportResult ExportGltf(INode* node, TimeValue t, const std::string& path,
         const float* const positions = reinterpret_cast<const float*>(mesh.verts);
         GltfPositions moved = GltfPositions::Same;
         if (kept) {
-            moved = source.document->ComparePositions(*source.layout, positions, why);
+            moved =
+                source.document->ComparePositions(*source.layout, positions, why, ObjThreads(0));
             if (moved == GltfPositions::Failed) {
                 result.error = path + ": " + why;
                 return result;

@@ -326,3 +326,60 @@ INSTANTIATE_TEST_SUITE_P(Grids, GltfNewDocumentOnThreads,
                          });
 
 }  // namespace
+
+namespace {
+
+// A document of a grid large enough to share out, read back as the host reads it.
+class GltfCompareOnThreads : public testing::TestWithParam<unsigned> {};
+
+TEST_P(GltfCompareOnThreads, FindsAVertexMovedAnywhere) {
+    constexpr uint32_t kSide = 300;  // 90601 vertices
+    std::vector<float> positions;
+    for (uint32_t y = 0; y <= kSide; ++y)
+        for (uint32_t x = 0; x <= kSide; ++x)
+            positions.insert(positions.end(), {0.5f * x, 0.25f * y, float((x + y) % 5)});
+    std::vector<TestFace> faces;
+    for (uint32_t y = 0; y < kSide; ++y)
+        for (uint32_t x = 0; x < kSide; ++x) {
+            const uint32_t a = y * (kSide + 1) + x, b = a + 1, d = a + kSide + 1, e = d + 1;
+            faces.push_back({{a, b, e}, 0});
+            faces.push_back({{a, e, d}, 0});
+        }
+    GltfMeshOut mesh;
+    mesh.vertices = positions.size() / 3;
+    mesh.faces = faces.size();
+    mesh.positions = positions.data();
+    mesh.faceData = faces.data();
+    mesh.faceStride = sizeof(TestFace);
+    mesh.materialAt = offsetof(TestFace, material);
+    GltfBytes bytes;
+    std::string why;
+    ASSERT_TRUE(WriteGltfMesh(mesh, true, bytes, why)) << why;
+    const std::vector<unsigned char> glb = bytes.Joined();
+    GltfDocument document;
+    ASSERT_TRUE(document.Parse(glb.data(), glb.size(), nullptr, why)) << why;
+    GltfTriangles layout;
+    ASSERT_TRUE(document.Triangles(layout, why)) << why;
+    std::vector<float> placed = layout.positions;
+    ASSERT_EQ(placed.size(), positions.size());
+    EXPECT_EQ(document.ComparePositions(layout, placed.data(), why, GetParam()),
+              GltfPositions::Same);
+    for (const size_t vertex : {size_t(0), placed.size() / 6, placed.size() / 3 - 1}) {
+        SCOPED_TRACE("vertex " + std::to_string(vertex));
+        std::vector<float> moved = placed;
+        moved[3 * vertex + 2] += 1.0f;
+        EXPECT_EQ(document.ComparePositions(layout, moved.data(), why, GetParam()),
+                  GltfPositions::Held)
+            << why;
+        // Its x the other way: for vertex 0, whose x is 0, a zero of the other sign, which is
+        // another place bit for bit.
+        moved = placed;
+        moved[3 * vertex] = -moved[3 * vertex];
+        EXPECT_EQ(document.ComparePositions(layout, moved.data(), why, GetParam()),
+                  GltfPositions::Held);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, GltfCompareOnThreads, testing::Values(1u, 4u));
+
+}  // namespace
