@@ -1340,9 +1340,69 @@ struct KeptChannel {
     std::vector<uint32_t> source, indices;
 };
 
+// The map vertex of each vertex found on threads, as SplitWhereNeeded finds it where no vertex
+// needs a second value: false, with from as it was, where one does.
+template <int C>
+bool NoSplitOnThreads(const GltfPiece& piece, const uint32_t* layoutCorners, int channel,
+                      const float* mapValues, const uint32_t* mapCorners, unsigned threads,
+                      std::vector<uint32_t>& from) {
+    constexpr uint32_t kNone = KeptChannel::kNone;
+    constexpr size_t kChunk = size_t(1) << 16;
+    const size_t all = 3 * piece.faces, n = piece.vertices, base = 3 * piece.firstFace;
+    if (threads <= 1 || all < 4 * kChunk || all >= kNone) return false;
+    const uint32_t* const corners = layoutCorners + base;
+    const uint32_t first = static_cast<uint32_t>(piece.firstVertex);
+    auto mapOf = [&](size_t i) {
+        uint32_t m = static_cast<uint32_t>(base + i);
+        if (mapCorners) std::memcpy(&m, mapCorners + base + i, 4);
+        return m;
+    };
+    std::unique_ptr<std::atomic<uint32_t>[]> firstCorner(new std::atomic<uint32_t>[n]);
+    const size_t vertexChunks = (n + kChunk - 1) / kChunk, chunks = (all + kChunk - 1) / kChunk;
+    OnThreads(threads, vertexChunks, [&](size_t c) {
+        for (size_t v = c * kChunk; v < std::min(n, (c + 1) * kChunk); ++v)
+            firstCorner[v].store(kNone, std::memory_order_relaxed);
+    });
+    OnThreads(threads, chunks, [&](size_t c) {
+        for (size_t i = c * kChunk; i < std::min(all, (c + 1) * kChunk); ++i) {
+            std::atomic<uint32_t>& at = firstCorner[corners[i] - first];
+            uint32_t was = at.load(std::memory_order_relaxed);
+            while (i < was &&
+                   !at.compare_exchange_weak(was, uint32_t(i), std::memory_order_relaxed))
+                ;
+        }
+    });
+    std::atomic<bool> split{false};
+    OnThreads(threads, chunks, [&](size_t c) {
+        for (size_t i = c * kChunk; i < std::min(all, (c + 1) * kChunk); ++i) {
+            const uint32_t a =
+                mapOf(firstCorner[corners[i] - first].load(std::memory_order_relaxed));
+            const uint32_t b = mapOf(i);
+            if (a == b) continue;
+            float x[3], y[3];
+            GltfValue(channel, mapValues + 3 * size_t(a), x);
+            GltfValue(channel, mapValues + 3 * size_t(b), y);
+            if (std::memcmp(x, y, C * sizeof(float)) != 0) split.store(true);
+        }
+    });
+    if (split.load()) return false;
+    from.resize(n);
+    OnThreads(threads, vertexChunks, [&](size_t c) {
+        for (size_t v = c * kChunk; v < std::min(n, (c + 1) * kChunk); ++v) {
+            const uint32_t corner = firstCorner[v].load(std::memory_order_relaxed);
+            from[v] = corner == kNone ? kNone : mapOf(corner);
+        }
+    });
+    return true;
+}
+
 template <int C>
 void SplitWhereNeeded(const GltfPiece& piece, const uint32_t* layoutCorners, int channel,
-                      const float* mapValues, const uint32_t* mapCorners, KeptChannel& out) {
+                      const float* mapValues, const uint32_t* mapCorners, KeptChannel& out,
+                      unsigned threads) {
+    if (NoSplitOnThreads<C>(piece, layoutCorners, channel, mapValues, mapCorners, threads,
+                            out.from))
+        return;
     constexpr uint32_t kNone = KeptChannel::kNone;
     const size_t n = piece.vertices;
     std::vector<uint32_t>& from = out.from;
@@ -1869,7 +1929,7 @@ bool GltfDocument::WriteWithChannel(const GltfTriangles& layout, int channel,
 bool GltfDocument::WriteWithChannel(const GltfTriangles& layout, int channel,
                                     const float* mapValues, const uint32_t* mapCorners, bool binary,
                                     const GltfFileReader& reader, GltfBytes& out, std::string& why,
-                                    const float* positions) const {
+                                    const float* positions, unsigned threads) const {
     try {
         const tinygltf::Model& model = impl->model;
         std::map<std::pair<int, int>, std::vector<float>> local;
@@ -1940,10 +2000,10 @@ bool GltfDocument::WriteWithChannel(const GltfTriangles& layout, int channel,
             auto split = std::make_shared<KeptChannel>();
             if (channel == 0)
                 SplitWhereNeeded<3>(piece, layout.corners.data(), channel, mapValues, mapCorners,
-                                    *split);
+                                    *split, threads);
             else
                 SplitWhereNeeded<2>(piece, layout.corners.data(), channel, mapValues, mapCorners,
-                                    *split);
+                                    *split, threads);
             const std::vector<uint32_t>& source = split->source;
             json& prim = doc["meshes"][piece.mesh]["primitives"][piece.primitive];
             const tinygltf::Primitive& tp = model.meshes[piece.mesh].primitives[piece.primitive];

@@ -138,10 +138,12 @@ public:
     // face corner, in parts that refer to this document's buffers and to mapValues, which must
     // outlive out. With positions (x y z of
     // each of layout's vertices in the host's space, which Compare found Held), every
-    // primitive they move gets them in its node's space, with new bounds.
+    // primitive they move gets them in its node's space, with new bounds. It may use up to
+    // `threads` threads, the caller's among them.
     bool WriteWithChannel(const GltfTriangles& layout, int channel, const float* mapValues,
                           const uint32_t* mapCorners, bool binary, const GltfFileReader& reader,
-                          GltfBytes& out, std::string& why, const float* positions = nullptr) const;
+                          GltfBytes& out, std::string& why, const float* positions = nullptr,
+                          unsigned threads = 1) const;
     // Compares positions (x y z of each of layout's vertices, host space) with the ones the
     // document gives them, bit for bit. For NotHeld or Failed, why says what stands in the way.
     // It may use up to `threads` threads, the caller's among them.

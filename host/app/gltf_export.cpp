@@ -116,7 +116,8 @@ ObjExportResult ExportGltf(INode* node, TimeValue t, const std::string& path,
                 *source.layout, channel,
                 mapped ? reinterpret_cast<const float*>(mesh.mapVerts(channel)) : nullptr,
                 mapped ? reinterpret_cast<const uint32_t*>(mesh.mapFaces(channel)) : nullptr,
-                binary, reader, bytes, why, moved == GltfPositions::Held ? positions : nullptr);
+                binary, reader, bytes, why, moved == GltfPositions::Held ? positions : nullptr,
+                ObjThreads(0));
         } else {
             written = WriteGltfMesh(MeshOut(mesh, node->GetName()), binary, bytes, why);
         }

@@ -383,3 +383,86 @@ TEST_P(GltfCompareOnThreads, FindsAVertexMovedAnywhere) {
 INSTANTIATE_TEST_SUITE_P(Threads, GltfCompareOnThreads, testing::Values(1u, 4u));
 
 }  // namespace
+
+namespace {
+
+// A kept document's channel on threads is the one of one thread: map vertices one per vertex,
+// but where a case gives a corner one of its own, of the same value or another.
+struct KeptCase {
+    const char* name;
+    size_t corner;  // the corner with a map vertex of its own, or none
+    float shift;    // what its value differs by
+};
+
+class GltfKeptOnThreads : public testing::TestWithParam<KeptCase> {};
+
+TEST_P(GltfKeptOnThreads, IsTheDocumentOfOneThread) {
+    constexpr uint32_t kSide = 300;  // 180000 triangles
+    std::vector<float> positions;
+    for (uint32_t y = 0; y <= kSide; ++y)
+        for (uint32_t x = 0; x <= kSide; ++x)
+            positions.insert(positions.end(), {0.5f * x, 0.25f * y, float((x + y) % 5)});
+    std::vector<TestFace> faces;
+    for (uint32_t y = 0; y < kSide; ++y)
+        for (uint32_t x = 0; x < kSide; ++x) {
+            const uint32_t a = y * (kSide + 1) + x, b = a + 1, d = a + kSide + 1, e = d + 1;
+            faces.push_back({{a, b, e}, 0});
+            faces.push_back({{a, e, d}, 0});
+        }
+    GltfMeshOut mesh;
+    mesh.vertices = positions.size() / 3;
+    mesh.faces = faces.size();
+    mesh.positions = positions.data();
+    mesh.faceData = faces.data();
+    mesh.faceStride = sizeof(TestFace);
+    mesh.materialAt = offsetof(TestFace, material);
+    GltfBytes bytes;
+    std::string why;
+    ASSERT_TRUE(WriteGltfMesh(mesh, true, bytes, why)) << why;
+    const std::vector<unsigned char> glb = bytes.Joined();
+    GltfDocument document;
+    ASSERT_TRUE(document.Parse(glb.data(), glb.size(), nullptr, why)) << why;
+    GltfTriangles layout;
+    ASSERT_TRUE(document.Triangles(layout, why)) << why;
+    // The channel's map vertex of each corner is its vertex, u v from its place.
+    const size_t vertices = layout.Vertices();
+    std::vector<float> values;
+    for (size_t v = 0; v < vertices; ++v)
+        values.insert(values.end(), {layout.positions[3 * v], layout.positions[3 * v + 1], 0});
+    std::vector<uint32_t> map(layout.corners.begin(), layout.corners.end());
+    const KeptCase& c = GetParam();
+    if (c.corner < map.size()) {
+        const uint32_t v = map[c.corner];
+        values.insert(values.end(), {values[3 * v] + c.shift, values[3 * v + 1], 0});
+        map[c.corner] = uint32_t(vertices);
+    }
+    GltfBytes one, many;
+    ASSERT_TRUE(document.WriteWithChannel(layout, 2, values.data(), map.data(), true, nullptr, one,
+                                          why, nullptr, 1))
+        << why;
+    ASSERT_TRUE(document.WriteWithChannel(layout, 2, values.data(), map.data(), true, nullptr, many,
+                                          why, nullptr, 4))
+        << why;
+    const std::vector<unsigned char> a = one.Joined(), b = many.Joined();
+    EXPECT_TRUE(a == b) << a.size() << " bytes on one thread, " << b.size() << " on four";
+    tinygltf::Model model;
+    tinygltf::TinyGLTF loader;
+    std::string err, warn;
+    ASSERT_TRUE(loader.LoadBinaryFromMemory(&model, &err, &warn, a.data(),
+                                            static_cast<unsigned>(a.size()), ""))
+        << err;
+    const tinygltf::Primitive& p = model.meshes.at(0).primitives.at(0);
+    EXPECT_EQ(model.accessors[p.attributes.at("TEXCOORD_1")].count,
+              vertices + (c.shift != 0 ? 1 : 0))
+        << "a vertex is split only where its value differs";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Corners, GltfKeptOnThreads,
+    testing::Values(KeptCase{"one_map_vertex_each", SIZE_MAX, 0},
+                    KeptCase{"another_map_vertex_of_the_same_value", 500000, 0},
+                    KeptCase{"a_split_near_the_end", 530000, 0.5f},
+                    KeptCase{"a_split_at_the_start", 4, 0.5f}),
+    [](const testing::TestParamInfo<KeptCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
