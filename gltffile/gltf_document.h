@@ -42,9 +42,13 @@ struct GltfTriangles {
     size_t Faces() const { return faces; }
 };
 
+// Fills count elements of a part, from its element first on, into to.
+using GltfFill = std::function<void(size_t first, size_t count, unsigned char* to)>;
+
 // A file's bytes as parts written one after the other: blocks a writer made, which it holds,
-// and spans of a document's own buffers, which must outlive it. A big file is written from
-// where its bytes already are, never copied into one block first.
+// spans of a document's own buffers, which must outlive it, and parts made only as they are
+// written, a piece at a time, from arrays that must outlive it too. A big file is written from
+// where its bytes already are or through one small buffer, never copied into one block first.
 class GltfBytes {
 public:
     // The bytes stay where they are: the caller keeps them as they are while this lives.
@@ -57,13 +61,27 @@ public:
         Refer(held->data(), held->size() * sizeof(T));
         owned.push_back(std::shared_ptr<const void>(held, held->data()));
     }
+    // elements of elementSize bytes each (at most kPieceBytes), made by fill when written.
+    void Produce(size_t elements, size_t elementSize, GltfFill fill);
     void Append(GltfBytes&& other);
     size_t Size() const { return size; }
-    const std::vector<std::pair<const unsigned char*, size_t>>& Parts() const { return parts; }
+    // Every byte in order, in pieces of at most kPieceBytes but for spans referred to: false,
+    // and no more pieces, once write gives false. Made parts may be made on up to `threads`
+    // threads beside the caller's, which writes; what a fill throws comes out here.
+    bool Write(const std::function<bool(const unsigned char* data, size_t size)>& write,
+               unsigned threads = 1) const;
     std::vector<unsigned char> Joined() const;
 
+    static constexpr size_t kPieceBytes = size_t(256) << 10;
+
 private:
-    std::vector<std::pair<const unsigned char*, size_t>> parts;
+    struct Part {
+        const unsigned char* data;  // null: made by fill
+        size_t size;
+        size_t elementSize;
+        GltfFill fill;
+    };
+    std::vector<Part> parts;
     std::vector<std::shared_ptr<const void>> owned;
     size_t size = 0;
 };
@@ -130,16 +148,20 @@ public:
                           bool binary, const GltfFileReader& reader,
                           std::vector<unsigned char>& out, std::string& why) const;
     // The same with the channel as its own vertices (three floats each) and the one of each
-    // face corner, in parts that refer to this document's buffers. With positions (x y z of
+    // face corner, in parts that refer to this document's buffers and to mapValues, which must
+    // outlive out. With positions (x y z of
     // each of layout's vertices in the host's space, which Compare found Held), every
-    // primitive they move gets them in its node's space, with new bounds.
+    // primitive they move gets them in its node's space, with new bounds. It may use up to
+    // `threads` threads, the caller's among them.
     bool WriteWithChannel(const GltfTriangles& layout, int channel, const float* mapValues,
                           const uint32_t* mapCorners, bool binary, const GltfFileReader& reader,
-                          GltfBytes& out, std::string& why, const float* positions = nullptr) const;
+                          GltfBytes& out, std::string& why, const float* positions = nullptr,
+                          unsigned threads = 1) const;
     // Compares positions (x y z of each of layout's vertices, host space) with the ones the
     // document gives them, bit for bit. For NotHeld or Failed, why says what stands in the way.
+    // It may use up to `threads` threads, the caller's among them.
     GltfPositions ComparePositions(const GltfTriangles& layout, const float* positions,
-                                   std::string& why) const;
+                                   std::string& why, unsigned threads = 1) const;
 
 private:
     bool Collect(GltfTriangles& out, GltfVertexSink* sink, std::string& why) const;
@@ -166,10 +188,12 @@ struct GltfMeshOut {
     int materialShift = 0;
     std::vector<GltfMeshChannel> channels = std::vector<GltfMeshChannel>(kGltfChannels);
     std::string name;
+    unsigned threads = 1;  // the most the work on its arrays may use, the caller's among them
 };
 
 // One node and mesh, a primitive per material id (each id its own material), vertices split
-// where a corner's channels differ. False, with the reason, when it cannot be held.
+// where a corner's channels differ. The parts of out read the mesh's arrays as they are
+// written: the arrays must outlive out. False, with the reason, when it cannot be held.
 bool WriteGltfMesh(const GltfMeshOut& mesh, bool binary, GltfBytes& out, std::string& why);
 
 // True for a URI this reader would read as a file beside the document: relative, without a

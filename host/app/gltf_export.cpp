@@ -11,6 +11,7 @@
 #include "gltffile/gltf_document.h"
 #include "host/app/gltf_import.h"
 #include "host/app/model_file.h"
+#include "host/app/obj_reader.h"
 #include "host/app/output_file.h"
 #include "hostsdk/tri_object.h"
 
@@ -44,6 +45,7 @@ GltfMeshOut MeshOut(Mesh& mesh, const std::string& name) {
     out.faceStride = sizeof(Face);
     out.materialAt = offsetof(Face, flags);
     out.materialShift = FACE_MATID_SHIFT;
+    out.threads = ObjThreads(0);
     for (int ch = 0; ch < mesh.getNumMaps() && ch < kGltfChannels; ++ch) {
         if (!ChannelFits(mesh, ch)) continue;
         out.channels[ch].values = mesh.mapVerts(ch);
@@ -90,7 +92,8 @@ ObjExportResult ExportGltf(INode* node, TimeValue t, const std::string& path,
         const float* const positions = reinterpret_cast<const float*>(mesh.verts);
         GltfPositions moved = GltfPositions::Same;
         if (kept) {
-            moved = source.document->ComparePositions(*source.layout, positions, why);
+            moved =
+                source.document->ComparePositions(*source.layout, positions, why, ObjThreads(0));
             if (moved == GltfPositions::Failed) {
                 result.error = path + ": " + why;
                 return result;
@@ -113,7 +116,8 @@ ObjExportResult ExportGltf(INode* node, TimeValue t, const std::string& path,
                 *source.layout, channel,
                 mapped ? reinterpret_cast<const float*>(mesh.mapVerts(channel)) : nullptr,
                 mapped ? reinterpret_cast<const uint32_t*>(mesh.mapFaces(channel)) : nullptr,
-                binary, reader, bytes, why, moved == GltfPositions::Held ? positions : nullptr);
+                binary, reader, bytes, why, moved == GltfPositions::Held ? positions : nullptr,
+                ObjThreads(0));
         } else {
             written = WriteGltfMesh(MeshOut(mesh, node->GetName()), binary, bytes, why);
         }
@@ -123,9 +127,12 @@ ObjExportResult ExportGltf(INode* node, TimeValue t, const std::string& path,
         }
         OutputFile file(path);
         if (!file.Open(result.error)) return result;
-        for (const auto& [data, size] : bytes.Parts())
-            if (!file.Write(data, size, result.error)) return result;
-        if (!file.Commit(result.error)) return result;
+        // The parts are made on the threads the host's file work uses while this one writes.
+        const bool whole =
+            bytes.Write([&](const unsigned char* data,
+                            size_t size) { return file.Write(data, size, result.error); },
+                        ObjThreads(0));
+        if (!whole || !file.Commit(result.error)) return result;
         result.ok = true;
     } catch (...) {
         ExportFailed(result, path);
