@@ -9,18 +9,7 @@ expect_crash=$2
 runner=$3
 exe=$4
 
-scratch=$(mktemp -d)
-export WINEPREFIX=$scratch/prefix
-wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
-# Whatever still runs in the scratch prefix was started here.
-trap 'WINEPREFIX=$WINEPREFIX "$wineserver" -k 2>/dev/null || true; rm -rf "$scratch"' EXIT
-
-mkdir -p "$WINEPREFIX/dosdevices"
-cp "$from"/*.reg "$from"/.update-timestamp "$WINEPREFIX/"
-ln -s "$from/drive_c" "$WINEPREFIX/drive_c"
-ln -s ../drive_c "$WINEPREFIX/dosdevices/c:"
-ln -s / "$WINEPREFIX/dosdevices/z:"
-touch "$WINEPREFIX/.tavrin-ready"
+source "$(dirname "$0")/../support/scratch_prefix.sh"
 # The debugger a prefix made by wine itself starts.
 sed -i 's/^"Debugger"=.*/"Debugger"="winedbg --auto %ld %ld"/' "$WINEPREFIX/system.reg"
 grep -q '^"Debugger"="winedbg' "$WINEPREFIX/system.reg"

@@ -10,18 +10,8 @@ from=$(cd "$1" && pwd)
 runner=$2
 list_exe=$3
 
-scratch=$(mktemp -d)
-export WINEPREFIX=$scratch/prefix
-wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
-# Whatever still runs in the scratch prefix was started here.
-trap 'WINEPREFIX=$WINEPREFIX "$wineserver" -k 2>/dev/null || true; rm -rf "$scratch"' EXIT
-
-mkdir -p "$WINEPREFIX/dosdevices"
-cp "$from"/*.reg "$from"/.update-timestamp "$WINEPREFIX/"
-ln -s "$from/drive_c" "$WINEPREFIX/drive_c"
-ln -s ../drive_c "$WINEPREFIX/dosdevices/c:"
-ln -s / "$WINEPREFIX/dosdevices/z:"
-touch "$WINEPREFIX/.tavrin-ready" "$WINEPREFIX/.tavrin-no-debugger"
+source "$(dirname "$0")/../support/scratch_prefix.sh"
+touch "$WINEPREFIX/.tavrin-no-debugger"
 # Wine's own settings: each of these services starts at boot, no desktop is among the boot's
 # programs, and the HID and USB buses are root devices (written afresh here). The copy must hold
 # them, or the runner's part would go unseen.
