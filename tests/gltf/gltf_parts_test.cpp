@@ -329,11 +329,10 @@ INSTANTIATE_TEST_SUITE_P(Grids, GltfNewDocumentOnThreads,
 
 namespace {
 
-// A document of a grid large enough to share out, read back as the host reads it.
-class GltfCompareOnThreads : public testing::TestWithParam<unsigned> {};
-
-TEST_P(GltfCompareOnThreads, FindsAVertexMovedAnywhere) {
-    constexpr uint32_t kSide = 300;  // 90601 vertices
+// A grid of 300 by 300 quads (90601 vertices, 180000 triangles), large enough to share out,
+// written as a new document and read back as the host reads it.
+void ReadGrid(GltfDocument& document, GltfTriangles& layout) {
+    constexpr uint32_t kSide = 300;
     std::vector<float> positions;
     for (uint32_t y = 0; y <= kSide; ++y)
         for (uint32_t x = 0; x <= kSide; ++x)
@@ -356,12 +355,19 @@ TEST_P(GltfCompareOnThreads, FindsAVertexMovedAnywhere) {
     std::string why;
     ASSERT_TRUE(WriteGltfMesh(mesh, true, bytes, why)) << why;
     const std::vector<unsigned char> glb = bytes.Joined();
-    GltfDocument document;
     ASSERT_TRUE(document.Parse(glb.data(), glb.size(), nullptr, why)) << why;
-    GltfTriangles layout;
     ASSERT_TRUE(document.Triangles(layout, why)) << why;
+}
+
+class GltfCompareOnThreads : public testing::TestWithParam<unsigned> {};
+
+TEST_P(GltfCompareOnThreads, FindsAVertexMovedAnywhere) {
+    GltfDocument document;
+    GltfTriangles layout;
+    ASSERT_NO_FATAL_FAILURE(ReadGrid(document, layout));
+    std::string why;
     std::vector<float> placed = layout.positions;
-    ASSERT_EQ(placed.size(), positions.size());
+    ASSERT_EQ(placed.size(), size_t(301 * 301 * 3));
     EXPECT_EQ(document.ComparePositions(layout, placed.data(), why, GetParam()),
               GltfPositions::Same);
     for (const size_t vertex : {size_t(0), placed.size() / 6, placed.size() / 3 - 1}) {
@@ -397,33 +403,10 @@ struct KeptCase {
 class GltfKeptOnThreads : public testing::TestWithParam<KeptCase> {};
 
 TEST_P(GltfKeptOnThreads, IsTheDocumentOfOneThread) {
-    constexpr uint32_t kSide = 300;  // 180000 triangles
-    std::vector<float> positions;
-    for (uint32_t y = 0; y <= kSide; ++y)
-        for (uint32_t x = 0; x <= kSide; ++x)
-            positions.insert(positions.end(), {0.5f * x, 0.25f * y, float((x + y) % 5)});
-    std::vector<TestFace> faces;
-    for (uint32_t y = 0; y < kSide; ++y)
-        for (uint32_t x = 0; x < kSide; ++x) {
-            const uint32_t a = y * (kSide + 1) + x, b = a + 1, d = a + kSide + 1, e = d + 1;
-            faces.push_back({{a, b, e}, 0});
-            faces.push_back({{a, e, d}, 0});
-        }
-    GltfMeshOut mesh;
-    mesh.vertices = positions.size() / 3;
-    mesh.faces = faces.size();
-    mesh.positions = positions.data();
-    mesh.faceData = faces.data();
-    mesh.faceStride = sizeof(TestFace);
-    mesh.materialAt = offsetof(TestFace, material);
-    GltfBytes bytes;
-    std::string why;
-    ASSERT_TRUE(WriteGltfMesh(mesh, true, bytes, why)) << why;
-    const std::vector<unsigned char> glb = bytes.Joined();
     GltfDocument document;
-    ASSERT_TRUE(document.Parse(glb.data(), glb.size(), nullptr, why)) << why;
     GltfTriangles layout;
-    ASSERT_TRUE(document.Triangles(layout, why)) << why;
+    ASSERT_NO_FATAL_FAILURE(ReadGrid(document, layout));
+    std::string why;
     // The channel's map vertex of each corner is its vertex, u v from its place.
     const size_t vertices = layout.Vertices();
     std::vector<float> values;
