@@ -131,8 +131,9 @@ private:
                 if (bytes > left || !CornersInRange<3>(at + 4, vertexCount)) break;
                 held = TakeFace<3>(*face, at);
             } else {
+                if (n < 0) break;
                 bytes = RecordBytes(n);
-                if (n < 0 || bytes > left || !CornersInRange(at + 4, n, vertexCount)) break;
+                if (bytes > left || !CornersInRange(at + 4, n, vertexCount)) break;
                 face->degree = n;
                 held = TakeArrays(*face);
                 if (held) FillFace(*face, at + 4);
@@ -141,7 +142,8 @@ private:
             at += bytes;
             left -= bytes;
         }
-        // A face whose arrays the heap could not hold is filled as far as they were had.
+        // A face whose arrays the heap could not hold counts as filled: Release frees the one
+        // it may have.
         const int f = static_cast<int>(face - first) + (held ? 0 : 1);
         facesFilled_ = f;
         i = f;
@@ -155,7 +157,7 @@ private:
         return true;
     }
 
-    // The bytes of a face record of degree n (at least 0).
+    // The bytes of a face record of degree n, not negative.
     static size_t RecordBytes(int n) {
         return static_cast<size_t>(kMinFaceRecordSize) +
                static_cast<size_t>(kBytesPerCorner) * static_cast<size_t>(n);
