@@ -2,6 +2,7 @@
 // that moves the same number of bytes as one block through the same C run-time streams.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -153,12 +154,24 @@ void BM_ReadBlockIntoWarmBuffer(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(block.size()));
 }
 
-BENCHMARK(BM_WriteBlockBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_WriteUVWFile)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ReadBlockBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ReadBlockIntoWarmBuffer)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_AllocFaceArrays)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ReadUVWFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Real time in milliseconds, and with repetitions their least beside the median. On this
+// machine a process's memory-bound work runs at one of two speeds, chosen when it starts and
+// kept while it lasts (two processes at once may differ), so the figures are compared within
+// one run, and across runs by the least.
+void Timed(benchmark::internal::Benchmark* b) {
+    b->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->ComputeStatistics("min", [](const std::vector<double>& v) {
+            return *std::min_element(v.begin(), v.end());
+        });
+}
+
+BENCHMARK(BM_WriteBlockBaseline)->Apply(Timed);
+BENCHMARK(BM_WriteUVWFile)->Apply(Timed);
+BENCHMARK(BM_ReadBlockBaseline)->Apply(Timed);
+BENCHMARK(BM_ReadBlockIntoWarmBuffer)->Apply(Timed);
+BENCHMARK(BM_AllocFaceArrays)->Apply(Timed);
+BENCHMARK(BM_ReadUVWFile)->Apply(Timed);
 
 }  // namespace
 

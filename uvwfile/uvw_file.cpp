@@ -105,33 +105,46 @@ private:
     // sound, leaving i at the first face not read. A face that crosses the buffer's end, or has
     // a fault to report, is left to ReadFace, which reads it field by field. False when the
     // heap cannot hold a face's arrays. What the loop needs is kept in locals: the heap calls
-    // of every face would otherwise make the compiler reload the members around them.
+    // of every face would otherwise make the compiler reload the members around them. Quads
+    // and triangles, nearly every face, are read by code made for their degree, with no loop
+    // over their corners.
     bool ReadBufferedFaces(int& i) {
         size_t left;
         const unsigned char* at = in_.Buffered(left);
         const unsigned char* const start = at;
         const uint32_t vertexCount = static_cast<uint32_t>(vertexCount_);
-        const int faceCount = faceCount_;
-        UVW_TVFaceClass* face = faceCount > 0 ? faces_.Addr(i) : nullptr;
-        int f = i;
+        UVW_TVFaceClass* const first = faceCount_ > 0 ? faces_.Addr(0) : nullptr;
+        UVW_TVFaceClass* const end = first + faceCount_;
+        UVW_TVFaceClass* face = first + i;
         bool held = true;
-        for (; f < faceCount; ++f, ++face) {
+        for (; face < end; ++face) {
             int32_t n;
             if (left < 4) break;
             std::memcpy(&n, at, sizeof n);
-            const size_t cornerBytes = sizeof(int) * static_cast<size_t>(n);
-            const size_t bytes = static_cast<size_t>(kMinFaceRecordSize) + 2 * cornerBytes;
-            if (n < 0 || bytes > left || !CornersInRange(at + 4, n, vertexCount)) break;
-            face->degree = n;
-            held = TakeArrays(*face);
-            if (!held) {
-                ++f;
-                break;
+            size_t bytes;
+            if (n == 4) {
+                bytes = RecordBytes(4);
+                if (bytes > left || !CornersInRange<4>(at + 4, vertexCount)) break;
+                held = TakeFace<4>(*face, at);
+            } else if (n == 3) {
+                bytes = RecordBytes(3);
+                if (bytes > left || !CornersInRange<3>(at + 4, vertexCount)) break;
+                held = TakeFace<3>(*face, at);
+            } else {
+                if (n < 0) break;
+                bytes = RecordBytes(n);
+                if (bytes > left || !CornersInRange(at + 4, n, vertexCount)) break;
+                face->degree = n;
+                held = TakeArrays(*face);
+                if (held) FillFace(*face, at + 4);
             }
-            FillFace(*face, at + 4);
+            if (!held) break;
             at += bytes;
             left -= bytes;
         }
+        // A face whose arrays the heap could not hold counts as filled: Release frees the one
+        // it may have.
+        const int f = static_cast<int>(face - first) + (held ? 0 : 1);
         facesFilled_ = f;
         i = f;
         if (!held) {
@@ -141,6 +154,33 @@ private:
                           f - 1, face->degree);
         }
         in_.Skip(static_cast<size_t>(at - start));
+        return true;
+    }
+
+    // The bytes of a face record of degree n, not negative.
+    static size_t RecordBytes(int n) {
+        return static_cast<size_t>(kMinFaceRecordSize) +
+               static_cast<size_t>(kBytesPerCorner) * static_cast<size_t>(n);
+    }
+
+    // Fills a face of degree N from its whole record in the buffer, degree first; false when the
+    // heap cannot hold its arrays, which the face then holds as far as they were had. Nothing is
+    // read from the record until both arrays are had: kept across the heap's calls, it would be
+    // saved and loaded again.
+    template <int N>
+    static bool TakeFace(UVW_TVFaceClass& face, const unsigned char* record) {
+        int* const corners = AllocUVWIndices(N);
+        int* const spares = AllocUVWIndices(N);
+        face.degree = N;
+        face.tvIndices = corners;
+        face.spareIndices = spares;
+        if (!corners || !spares) return false;
+        const unsigned char* const fields = record + 4 + sizeof(int) * N;
+        std::memcpy(corners, record + 4, sizeof(int) * N);
+        std::memcpy(&face.faceIndex, fields, sizeof face.faceIndex);
+        std::memcpy(&face.matID, fields + 4, sizeof face.matID);
+        std::memcpy(&face.spareInt, fields + 8, sizeof face.spareInt);
+        std::memcpy(spares, fields + 12, sizeof(int) * N);
         return true;
     }
 
@@ -169,6 +209,18 @@ private:
             if (static_cast<uint32_t>(index) >= vertexCount) return false;
         }
         return true;
+    }
+
+    // The same for a triangle or a quad: only the largest corner, taken unsigned, is compared.
+    template <int N>
+    static bool CornersInRange(const unsigned char* corners, uint32_t vertexCount) {
+        static_assert(N == 3 || N == 4, "a triangle or a quad");
+        uint32_t index[4];
+        std::memcpy(index, corners, sizeof(uint32_t) * N);
+        uint32_t largest = index[0] > index[1] ? index[0] : index[1];
+        largest = largest > index[2] ? largest : index[2];
+        if (N == 4) largest = largest > index[3] ? largest : index[3];
+        return largest < vertexCount;
     }
 
     // Both arrays of face i, of its degree; false when the heap cannot hold them.

@@ -103,6 +103,19 @@ std::vector<RefusalCase> RefusalCases() {
          "face 1: corner 1 index 3 is not below the vertex count 3"},
         {"NegativeCorner", ThreeVertices().Int(1).Face({0, -1, 2}, 0, 0).bytes(),
          UVWReadFault::CornerOutOfRange, 84, "face 0: corner 1 index -1 is negative"},
+        // Triangles and quads are checked by code of their own: a fault at any corner of them
+        // is found, the last one too.
+        {"TriangleLastCornerFarBeyond", ThreeVertices().Int(1).Face({0, 1, INT_MAX}, 0, 0).bytes(),
+         UVWReadFault::CornerOutOfRange, 88,
+         "face 0: corner 2 index 2147483647 is not below the vertex count 3"},
+        {"QuadFirstCornerNegative", ThreeVertices().Int(1).Face({-1, 1, 2, 0}, 0, 0).bytes(),
+         UVWReadFault::CornerOutOfRange, 80, "face 0: corner 0 index -1 is negative"},
+        {"QuadLastCornerEqualToVertexCount",
+         ThreeVertices().Int(2).Face({0, 1, 2, 0}, 0, 0).Face({0, 1, 2, 3}, 1, 0).bytes(),
+         UVWReadFault::CornerOutOfRange, 140,
+         "face 1: corner 3 index 3 is not below the vertex count 3"},
+        {"QuadLastCornerNegative", ThreeVertices().Int(1).Face({2, 1, 0, INT_MIN}, 0, 0).bytes(),
+         UVWReadFault::CornerOutOfRange, 92, "face 0: corner 3 index -2147483648 is negative"},
         // Faces of one degree share their arrays' storage; a fault among them leaves none of
         // it behind, whether its blocks were taken by earlier faces, given back by a face of
         // another degree, or never reached.
