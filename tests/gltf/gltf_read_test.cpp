@@ -486,6 +486,11 @@ INSTANTIATE_TEST_SUITE_P(
                                   g.indices.back() = LargeGrids::kGridVertices + 9;
                               },
                               "mesh 0 primitive 0: index accessor 2 names vertex 66054 of 66049"},
+                    // One run of several holds the fault: the others find none.
+                    LargeCase{
+                        "an_index_past_the_vertices_in_one_run",
+                        [](LargeGrids& g) { g.indices[3 * 40000 + 2] = LargeGrids::kGridVertices; },
+                        "mesh 0 primitive 0: index accessor 2 names vertex 66049 of 66049"},
                     LargeCase{"a_position_not_finite",
                               [](LargeGrids& g) { g.positions[g.positions.size() - 200] = kNaN; },
                               "mesh 0 primitive 0: accessor 0 holds a number that is not finite"},
