@@ -530,10 +530,12 @@ public:
     std::vector<std::vector<float>> channels = std::vector<std::vector<float>>(kGltfChannels);
 };
 
-// Takes the faces too; with wantsValues false, them alone.
+// Takes the faces too; with wantsValues false, them alone. With oneByOne, the reader's runs
+// are of one element each, made from the last to the first.
 class FaceSink : public VectorSink {
 public:
-    explicit FaceSink(bool wantsValues) : wantsValues(wantsValues) {}
+    explicit FaceSink(bool wantsValues, bool oneByOne = false)
+        : wantsValues(wantsValues), oneByOne(oneByOne) {}
     float* Positions() override { return wantsValues ? VectorSink::Positions() : nullptr; }
     float* Channel(int channel) override {
         return wantsValues ? VectorSink::Channel(channel) : nullptr;
@@ -550,8 +552,12 @@ public:
         std::copy(given, given + 3 * count, corners.begin() + 3 * first);
         std::fill_n(materials.begin() + first, count, material);
     }
+    void ForEachRun(size_t count, const std::function<void(size_t, size_t)>& work) override {
+        if (!oneByOne) return work(0, count);
+        for (size_t i = count; i > 0; --i) work(i - 1, i);
+    }
 
-    const bool wantsValues;
+    const bool wantsValues, oneByOne;
     int facesReserved = 0;
     std::vector<uint32_t> corners;
     std::vector<int> materials;
@@ -599,7 +605,7 @@ TEST_P(GltfSink, TakesTheValuesTheLayoutHolds) {
 }
 
 // A sink that takes the faces gets the ones the layout would hold, and the layout keeps none of
-// them, whether the sink takes the values too or not.
+// them, whether the sink takes the values too or not, and in whatever runs it has them made.
 TEST_P(GltfSink, TakesTheFacesTheLayoutHolds) {
     GltfBuilder b;
     GetParam().make(b);
@@ -609,28 +615,30 @@ TEST_P(GltfSink, TakesTheFacesTheLayoutHolds) {
     ASSERT_TRUE(document.Parse(glb.data(), glb.size(), nullptr, why)) << why;
     GltfTriangles own;
     ASSERT_TRUE(document.Triangles(own, why)) << why;
-    for (const bool values : {true, false}) {
-        SCOPED_TRACE(values ? "with the values" : "faces alone");
-        GltfTriangles taken;
-        FaceSink sink(values);
-        ASSERT_TRUE(document.Triangles(taken, sink, why)) << why;
-        EXPECT_EQ(sink.facesReserved, 1);
-        EXPECT_TRUE(taken.corners.empty());
-        EXPECT_TRUE(taken.materials.empty());
-        EXPECT_EQ(taken.Faces(), own.Faces());
-        EXPECT_EQ(sink.corners, own.corners);
-        EXPECT_EQ(sink.materials, own.materials);
-        if (values) {
-            EXPECT_EQ(sink.positions, own.positions);
-            for (int ch = 0; ch < kGltfChannels; ++ch)
-                EXPECT_EQ(sink.channels[ch], own.channels[ch]) << "channel " << ch;
+    for (const bool values : {true, false})
+        for (const bool oneByOne : {false, true}) {
+            SCOPED_TRACE(values ? "with the values" : "faces alone");
+            SCOPED_TRACE(oneByOne ? "in runs of one, backwards" : "in one run");
+            GltfTriangles taken;
+            FaceSink sink(values, oneByOne);
+            ASSERT_TRUE(document.Triangles(taken, sink, why)) << why;
+            EXPECT_EQ(sink.facesReserved, 1);
+            EXPECT_TRUE(taken.corners.empty());
+            EXPECT_TRUE(taken.materials.empty());
+            EXPECT_EQ(taken.Faces(), own.Faces());
+            EXPECT_EQ(sink.corners, own.corners);
+            EXPECT_EQ(sink.materials, own.materials);
+            if (values) {
+                EXPECT_EQ(sink.positions, own.positions);
+                for (int ch = 0; ch < kGltfChannels; ++ch)
+                    EXPECT_EQ(sink.channels[ch], own.channels[ch]) << "channel " << ch;
+            }
+            ASSERT_EQ(taken.pieces.size(), own.pieces.size());
+            for (size_t i = 0; i < own.pieces.size(); ++i) {
+                EXPECT_EQ(taken.pieces[i].firstFace, own.pieces[i].firstFace);
+                EXPECT_EQ(taken.pieces[i].faces, own.pieces[i].faces);
+            }
         }
-        ASSERT_EQ(taken.pieces.size(), own.pieces.size());
-        for (size_t i = 0; i < own.pieces.size(); ++i) {
-            EXPECT_EQ(taken.pieces[i].firstFace, own.pieces[i].firstFace);
-            EXPECT_EQ(taken.pieces[i].faces, own.pieces[i].faces);
-        }
-    }
 }
 
 void TwoQuads(GltfBuilder& b) {
