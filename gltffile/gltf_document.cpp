@@ -926,26 +926,39 @@ void TrianglesOf(int mode, const std::vector<uint32_t>& in, std::vector<uint32_t
     }
 }
 
-// Appends `faces` faces of one material, make(t, corner) writing face t's three vertices: into
-// the layout's corners, or in runs into the sink's faces.
+// Appends `faces` faces of one material, make(t, corner, most) writing face t's three vertices
+// and raising most to the largest index it read: into the layout's corners, or in runs into
+// the sink's faces, which may make them side by side. Gives the largest index read.
 template <class Make>
-void PutFaces(GltfTriangles& out, GltfVertexSink* sink, size_t faces, int material, Make&& make) {
+uint32_t PutFaces(GltfTriangles& out, GltfVertexSink* sink, size_t faces, int material,
+                  Make&& make) {
+    uint32_t most = 0;
     if (!sink) {
         const size_t first = out.corners.size();
         out.corners.resize(first + 3 * faces);
         uint32_t* corner = out.corners.data() + first;
-        for (size_t t = 0; t < faces; ++t, corner += 3) make(t, corner);
+        for (size_t t = 0; t < faces; ++t, corner += 3) make(t, corner, most);
         out.materials.resize(out.materials.size() + faces, material);
     } else {
-        constexpr size_t kRun = 1024;
-        uint32_t run[3 * kRun];
-        for (size_t from = 0; from < faces; from += kRun) {
-            const size_t n = std::min(kRun, faces - from);
-            for (size_t t = 0; t < n; ++t) make(from + t, run + 3 * t);
-            sink->Faces(out.faces + from, run, n, material);
-        }
+        std::atomic<uint32_t> seen{0};
+        const size_t base = out.faces;
+        sink->ForEachRun(faces, [&](size_t first, size_t last) {
+            constexpr size_t kRun = 1024;
+            uint32_t run[3 * kRun];
+            uint32_t mine = 0;
+            for (size_t from = first; from < last; from += kRun) {
+                const size_t n = std::min(kRun, last - from);
+                for (size_t t = 0; t < n; ++t) make(from + t, run + 3 * t, mine);
+                sink->Faces(base + from, run, n, material);
+            }
+            for (uint32_t was = seen.load();
+                 was < mine && !seen.compare_exchange_weak(was, mine);) {
+            }
+        });
+        most = seen.load();
     }
     out.faces += faces;
+    return most;
 }
 
 // Takes back the last `faces` faces PutFaces appended.
@@ -1025,6 +1038,13 @@ bool GltfDocument::Collect(GltfTriangles& out, GltfVertexSink* sink, std::string
         }
         // Faces go to the sink when it takes them.
         GltfVertexSink* const faceSink = sink && sink->TakesFaces() ? sink : nullptr;
+        // Conversion into the sink's arrays goes in the runs it makes.
+        auto each = [&sink](size_t count, const std::function<void(size_t, size_t)>& work) {
+            if (sink)
+                sink->ForEachRun(count, work);
+            else
+                work(0, count);
+        };
         std::vector<float> positions, values;
         std::vector<uint32_t> listed, triangles;
         uint64_t totalVertices = 0, totalFaces = 0;
@@ -1095,16 +1115,17 @@ bool GltfDocument::Collect(GltfTriangles& out, GltfVertexSink* sink, std::string
                     // One pass: the corners are made while the indices are checked.
                     faces = ia->count / 3;
                     const int b = mirrored ? 2 : 1, c = mirrored ? 1 : 2;
-                    uint32_t most = 0;
-                    PutFaces(out, faceSink, faces, material, [&](size_t t, uint32_t* corner) {
-                        uint32_t tri[3];
-                        for (int k = 0; k < 3; ++k)
-                            std::memcpy(&tri[k], rows + (3 * t + k) * stride, 4);
-                        most = std::max(most, std::max(tri[0], std::max(tri[1], tri[2])));
-                        corner[0] = base + tri[0];
-                        corner[1] = base + tri[b];
-                        corner[2] = base + tri[c];
-                    });
+                    uint32_t most = PutFaces(
+                        out, faceSink, faces, material,
+                        [&](size_t t, uint32_t* corner, uint32_t& seen) {
+                            uint32_t tri[3];
+                            for (int k = 0; k < 3; ++k)
+                                std::memcpy(&tri[k], rows + (3 * t + k) * stride, 4);
+                            seen = std::max(seen, std::max(tri[0], std::max(tri[1], tri[2])));
+                            corner[0] = base + tri[0];
+                            corner[1] = base + tri[b];
+                            corner[2] = base + tri[c];
+                        });
                     for (size_t i = 3 * faces; i < ia->count; ++i) {
                         uint32_t index;
                         std::memcpy(&index, rows + i * stride, 4);
@@ -1115,12 +1136,13 @@ bool GltfDocument::Collect(GltfTriangles& out, GltfVertexSink* sink, std::string
                 }
                 if (!made && prim.mode == 4 && prim.indices < 0) {
                     faces = count / 3;
-                    PutFaces(out, faceSink, faces, material, [&](size_t t, uint32_t* corner) {
-                        const uint32_t at = base + static_cast<uint32_t>(3 * t);
-                        corner[0] = at;
-                        corner[1] = at + (mirrored ? 2 : 1);
-                        corner[2] = at + (mirrored ? 1 : 2);
-                    });
+                    PutFaces(out, faceSink, faces, material,
+                             [&](size_t t, uint32_t* corner, uint32_t&) {
+                                 const uint32_t at = base + static_cast<uint32_t>(3 * t);
+                                 corner[0] = at;
+                                 corner[1] = at + (mirrored ? 2 : 1);
+                                 corner[2] = at + (mirrored ? 1 : 2);
+                             });
                 } else if (!made) {
                     if (!impl->Indices(prim, count, listed, why)) {
                         why = name + ": " + why;
@@ -1133,11 +1155,12 @@ bool GltfDocument::Collect(GltfTriangles& out, GltfVertexSink* sink, std::string
                         triangles.swap(listed);
                     }
                     faces = triangles.size() / 3;
-                    PutFaces(out, faceSink, faces, material, [&](size_t t, uint32_t* corner) {
-                        corner[0] = base + triangles[3 * t];
-                        corner[1] = base + triangles[3 * t + (mirrored ? 2 : 1)];
-                        corner[2] = base + triangles[3 * t + (mirrored ? 1 : 2)];
-                    });
+                    PutFaces(out, faceSink, faces, material,
+                             [&](size_t t, uint32_t* corner, uint32_t&) {
+                                 corner[0] = base + triangles[3 * t];
+                                 corner[1] = base + triangles[3 * t + (mirrored ? 2 : 1)];
+                                 corner[2] = base + triangles[3 * t + (mirrored ? 1 : 2)];
+                             });
                 }
                 totalVertices += count;
                 totalFaces += faces;
@@ -1172,13 +1195,26 @@ bool GltfDocument::Collect(GltfTriangles& out, GltfVertexSink* sink, std::string
                 }
                 const double* m = world.m;
                 bool finite = true;
-                for (size_t i = 0; host && i < count; ++i, host += 3) {
-                    float f[3];
-                    std::memcpy(f, rows + i * stride, sizeof f);
-                    given &= std::isfinite(f[0]) && std::isfinite(f[1]) && std::isfinite(f[2]);
-                    PlaceInHost(m, rows + i * stride, host);
-                    finite &=
-                        std::isfinite(host[0]) && std::isfinite(host[1]) && std::isfinite(host[2]);
+                if (host) {
+                    // Every vertex is placed before any fault is named, so runs side by side
+                    // find the same faults as one.
+                    std::atomic<bool> allGiven{true}, allFinite{true};
+                    each(count, [&](size_t first, size_t last) {
+                        bool g = true, h = true;
+                        float* to = host + 3 * first;
+                        for (size_t i = first; i < last; ++i, to += 3) {
+                            float f[3];
+                            std::memcpy(f, rows + i * stride, sizeof f);
+                            g &= std::isfinite(f[0]) && std::isfinite(f[1]) && std::isfinite(f[2]);
+                            PlaceInHost(m, rows + i * stride, to);
+                            h &= std::isfinite(to[0]) && std::isfinite(to[1]) &&
+                                 std::isfinite(to[2]);
+                        }
+                        if (!g) allGiven = false;
+                        if (!h) allFinite = false;
+                    });
+                    given = allGiven;
+                    finite = allFinite;
                 }
                 if (!given && !impl->Floats(position->second, 3, positions, why)) {
                     why = name + ": " + why;
@@ -1194,9 +1230,12 @@ bool GltfDocument::Collect(GltfTriangles& out, GltfVertexSink* sink, std::string
                     const auto at = prim.attributes.find(kNames[ch]);
                     if (sink && named[ch] && !sink->Channel(ch)) continue;
                     if (at == prim.attributes.end()) {
-                        if (sink && named[ch])
-                            std::fill_n(sink->Channel(ch) + 3 * piece.firstVertex, 3 * count, 0.0f);
-                        else if (!sink && !values3.empty())
+                        if (sink && named[ch]) {
+                            float* zeros = sink->Channel(ch) + 3 * piece.firstVertex;
+                            each(count, [&](size_t first, size_t last) {
+                                std::fill(zeros + 3 * first, zeros + 3 * last, 0.0f);
+                            });
+                        } else if (!sink && !values3.empty())
                             values3.resize(out.positions.size(), 0.0f);
                         continue;
                     }
@@ -1226,17 +1265,22 @@ bool GltfDocument::Collect(GltfTriangles& out, GltfVertexSink* sink, std::string
                                ? impl->Rows(at->second, stride)
                                : nullptr;
                     if (rows) {
-                        bool read = true;
-                        for (size_t i = 0; i < count; ++i, to += 3) {
-                            float v[3] = {0.0f, 0.0f, 0.0f};
-                            std::memcpy(v, rows + i * stride, given3 * sizeof(float));
-                            for (size_t c = 0; c < given3; ++c) read &= std::isfinite(v[c]);
-                            // glTF puts the texture's origin top left; the host bottom left.
-                            to[0] = v[0];
-                            to[1] = ch == 0 ? v[1] : float(1.0 - double(v[1]));
-                            to[2] = ch == 0 ? v[2] : 0.0f;
-                        }
-                        if (!read && !impl->Floats(at->second, 3, values, why)) {
+                        std::atomic<bool> allRead{true};
+                        each(count, [&](size_t first, size_t last) {
+                            bool read = true;
+                            float* at = to + 3 * first;
+                            for (size_t i = first; i < last; ++i, at += 3) {
+                                float v[3] = {0.0f, 0.0f, 0.0f};
+                                std::memcpy(v, rows + i * stride, given3 * sizeof(float));
+                                for (size_t c = 0; c < given3; ++c) read &= std::isfinite(v[c]);
+                                // glTF puts the texture's origin top left; the host bottom left.
+                                at[0] = v[0];
+                                at[1] = ch == 0 ? v[1] : float(1.0 - double(v[1]));
+                                at[2] = ch == 0 ? v[2] : 0.0f;
+                            }
+                            if (!read) allRead = false;
+                        });
+                        if (!allRead && !impl->Floats(at->second, 3, values, why)) {
                             why = name + ": " + why;
                             return false;
                         }
@@ -1246,13 +1290,16 @@ bool GltfDocument::Collect(GltfTriangles& out, GltfVertexSink* sink, std::string
                         why = name + ": " + why;
                         return false;
                     }
-                    for (size_t i = 0; i < count; ++i, to += 3) {
-                        const float* v = &values[3 * i];
-                        // glTF puts the texture's origin top left; the host bottom left.
-                        to[0] = v[0];
-                        to[1] = ch == 0 ? v[1] : float(1.0 - double(v[1]));
-                        to[2] = ch == 0 ? v[2] : 0.0f;
-                    }
+                    each(count, [&](size_t first, size_t last) {
+                        float* at = to + 3 * first;
+                        for (size_t i = first; i < last; ++i, at += 3) {
+                            const float* v = &values[3 * i];
+                            // glTF puts the texture's origin top left; the host bottom left.
+                            at[0] = v[0];
+                            at[1] = ch == 0 ? v[1] : float(1.0 - double(v[1]));
+                            at[2] = ch == 0 ? v[2] : 0.0f;
+                        }
+                    });
                 }
                 out.vertices += count;
                 out.pieces.push_back(piece);

@@ -106,6 +106,12 @@ public:
     virtual bool ReserveFaces(size_t /*faces*/, std::string& /*why*/) { return true; }
     virtual void Faces(size_t /*first*/, const uint32_t* /*corners*/, size_t /*count*/,
                        int /*material*/) {}
+    // Calls work(first, last) on runs that together cover [0, count) of one array the reader
+    // converts into the sink. A sink may run them side by side; Faces is then called from
+    // them too, each run with its own faces, in no order. Work does not throw.
+    virtual void ForEachRun(size_t count, const std::function<void(size_t, size_t)>& work) {
+        work(0, count);
+    }
 };
 
 // How the host's positions of a layout's vertices stand to the ones the document gives them.

@@ -1,7 +1,9 @@
 #include "host/app/gltf_import.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <new>
@@ -9,6 +11,7 @@
 
 #include "gltffile/gltf_document.h"
 #include "host/app/model_file.h"
+#include "host/app/obj_reader.h"
 #include "host/app/windows_error.h"
 #include "hostsdk/core_interface.h"
 #include "hostsdk/heap.h"
@@ -165,11 +168,33 @@ TriObject* BuildTriObject(const GltfTriangles& t) {
     return obj;
 }
 
+// Elements of one run of the conversion: an array of fewer than two runs stays on one thread.
+constexpr size_t kRunElements = size_t(1) << 15;
+
+struct Runs {
+    const std::function<void(size_t, size_t)>& work;
+    size_t count;
+    std::atomic<size_t> next{0};
+
+    void Run() {
+        for (;;) {
+            const size_t first = next.fetch_add(kRunElements, std::memory_order_relaxed);
+            if (first >= count) return;
+            work(first, std::min(count, first + kRunElements));
+        }
+    }
+    static void CALLBACK RunInPool(PTP_CALLBACK_INSTANCE, void* runs, PTP_WORK) {
+        static_cast<Runs*>(runs)->Run();
+    }
+};
+
 // The host's mesh, made as soon as the reader knows the counts, so that the vertices and
-// channels are read straight into it.
+// channels are read straight into it, in runs side by side on the threads of the host's file
+// work; each run writes its own elements, so the mesh is the same on any number.
 static_assert(sizeof(Point3) == 3 * sizeof(float), "a vertex is three packed floats");
 class MeshSink : public GltfVertexSink {
 public:
+    explicit MeshSink(unsigned threads) : threads(threads) {}
     ~MeshSink() override {
         if (obj) obj->DeleteThis();
     }
@@ -209,6 +234,19 @@ public:
         if (first <= size_t(obj->mesh.numFaces) && count <= size_t(obj->mesh.numFaces) - first)
             PutFaces(obj->mesh, first, corners, count, material);
     }
+    void ForEachRun(size_t count, const std::function<void(size_t, size_t)>& work) override {
+        const size_t runs = (count + kRunElements - 1) / kRunElements;
+        const size_t helpers = runs > 1 ? std::min<size_t>(threads, runs) - 1 : 0;
+        Runs job{work, count};
+        PTP_WORK pool = helpers ? CreateThreadpoolWork(Runs::RunInPool, &job, nullptr) : nullptr;
+        if (pool)
+            for (size_t i = 0; i < helpers; ++i) SubmitThreadpoolWork(pool);
+        job.Run();  // and any run the pool does not take
+        if (pool) {
+            WaitForThreadpoolWorkCallbacks(pool, FALSE);
+            CloseThreadpoolWork(pool);
+        }
+    }
     TriObject* Take() {
         TriObject* taken = obj;
         obj = nullptr;
@@ -217,6 +255,7 @@ public:
 
 private:
     TriObject* obj = nullptr;
+    unsigned threads;
 };
 
 // The corners of a document's faces alone, for a layout whose faces went straight into the
@@ -328,7 +367,7 @@ bool GltfSourceOf(INode* node, int faces, int vertices, GltfSource& source) {
     return true;
 }
 
-ObjImportResult ImportGltf(const std::string& path, const ObjImportOptions&) {
+ObjImportResult ImportGltf(const std::string& path, const ObjImportOptions& options) {
     ObjImportResult result;
     try {
         {
@@ -360,7 +399,7 @@ ObjImportResult ImportGltf(const std::string& path, const ObjImportOptions&) {
         block.reset();
         bytes = std::vector<unsigned char>();
         auto layout = std::make_shared<GltfTriangles>();
-        MeshSink sink;
+        MeshSink sink(ObjThreads(options.threads));
         if (!document->Triangles(*layout, sink, why)) {
             result.error = path + ": " + why;
             return result;

@@ -368,6 +368,149 @@ TEST_F(GltfRead, ARefusedModelMakesTheMapJobWriteNothing) {
     EXPECT_FALSE(DoesFileExist(o.out.c_str(), false));
 }
 
+// Two primitives large enough that the import converts every array of theirs in several runs:
+// a grid of quads on 32-bit indices with a texture set, and a plain triangle list with a
+// colour and no texture set.
+struct LargeGrids {
+    static constexpr uint32_t kSide = 256;  // quads a side
+    static constexpr uint32_t kGridVertices = (kSide + 1) * (kSide + 1);
+    static constexpr uint32_t kListTriangles = 40000;
+    std::vector<float> positions, uvs, listPositions, colours;
+    std::vector<uint32_t> indices;
+    json scale = {1, 1, 1};
+
+    LargeGrids() {
+        for (uint32_t j = 0; j <= kSide; ++j)
+            for (uint32_t i = 0; i <= kSide; ++i) {
+                positions.insert(positions.end(), {i * 0.01f, 0.0f, j * -0.01f});
+                uvs.insert(uvs.end(), {float(i) / kSide, float(j) / kSide});
+            }
+        for (uint32_t j = 0; j < kSide; ++j)
+            for (uint32_t i = 0; i < kSide; ++i) {
+                const uint32_t a = j * (kSide + 1) + i, c = a + kSide + 1;
+                indices.insert(indices.end(), {a, a + 1, c + 1, a, c + 1, c});
+            }
+        for (uint32_t t = 0; t < 3 * kListTriangles; ++t) {
+            listPositions.insert(listPositions.end(), {3.0f + t % 3, 0.0f, -0.001f * (t / 3)});
+            colours.insert(colours.end(), {0.5f, float(t % 7) / 7, 1.0f, 1.0f});
+        }
+    }
+    std::string Write(const std::string& folder, const std::string& name) const {
+        GltfBuilder b;
+        const int position = b.Floats(positions, "VEC3", 3);                         // accessor 0
+        const int uv = b.Floats(uvs, "VEC2", 2);                                     // 1
+        b.Primitive(position, b.Indices(indices))["attributes"]["TEXCOORD_0"] = uv;  // 2
+        const int list = b.Floats(listPositions, "VEC3", 3);                         // 3
+        b.Primitive(list)["attributes"]["COLOR_0"] = b.Floats(colours, "VEC4", 4);   // 4
+        b.doc["nodes"][0]["scale"] = scale;
+        return b.WriteGlb(folder, name);
+    }
+};
+
+struct LargeCase {
+    const char* name;
+    std::function<void(LargeGrids&)> change;
+    std::string reason;  // empty: the file is read
+};
+
+class GltfLargeRead : public GltfRead, public testing::WithParamInterface<LargeCase> {
+protected:
+    ObjImportResult ImportOn(const std::string& path, int threads) {
+        ObjImportOptions options;
+        options.threads = threads;
+        return ImportModel(path, options);
+    }
+};
+
+template <class T>
+bool SameBytes(const T* a, const T* b, int count) {
+    return count == 0 || (a && b && std::memcmp(a, b, sizeof(T) * size_t(count)) == 0);
+}
+
+void ExpectSameMesh(Mesh& one, Mesh& many) {
+    ASSERT_EQ(many.numVerts, one.numVerts);
+    ASSERT_EQ(many.numFaces, one.numFaces);
+    EXPECT_TRUE(SameBytes(many.verts, one.verts, one.numVerts));
+    EXPECT_TRUE(SameBytes(many.faces, one.faces, one.numFaces));
+    ASSERT_EQ(many.getNumMaps(), one.getNumMaps());
+    for (int ch = 0; ch < one.getNumMaps(); ++ch) {
+        SCOPED_TRACE("channel " + std::to_string(ch));
+        ASSERT_EQ(many.mapSupport(ch), one.mapSupport(ch));
+        if (!one.mapSupport(ch)) continue;
+        ASSERT_EQ(many.getNumMapVerts(ch), one.getNumMapVerts(ch));
+        ASSERT_EQ(many.getNumMapFaces(ch), one.getNumMapFaces(ch));
+        EXPECT_TRUE(SameBytes(many.mapVerts(ch), one.mapVerts(ch), one.getNumMapVerts(ch)));
+        EXPECT_TRUE(SameBytes(many.mapFaces(ch), one.mapFaces(ch), one.getNumMapFaces(ch)));
+    }
+}
+
+// Split into runs side by side, an import makes the mesh one thread makes, and a fault in a
+// late run is named as one thread names it: the first in the file's order.
+TEST_P(GltfLargeRead, IsTheSameOnOneThreadAndOnMany) {
+    const LargeCase& c = GetParam();
+    LargeGrids grids;
+    c.change(grids);
+    const std::string path = grids.Write(folder.path, c.name);
+    const ObjImportResult one = ImportOn(path, 1);
+    for (const int threads : {4, 0}) {
+        SCOPED_TRACE("threads " + std::to_string(threads));
+        const ObjImportResult many = ImportOn(path, threads);
+        EXPECT_EQ(many.error, one.error);
+        if (c.reason.empty()) {
+            ASSERT_NE(one.node, nullptr) << one.error;
+            ASSERT_NE(many.node, nullptr) << many.error;
+            EXPECT_EQ(one.faces,
+                      int(2 * LargeGrids::kSide * LargeGrids::kSide + LargeGrids::kListTriangles));
+            EXPECT_EQ(many.faces, one.faces);
+            ExpectSameMesh(static_cast<TriObject*>(one.node->GetObjectRef())->mesh,
+                           static_cast<TriObject*>(many.node->GetObjectRef())->mesh);
+        } else {
+            EXPECT_EQ(many.node, nullptr);
+            EXPECT_EQ(one.error, path + ": " + c.reason);
+        }
+    }
+}
+
+const float kNaN = std::nanf("");
+constexpr uint32_t kLateFace = 2 * LargeGrids::kSide * LargeGrids::kSide - 900;
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, GltfLargeRead,
+    testing::Values(LargeCase{"read", [](LargeGrids&) {}, ""},
+                    LargeCase{"mirrored",
+                              [](LargeGrids& g) {
+                                  g.scale = {-1, 2, 1};
+                              },
+                              ""},
+                    // The larger index is the later one: it is not the one named.
+                    LargeCase{"indices_past_the_vertices",
+                              [](LargeGrids& g) {
+                                  g.indices[3 * kLateFace + 1] = LargeGrids::kGridVertices + 5;
+                                  g.indices.back() = LargeGrids::kGridVertices + 9;
+                              },
+                              "mesh 0 primitive 0: index accessor 2 names vertex 66054 of 66049"},
+                    // One run of several holds the fault: the others find none.
+                    LargeCase{
+                        "an_index_past_the_vertices_in_one_run",
+                        [](LargeGrids& g) { g.indices[3 * 40000 + 2] = LargeGrids::kGridVertices; },
+                        "mesh 0 primitive 0: index accessor 2 names vertex 66049 of 66049"},
+                    LargeCase{"a_position_not_finite",
+                              [](LargeGrids& g) { g.positions[g.positions.size() - 200] = kNaN; },
+                              "mesh 0 primitive 0: accessor 0 holds a number that is not finite"},
+                    LargeCase{"a_vertex_placed_past_the_floats",
+                              [](LargeGrids& g) {
+                                  g.scale = {10, 10, 10};
+                                  g.listPositions[g.listPositions.size() - 5] = 3e38f;
+                              },
+                              "mesh 0 primitive 1: a vertex placed by node 0 is not finite"},
+                    LargeCase{"a_texture_coordinate_not_finite",
+                              [](LargeGrids& g) { g.uvs[g.uvs.size() - 100] = INFINITY; },
+                              "mesh 0 primitive 0: accessor 1 holds a number that is not finite"},
+                    LargeCase{"a_colour_not_finite",
+                              [](LargeGrids& g) { g.colours[g.colours.size() - 300] = kNaN; },
+                              "mesh 0 primitive 1: accessor 4 holds a number that is not finite"}),
+    [](const testing::TestParamInfo<LargeCase>& i) { return i.param.name; });
+
 }  // namespace
 
 namespace {
@@ -390,10 +533,12 @@ public:
     std::vector<std::vector<float>> channels = std::vector<std::vector<float>>(kGltfChannels);
 };
 
-// Takes the faces too; with wantsValues false, them alone.
+// Takes the faces too; with wantsValues false, them alone. With oneByOne, the reader's runs
+// are of one element each, made from the last to the first.
 class FaceSink : public VectorSink {
 public:
-    explicit FaceSink(bool wantsValues) : wantsValues(wantsValues) {}
+    explicit FaceSink(bool wantsValues, bool oneByOne = false)
+        : wantsValues(wantsValues), oneByOne(oneByOne) {}
     float* Positions() override { return wantsValues ? VectorSink::Positions() : nullptr; }
     float* Channel(int channel) override {
         return wantsValues ? VectorSink::Channel(channel) : nullptr;
@@ -410,8 +555,12 @@ public:
         std::copy(given, given + 3 * count, corners.begin() + 3 * first);
         std::fill_n(materials.begin() + first, count, material);
     }
+    void ForEachRun(size_t count, const std::function<void(size_t, size_t)>& work) override {
+        if (!oneByOne) return work(0, count);
+        for (size_t i = count; i > 0; --i) work(i - 1, i);
+    }
 
-    const bool wantsValues;
+    const bool wantsValues, oneByOne;
     int facesReserved = 0;
     std::vector<uint32_t> corners;
     std::vector<int> materials;
@@ -459,7 +608,7 @@ TEST_P(GltfSink, TakesTheValuesTheLayoutHolds) {
 }
 
 // A sink that takes the faces gets the ones the layout would hold, and the layout keeps none of
-// them, whether the sink takes the values too or not.
+// them, whether the sink takes the values too or not, and in whatever runs it has them made.
 TEST_P(GltfSink, TakesTheFacesTheLayoutHolds) {
     GltfBuilder b;
     GetParam().make(b);
@@ -469,28 +618,30 @@ TEST_P(GltfSink, TakesTheFacesTheLayoutHolds) {
     ASSERT_TRUE(document.Parse(glb.data(), glb.size(), nullptr, why)) << why;
     GltfTriangles own;
     ASSERT_TRUE(document.Triangles(own, why)) << why;
-    for (const bool values : {true, false}) {
-        SCOPED_TRACE(values ? "with the values" : "faces alone");
-        GltfTriangles taken;
-        FaceSink sink(values);
-        ASSERT_TRUE(document.Triangles(taken, sink, why)) << why;
-        EXPECT_EQ(sink.facesReserved, 1);
-        EXPECT_TRUE(taken.corners.empty());
-        EXPECT_TRUE(taken.materials.empty());
-        EXPECT_EQ(taken.Faces(), own.Faces());
-        EXPECT_EQ(sink.corners, own.corners);
-        EXPECT_EQ(sink.materials, own.materials);
-        if (values) {
-            EXPECT_EQ(sink.positions, own.positions);
-            for (int ch = 0; ch < kGltfChannels; ++ch)
-                EXPECT_EQ(sink.channels[ch], own.channels[ch]) << "channel " << ch;
+    for (const bool values : {true, false})
+        for (const bool oneByOne : {false, true}) {
+            SCOPED_TRACE(values ? "with the values" : "faces alone");
+            SCOPED_TRACE(oneByOne ? "in runs of one, backwards" : "in one run");
+            GltfTriangles taken;
+            FaceSink sink(values, oneByOne);
+            ASSERT_TRUE(document.Triangles(taken, sink, why)) << why;
+            EXPECT_EQ(sink.facesReserved, 1);
+            EXPECT_TRUE(taken.corners.empty());
+            EXPECT_TRUE(taken.materials.empty());
+            EXPECT_EQ(taken.Faces(), own.Faces());
+            EXPECT_EQ(sink.corners, own.corners);
+            EXPECT_EQ(sink.materials, own.materials);
+            if (values) {
+                EXPECT_EQ(sink.positions, own.positions);
+                for (int ch = 0; ch < kGltfChannels; ++ch)
+                    EXPECT_EQ(sink.channels[ch], own.channels[ch]) << "channel " << ch;
+            }
+            ASSERT_EQ(taken.pieces.size(), own.pieces.size());
+            for (size_t i = 0; i < own.pieces.size(); ++i) {
+                EXPECT_EQ(taken.pieces[i].firstFace, own.pieces[i].firstFace);
+                EXPECT_EQ(taken.pieces[i].faces, own.pieces[i].faces);
+            }
         }
-        ASSERT_EQ(taken.pieces.size(), own.pieces.size());
-        for (size_t i = 0; i < own.pieces.size(); ++i) {
-            EXPECT_EQ(taken.pieces[i].firstFace, own.pieces[i].firstFace);
-            EXPECT_EQ(taken.pieces[i].faces, own.pieces[i].faces);
-        }
-    }
 }
 
 void TwoQuads(GltfBuilder& b) {
