@@ -1,7 +1,6 @@
 #include "host/app/gltf_import.h"
 
 #include <algorithm>
-#include <atomic>
 #include <exception>
 #include <functional>
 #include <map>
@@ -13,6 +12,7 @@
 #include "host/app/model_file.h"
 #include "host/app/obj_reader.h"
 #include "host/app/windows_error.h"
+#include "host/common/pool_runs.h"
 #include "hostsdk/core_interface.h"
 #include "hostsdk/heap.h"
 #include "hostsdk/reference_maker.h"
@@ -171,23 +171,6 @@ TriObject* BuildTriObject(const GltfTriangles& t) {
 // Elements of one run of the conversion: an array of fewer than two runs stays on one thread.
 constexpr size_t kRunElements = size_t(1) << 15;
 
-struct Runs {
-    const std::function<void(size_t, size_t)>& work;
-    size_t count;
-    std::atomic<size_t> next{0};
-
-    void Run() {
-        for (;;) {
-            const size_t first = next.fetch_add(kRunElements, std::memory_order_relaxed);
-            if (first >= count) return;
-            work(first, std::min(count, first + kRunElements));
-        }
-    }
-    static void CALLBACK RunInPool(PTP_CALLBACK_INSTANCE, void* runs, PTP_WORK) {
-        static_cast<Runs*>(runs)->Run();
-    }
-};
-
 // The host's mesh, made as soon as the reader knows the counts, so that the vertices and
 // channels are read straight into it, in runs side by side on the threads of the host's file
 // work; each run writes its own elements, so the mesh is the same on any number.
@@ -237,15 +220,7 @@ public:
     void ForEachRun(size_t count, const std::function<void(size_t, size_t)>& work) override {
         const size_t runs = (count + kRunElements - 1) / kRunElements;
         const size_t helpers = runs > 1 ? std::min<size_t>(threads, runs) - 1 : 0;
-        Runs job{work, count};
-        PTP_WORK pool = helpers ? CreateThreadpoolWork(Runs::RunInPool, &job, nullptr) : nullptr;
-        if (pool)
-            for (size_t i = 0; i < helpers; ++i) SubmitThreadpoolWork(pool);
-        job.Run();  // and any run the pool does not take
-        if (pool) {
-            WaitForThreadpoolWorkCallbacks(pool, FALSE);
-            CloseThreadpoolWork(pool);
-        }
+        RunOnPool(count, kRunElements, helpers, work);
     }
     TriObject* Take() {
         TriObject* taken = obj;

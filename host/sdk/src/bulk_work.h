@@ -1,11 +1,10 @@
 #pragma once
 
 #include <algorithm>
-#include <atomic>
 #include <cstddef>
 
 #ifdef _WIN32
-#include <windows.h>
+#include "host/common/pool_runs.h"
 #endif
 
 // The host's own work on whole geometry arrays (copying, filling and releasing a million
@@ -17,57 +16,18 @@
 // forced one.
 int HostBulkThreads();
 
-namespace bulk_work {
-
 // Bytes of one run: large enough that claiming it costs nothing beside its work.
-constexpr size_t kRunBytes = size_t(256) << 10;
-
-template <class Work>
-struct Job {
-    Work& work;
-    size_t count, run;
-    std::atomic<size_t> next{0};
-
-    Job(Work& w, size_t n, size_t r) : work(w), count(n), run(r) {}
-
-    void Run() {
-        for (;;) {
-            const size_t first = next.fetch_add(run, std::memory_order_relaxed);
-            if (first >= count) return;
-            work(first, std::min(count, first + run));
-        }
-    }
-
-#ifdef _WIN32
-    static void CALLBACK RunInPool(PTP_CALLBACK_INSTANCE, void* job, PTP_WORK) {
-        static_cast<Job*>(job)->Run();
-    }
-#endif
-};
-
-}  // namespace bulk_work
+constexpr size_t kBulkRunBytes = size_t(256) << 10;
 
 // Calls work(first, last) for runs that together cover [0, count) of elements of elementBytes
 // each; work must not throw. Runs a pool that cannot take them leaves over run on the caller.
 template <class Work>
 void ForEachRun(size_t count, size_t elementBytes, Work&& work) {
-    const size_t run =
-        std::max<size_t>(1, bulk_work::kRunBytes / std::max<size_t>(1, elementBytes));
+    const size_t run = std::max<size_t>(1, kBulkRunBytes / std::max<size_t>(1, elementBytes));
     const size_t runs = (count + run - 1) / run;
     const size_t threads = std::min(static_cast<size_t>(HostBulkThreads()), runs / 2);
 #ifdef _WIN32
-    if (threads > 1) {
-        bulk_work::Job<Work> job(work, count, run);
-        PTP_WORK helpers = CreateThreadpoolWork(bulk_work::Job<Work>::RunInPool, &job, nullptr);
-        if (helpers)
-            for (size_t i = 1; i < threads; ++i) SubmitThreadpoolWork(helpers);
-        job.Run();
-        if (helpers) {
-            WaitForThreadpoolWorkCallbacks(helpers, FALSE);
-            CloseThreadpoolWork(helpers);
-        }
-        return;
-    }
+    if (threads > 1) return RunOnPool(count, run, threads - 1, work);
 #endif
     if (count > 0) work(size_t(0), count);
 }
