@@ -2523,28 +2523,54 @@ bool NewMesh::FindOutputsOnThreads(Run& run, size_t faceCount, unsigned threads)
     for (size_t c = 0; c < chunks; ++c) made[c + 1] += made[c];
     const size_t count = made[chunks];
     run.keys.resize(count * 2);
+    // Each chunk's bounds of its output vertices, found as they are made. A number that is not
+    // one is passed over, as one pass in order passes it once it has a first number; of equal
+    // ones (zeros of either sign) the first is kept, so that the chunks' bounds taken in order
+    // are the bounds one pass would find.
+    struct Bounds {
+        float lo[3], hi[3];
+        bool any[3] = {false, false, false};
+    };
+    std::vector<Bounds> bounds(chunks);
     OnThreads(threads, chunks, [&](size_t c) {
         const size_t last = 3 * std::min(faces, (c + 1) * kChunkFaces);
         size_t o = made[c];
+        Bounds b;
         for (size_t i = 3 * c * kChunkFaces; i < last; ++i) {
             const uint32_t v = vertexOf(i);
             if (firstCorner[v].load(std::memory_order_relaxed) != i) continue;
             run.keys[2 * o] = v;
             run.keys[2 * o + 1] = mapOf(i);
             firstOut[v] = uint32_t(o++);
+            const float* p = positions + 3 * size_t(v);
+            // The host's +Z up is glTF's +Y up.
+            const float at[3] = {p[0], p[2], -p[1]};
+            for (int k = 0; k < 3; ++k) {
+                if (at[k] != at[k]) continue;
+                if (!b.any[k]) {
+                    b.lo[k] = b.hi[k] = at[k];
+                    b.any[k] = true;
+                    continue;
+                }
+                b.lo[k] = std::min(b.lo[k], at[k]);
+                b.hi[k] = std::max(b.hi[k], at[k]);
+            }
         }
+        bounds[c] = b;
     });
     run.end = end;
     run.first.assign((3 * faces + 63) / 64, ~uint64_t(0));
-    // The bounds in the order of the output vertices, as one pass finds them.
-    for (size_t o = 0; o < count; ++o) {
-        const float* p = positions + 3 * size_t(run.keys[2 * o]);
+    if (count) {
+        const float* p = positions + 3 * size_t(run.keys[0]);
         const float at[3] = {p[0], p[2], -p[1]};
-        if (o == 0) std::copy_n(at, 3, run.lo), std::copy_n(at, 3, run.hi);
-        for (int c = 0; c < 3; ++c) {
-            run.lo[c] = std::min(run.lo[c], at[c]);
-            run.hi[c] = std::max(run.hi[c], at[c]);
-        }
+        std::copy_n(at, 3, run.lo);
+        std::copy_n(at, 3, run.hi);
+        for (const Bounds& b : bounds)
+            for (int k = 0; k < 3; ++k)
+                if (b.any[k]) {
+                    run.lo[k] = std::min(run.lo[k], b.lo[k]);
+                    run.hi[k] = std::max(run.hi[k], b.hi[k]);
+                }
     }
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -271,7 +272,11 @@ struct GridCase {
     const char* name;
     size_t split;  // the face whose first corner takes a map vertex of its own, or none
     size_t run;    // faces of one material before the next
+    // Coordinates set to a number of the case's: first vertex, vertices, coordinate, number.
+    std::vector<std::tuple<uint32_t, uint32_t, int, float>> placed = {};
 };
+
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 class GltfNewDocumentOnThreads : public testing::TestWithParam<GridCase> {};
 
@@ -282,6 +287,9 @@ TEST_P(GltfNewDocumentOnThreads, IsTheDocumentOfOneThread) {
     for (uint32_t y = 0; y <= kSide; ++y)
         for (uint32_t x = 0; x <= kSide; ++x)
             positions.insert(positions.end(), {float(x), float(y), float((x * 7 + y * 3) % 11)});
+    for (const auto& [first, count, coordinate, number] : c.placed)
+        for (uint32_t v = first; v < first + count; ++v)
+            positions[3 * size_t(v) + coordinate] = number;
     std::vector<TestFace> faces;
     for (uint32_t y = 0; y < kSide; ++y)
         for (uint32_t x = 0; x < kSide; ++x) {
@@ -315,15 +323,28 @@ TEST_P(GltfNewDocumentOnThreads, IsTheDocumentOfOneThread) {
     EXPECT_TRUE(a == b) << a.size() << " bytes on one thread, " << b.size() << " on four";
 }
 
-INSTANTIATE_TEST_SUITE_P(Grids, GltfNewDocumentOnThreads,
-                         testing::Values(GridCase{"one_run", SIZE_MAX, SIZE_MAX},
-                                         GridCase{"a_split_near_the_end", 79000, SIZE_MAX},
-                                         GridCase{"a_split_at_the_start", 1, SIZE_MAX},
-                                         GridCase{"runs_of_many_faces", SIZE_MAX, 70000},
-                                         GridCase{"runs_of_a_few_faces", SIZE_MAX, 300}),
-                         [](const testing::TestParamInfo<GridCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Grids, GltfNewDocumentOnThreads,
+    testing::Values(
+        GridCase{"one_run", SIZE_MAX, SIZE_MAX}, GridCase{"a_split_near_the_end", 79000, SIZE_MAX},
+        GridCase{"a_split_at_the_start", 1, SIZE_MAX},
+        GridCase{"runs_of_many_faces", SIZE_MAX, 70000},
+        GridCase{"runs_of_a_few_faces", SIZE_MAX, 300},
+        // The bounds as one pass in order finds them.
+        GridCase{"zeros_of_either_sign",
+                 SIZE_MAX,
+                 SIZE_MAX,
+                 {{20000, 1, 0, -0.0f}, {30000, 1, 2, -0.0f}}},
+        GridCase{"not_a_number_first", SIZE_MAX, SIZE_MAX, {{0, 1, 1, kNaN}, {30000, 1, 1, -5.0f}}},
+        // Row 41 is made first by the second share of faces.
+        GridCase{"not_a_number_further_on",
+                 SIZE_MAX,
+                 SIZE_MAX,
+                 {{41 * 201, 201, 0, kNaN},
+                  {50 * 201 + 5, 1, 0, -3.0f},
+                  {41 * 201, 201, 2, kNaN},
+                  {50 * 201 + 5, 1, 2, 40.0f}}}),
+    [](const testing::TestParamInfo<GridCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 
