@@ -238,6 +238,34 @@ bool KeepImageBytes(tinygltf::Image*, const int, std::string*, std::string*, int
     return true;
 }
 
+// The deepest a document's arrays and objects may nest. The JSON and glTF libraries copy,
+// convert and write values one call per level: a few KiB nesting thousands of levels deep
+// would overflow the stack.
+constexpr size_t kDeepestNesting = 128;
+
+// Whether JSON text nests arrays and objects deeper than `most` levels; brackets in strings
+// do not count.
+bool NestsDeeperThan(const char* text, size_t size, size_t most) {
+    size_t depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < size; ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > most) return true;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return false;
+}
+
 // The length of the JSON chunk of a .glb, which starts at byte 20, or false.
 bool GlbJson(const unsigned char* bytes, size_t size, size_t& length, std::string& why) {
     auto word = [&](size_t at) {
@@ -398,6 +426,10 @@ bool GltfDocument::Parse(std::shared_ptr<const void> owner, const unsigned char*
         if (binary) {
             if (!GlbJson(bytes, size, length, why)) return false;
             text += 20;
+        }
+        if (NestsDeeperThan(text, length, kDeepestNesting)) {
+            why = "has JSON nested more than " + Str(kDeepestNesting) + " levels deep";
+            return false;
         }
         if (!ParseJsonObject(text, length, impl->document)) {
             why = "is no glTF document: its JSON cannot be parsed";
