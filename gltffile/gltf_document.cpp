@@ -244,19 +244,22 @@ bool KeepImageBytes(tinygltf::Image*, const int, std::string*, std::string*, int
 constexpr size_t kDeepestNesting = 128;
 
 // Whether JSON text nests arrays and objects deeper than `most` levels; brackets in strings
-// do not count.
+// do not count. Strings are passed over by memchr: data URIs are most of a large text file.
 bool NestsDeeperThan(const char* text, size_t size, size_t most) {
     size_t depth = 0;
-    bool inString = false;
     for (size_t i = 0; i < size; ++i) {
         const char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
+        if (c == '"') {
+            // A string ends at the next quote after an even run of backslashes; the run stops
+            // at the opening quote at the latest.
+            for (;;) {
+                const void* quote = std::memchr(text + i + 1, '"', size - i - 1);
+                if (!quote) return false;
+                i = size_t(static_cast<const char*>(quote) - text);
+                size_t slashes = 0;
+                while (text[i - 1 - slashes] == '\\') ++slashes;
+                if (slashes % 2 == 0) break;
+            }
         } else if (c == '[' || c == '{') {
             if (++depth > most) return true;
         } else if ((c == ']' || c == '}') && depth > 0) {

@@ -372,6 +372,8 @@ TEST_F(GltfRead, JsonNestedUpToTheLimitIsReadAndDeeperRefused) {
         for (const auto& [levels, refused] : {std::pair{128, false}, std::pair{129, true}}) {
             GltfBuilder b = QuadDocument();
             b.doc["extras"] = Nested(levels - 1);
+            // Written before the extras: a string that ends in an escaped backslash.
+            b.doc["asset"]["generator"] = "C:\\";
             const std::string name = "nested_" + std::to_string(levels) + (binary ? "b" : "t");
             const std::string path =
                 binary ? b.WriteGlb(folder.path, name) : b.WriteText(folder.path, name);
