@@ -246,6 +246,37 @@ bool KeepImageBytes(tinygltf::Image*, const int, std::string*, std::string*, int
     return true;
 }
 
+// The deepest a document's arrays and objects may nest. The JSON and glTF libraries copy,
+// convert and write values one call per level: a few KiB nesting thousands of levels deep
+// would overflow the stack.
+constexpr size_t kDeepestNesting = 128;
+
+// Whether JSON text nests arrays and objects deeper than `most` levels; brackets in strings
+// do not count. Strings are passed over by memchr: data URIs are most of a large text file.
+bool NestsDeeperThan(const char* text, size_t size, size_t most) {
+    size_t depth = 0;
+    for (size_t i = 0; i < size; ++i) {
+        const char c = text[i];
+        if (c == '"') {
+            // A string ends at the next quote after an even run of backslashes; the run stops
+            // at the opening quote at the latest.
+            for (;;) {
+                const void* quote = std::memchr(text + i + 1, '"', size - i - 1);
+                if (!quote) return false;
+                i = size_t(static_cast<const char*>(quote) - text);
+                size_t slashes = 0;
+                while (text[i - 1 - slashes] == '\\') ++slashes;
+                if (slashes % 2 == 0) break;
+            }
+        } else if (c == '[' || c == '{') {
+            if (++depth > most) return true;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return false;
+}
+
 // The length of the JSON chunk of a .glb, which starts at byte 20, or false.
 bool GlbJson(const unsigned char* bytes, size_t size, size_t& length, std::string& why) {
     auto word = [&](size_t at) {
@@ -407,6 +438,10 @@ bool GltfDocument::Parse(std::shared_ptr<const void> owner, const unsigned char*
         if (binary) {
             if (!GlbJson(bytes, size, length, why)) return false;
             text += 20;
+        }
+        if (NestsDeeperThan(text, length, kDeepestNesting)) {
+            why = "has JSON nested more than " + Str(kDeepestNesting) + " levels deep";
+            return false;
         }
         if (!ParseJsonObject(text, length, impl->document)) {
             why = "is no glTF document: its JSON cannot be parsed";

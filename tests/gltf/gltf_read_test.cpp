@@ -337,6 +337,12 @@ TEST_F(GltfRead, FilesThatAreNoGltfAreRefused) {
         {"chunk_past_the_end.glb",
          std::string("glTF\2\0\0\0\44\0\0\0\4\0\0\0JSON{}  \10\0\0\0BIN\0\0\0\0\0", 36),
          "binary chunk of 8 bytes that runs past the end of the file"},
+
+        // Nested far past the stack of any thread that reads it.
+        {"deep.gltf",
+         "{\"asset\":{\"version\":\"2.0\"},\"extras\":" + std::string(100000, '[') +
+             std::string(100000, ']') + "}",
+         "has JSON nested more than 128 levels deep"},
     };
     for (const auto& c : cases) {
         const std::string path = folder.File(c.name);
@@ -351,6 +357,40 @@ TEST_F(GltfRead, FilesThatAreNoGltfAreRefused) {
     const std::string path = b.WriteText(folder.path, "lost_buffer");
     DeleteFileA(folder.File("lost_buffer.bin").c_str());
     EXPECT_NE(Refusal(path).find("lost_buffer.bin"), std::string::npos);
+}
+
+// Values nested `levels` deep: arrays, each holding the next.
+json Nested(int levels) {
+    json v = json::array();
+    for (int i = 1; i < levels; ++i) v = json::array({v});
+    return v;
+}
+
+TEST_F(GltfRead, JsonNestedUpToTheLimitIsReadAndDeeperRefused) {
+    for (bool binary : {false, true}) {
+        // The document itself is a level.
+        for (const auto& [levels, refused] : {std::pair{128, false}, std::pair{129, true}}) {
+            GltfBuilder b = QuadDocument();
+            b.doc["extras"] = Nested(levels - 1);
+            // Written before the extras: a string that ends in an escaped backslash.
+            b.doc["asset"]["generator"] = "C:\\";
+            const std::string name = "nested_" + std::to_string(levels) + (binary ? "b" : "t");
+            const std::string path =
+                binary ? b.WriteGlb(folder.path, name) : b.WriteText(folder.path, name);
+            if (refused) {
+                const std::string why = Refusal(path);
+                EXPECT_EQ(why, path + ": has JSON nested more than 128 levels deep");
+            } else {
+                EXPECT_EQ(Imported(path).numFaces, 2) << path;
+            }
+        }
+        // Brackets inside strings, escaped quotes among them, are no nesting.
+        GltfBuilder b = QuadDocument();
+        b.doc["extras"] = {{"text", std::string(500, '[') + "\\\"" + std::string(500, '{')}};
+        const std::string path = binary ? b.WriteGlb(folder.path, "brackets_in_a_string")
+                                        : b.WriteText(folder.path, "brackets_in_a_string");
+        EXPECT_EQ(Imported(path).numFaces, 2) << path;
+    }
 }
 
 TEST_F(GltfRead, ARefusedModelMakesTheMapJobWriteNothing) {
