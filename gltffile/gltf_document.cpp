@@ -463,6 +463,17 @@ bool GltfDocument::Parse(std::shared_ptr<const void> owner, const unsigned char*
                           ", which this reader does not support";
                     return false;
                 }
+        // The library takes the first byte of every buffer it reads.
+        const auto buffers = doc.find("buffers");
+        if (buffers != doc.end() && buffers->is_array())
+            for (size_t i = 0; i < buffers->size(); ++i) {
+                const json& buffer = (*buffers)[i];
+                if (buffer.is_object() && buffer.contains("byteLength") &&
+                    buffer["byteLength"].is_number() && buffer["byteLength"] == 0) {
+                    why = "buffer " + Str(i) + " claims no bytes, where a buffer holds one or more";
+                    return false;
+                }
+            }
         // Images in buffer views are handed to the library's image callback by a pointer it
         // takes without a bounds check: check them first.
         const auto images = doc.find("images");
