@@ -61,7 +61,8 @@ int main(int argc, char** argv) {
         ->required()
         ->expected(3)
         ->check(FloatNumber());
-    mesh->add_option("--out", meshOut, "the rebuilt mesh (OBJ)")->required();
+    mesh->add_option("--out", meshOut, "the rebuilt mesh (.obj, .gltf or .glb, by its extension)")
+        ->required();
 
     std::string scenePath;
     CLI::App* sceneCommands = app.add_subcommand("scene", "inspect scene files");

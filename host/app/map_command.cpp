@@ -256,9 +256,9 @@ int RunMapCommand(const MapOptions& options) {
 }
 
 CopyOptions AddModelOptions(CLI::App& command, MapJobOptions& o) {
-    command.add_option("--model", o.model, "the model to map (OBJ)")->required();
+    command.add_option("--model", o.model, "the model to map (OBJ, .gltf or .glb)")->required();
     CLI::Option* unwrapped =
-        command.add_option("--unwrapped", o.unwrapped, "its unwrapped copy (OBJ)");
+        command.add_option("--unwrapped", o.unwrapped, "its unwrapped copy (OBJ, .gltf or .glb)");
     CLI::Option* fromUV = command.add_flag("--from-uv", o.fromUV,
                                            "build the copy from the model's texture coordinates");
     unwrapped->excludes(fromUV);
@@ -302,7 +302,8 @@ CLI::App* AddMapCommand(CLI::App& app, MapOptions& o) {
     map->add_flag("--vertex-color", o.vertexColor, "write the vertex colour channel")
         ->excludes(channel);
     AddFramePosOption(*map, o);
-    map->add_option("--out", o.out, "the mapped model (OBJ)")->required();
+    map->add_option("--out", o.out, "the mapped model (.obj, .gltf or .glb, by its extension)")
+        ->required();
     map->add_option("--save-uvw", o.saveUVW, "also save the mapping through the frame");
     map->parse_complete_callback([&o] {
         if (o.unwrapped.empty() && o.uvw.empty() && !o.fromUV)
