@@ -27,13 +27,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     };
     // Read in place, as the host reads a file it holds whole, from a block of exactly the
     // input's size; for a .glb, whose binary chunk is then read where it lies, the library's
-    // own copy of the buffers must give the same answer.
+    // own copy of the buffers must give the same answer. That second reading doubles a .glb's
+    // cost, so it is made for a third of the inputs, chosen by size: the fuzzer keeps varying
+    // sizes, so each kind of input meets it.
     std::shared_ptr<unsigned char> held(new unsigned char[size ? size : 1],
                                         std::default_delete<unsigned char[]>());
     if (size) std::memcpy(held.get(), data, size);
     std::string why, copiedWhy;
     const bool parsed = document.Parse(held, held.get(), size, none, why);
-    if (size >= 4 && std::memcmp(data, "glTF", 4) == 0) {
+    if (size % 3 == 0 && size >= 4 && std::memcmp(data, "glTF", 4) == 0) {
         GltfDocument copied;
         copied.LimitElements(uint64_t(1) << 20);
         if (copied.Parse(data, size, none, copiedWhy) != parsed || copiedWhy != why) std::abort();

@@ -124,9 +124,10 @@ def main():
     struct.pack_into("<I", whole, 8, len(whole))
     files["chunk_past_the_end.glb"] = bytes(whole)
     files["not_json.gltf"] = b'{"asset": {"version": "2.0"}, "meshes": ['
-    # Nested deep enough to overflow the stack of a native run, in a few KiB.
-    files["nested_deep.gltf"] = (b'{"asset":{"version":"2.0"},"extras":' + b"[" * 4000 +
-                                 b"]" * 4000 + b"}")
+    # Nested past the reader's limit. Kept small: the fuzzer sizes its inputs by the largest
+    # seed, and longer inputs slow every run (the tests take the stack-deep case).
+    files["nested_deep.gltf"] = (b'{"asset":{"version":"2.0"},"extras":' + b"[" * 200 +
+                                 b"]" * 200 + b"}")
     for name, data in files.items():
         with open(os.path.join(OUT, name), "wb") as f:
             f.write(data)
