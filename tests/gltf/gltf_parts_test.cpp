@@ -128,6 +128,30 @@ struct TestFace {
     uint32_t v[3];
     uint32_t material;
 };
+
+// The mesh of positions and faces, as the host hands them.
+GltfMeshOut MeshOf(const std::vector<float>& positions, const std::vector<TestFace>& faces) {
+    GltfMeshOut mesh;
+    mesh.vertices = positions.size() / 3;
+    mesh.faces = faces.size();
+    mesh.positions = positions.data();
+    mesh.faceData = faces.data();
+    mesh.faceStride = sizeof(TestFace);
+    mesh.materialAt = offsetof(TestFace, material);
+    return mesh;
+}
+
+// Two triangles of material 0 in each square of a grid of side by side squares.
+std::vector<TestFace> GridFaces(uint32_t side) {
+    std::vector<TestFace> faces;
+    for (uint32_t y = 0; y < side; ++y)
+        for (uint32_t x = 0; x < side; ++x) {
+            const uint32_t a = y * (side + 1) + x, b = a + 1, d = a + side + 1, e = d + 1;
+            faces.push_back({{a, b, e}, 0});
+            faces.push_back({{a, e, d}, 0});
+        }
+    return faces;
+}
 struct MeshCase {
     const char* name;
     std::vector<TestFace> faces;
@@ -153,14 +177,7 @@ TEST_P(GltfNewDocument, EachRunHasAVertexForEachPairItsCornersName) {
         for (int a = 0; a < 3; ++a) positions[3 * i + a] = Place(i, a);
     const int channels[] = {1, 0, 3};  // the first texture set, vertex colour, the third
     std::vector<std::vector<float>> values(c.maps.size());
-    GltfMeshOut mesh;
-    mesh.vertices = kVertices;
-    mesh.faces = c.faces.size();
-    mesh.positions = positions.data();
-    mesh.faceData = c.faces.data();
-    mesh.faceStride = sizeof(TestFace);
-    mesh.materialAt = offsetof(TestFace, material);
-    mesh.materialShift = 0;
+    GltfMeshOut mesh = MeshOf(positions, c.faces);
     for (size_t m = 0; m < c.maps.size(); ++m) {
         for (uint32_t j = 0; j < 16; ++j)
             for (int a = 0; a < 3; ++a) values[m].push_back(MapValue(channels[m], j, a));
@@ -290,13 +307,7 @@ TEST_P(GltfNewDocumentOnThreads, IsTheDocumentOfOneThread) {
     for (const auto& [first, count, coordinate, number] : c.placed)
         for (uint32_t v = first; v < first + count; ++v)
             positions[3 * size_t(v) + coordinate] = number;
-    std::vector<TestFace> faces;
-    for (uint32_t y = 0; y < kSide; ++y)
-        for (uint32_t x = 0; x < kSide; ++x) {
-            const uint32_t a = y * (kSide + 1) + x, b = a + 1, d = a + kSide + 1, e = d + 1;
-            faces.push_back({{a, b, e}, 0});
-            faces.push_back({{a, e, d}, 0});
-        }
+    std::vector<TestFace> faces = GridFaces(kSide);
     std::vector<uint32_t> map;
     for (size_t f = 0; f < faces.size(); ++f) {
         faces[f].material = uint32_t(f / c.run % 3);
@@ -306,13 +317,7 @@ TEST_P(GltfNewDocumentOnThreads, IsTheDocumentOfOneThread) {
     if (c.split < faces.size()) map[3 * c.split] = extra;
     std::vector<float> values;
     for (uint32_t j = 0; j <= extra; ++j) values.insert(values.end(), {0.5f * j, 0.25f * j, 0});
-    GltfMeshOut mesh;
-    mesh.vertices = positions.size() / 3;
-    mesh.faces = faces.size();
-    mesh.positions = positions.data();
-    mesh.faceData = faces.data();
-    mesh.faceStride = sizeof(TestFace);
-    mesh.materialAt = offsetof(TestFace, material);
+    GltfMeshOut mesh = MeshOf(positions, faces);
     mesh.channels[1] = {values.data(), map.data()};
     std::string why;
     GltfBytes one, many;
@@ -358,20 +363,8 @@ void ReadGrid(GltfDocument& document, GltfTriangles& layout) {
     for (uint32_t y = 0; y <= kSide; ++y)
         for (uint32_t x = 0; x <= kSide; ++x)
             positions.insert(positions.end(), {0.5f * x, 0.25f * y, float((x + y) % 5)});
-    std::vector<TestFace> faces;
-    for (uint32_t y = 0; y < kSide; ++y)
-        for (uint32_t x = 0; x < kSide; ++x) {
-            const uint32_t a = y * (kSide + 1) + x, b = a + 1, d = a + kSide + 1, e = d + 1;
-            faces.push_back({{a, b, e}, 0});
-            faces.push_back({{a, e, d}, 0});
-        }
-    GltfMeshOut mesh;
-    mesh.vertices = positions.size() / 3;
-    mesh.faces = faces.size();
-    mesh.positions = positions.data();
-    mesh.faceData = faces.data();
-    mesh.faceStride = sizeof(TestFace);
-    mesh.materialAt = offsetof(TestFace, material);
+    std::vector<TestFace> faces = GridFaces(kSide);
+    GltfMeshOut mesh = MeshOf(positions, faces);
     GltfBytes bytes;
     std::string why;
     ASSERT_TRUE(WriteGltfMesh(mesh, true, bytes, why)) << why;
