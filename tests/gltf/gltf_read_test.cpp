@@ -614,17 +614,22 @@ struct SinkCase {
     std::function<void(GltfBuilder&)> make;
 };
 
-class GltfSink : public testing::TestWithParam<SinkCase> {};
+// The case's document, parsed.
+class GltfSink : public testing::TestWithParam<SinkCase> {
+protected:
+    void SetUp() override {
+        GltfBuilder b;
+        GetParam().make(b);
+        const std::vector<unsigned char> glb = b.Glb();
+        ASSERT_TRUE(document.Parse(glb.data(), glb.size(), nullptr, why)) << why;
+    }
+    GltfDocument document;
+    std::string why;
+};
 
 // Whatever path a primitive's values take (straight from the buffer, or through the reader's
 // own conversion), the sink gets what the layout's own arrays hold.
 TEST_P(GltfSink, TakesTheValuesTheLayoutHolds) {
-    GltfBuilder b;
-    GetParam().make(b);
-    const std::vector<unsigned char> glb = b.Glb();
-    GltfDocument document;
-    std::string why;
-    ASSERT_TRUE(document.Parse(glb.data(), glb.size(), nullptr, why)) << why;
     GltfTriangles own, taken;
     VectorSink sink;
     ASSERT_TRUE(document.Triangles(own, why)) << why;
@@ -653,12 +658,6 @@ TEST_P(GltfSink, TakesTheValuesTheLayoutHolds) {
 // A sink that takes the faces gets the ones the layout would hold, and the layout keeps none of
 // them, whether the sink takes the values too or not, and in whatever runs it has them made.
 TEST_P(GltfSink, TakesTheFacesTheLayoutHolds) {
-    GltfBuilder b;
-    GetParam().make(b);
-    const std::vector<unsigned char> glb = b.Glb();
-    GltfDocument document;
-    std::string why;
-    ASSERT_TRUE(document.Parse(glb.data(), glb.size(), nullptr, why)) << why;
     GltfTriangles own;
     ASSERT_TRUE(document.Triangles(own, why)) << why;
     for (const bool values : {true, false})
