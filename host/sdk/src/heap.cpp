@@ -48,20 +48,24 @@ size_t RequestedOf(const void* block) {
     return IsSmall(block) ? SmallRequested(block) : LargeRequested(block);
 }
 
-// Every request but those the fast path of HostMalloc serves.
+// Every request but those the fast path of HostMalloc serves; with zeroed, its bytes are zero
+// (a large block fresh from the C run-time comes so without being written).
 #ifdef _MSC_VER
 __declspec(noinline)
 #else
 __attribute__((noinline))
 #endif
-    void* Allocate(size_t size, size_t capacity) {
+    void* Allocate(size_t size, size_t capacity, bool zeroed = false) {
     if (Refused()) return nullptr;
     ThreadCache* cache = CurrentCache();
     if (!cache) return nullptr;
     if (size <= kSmallLimit)
-        if (void* p = SmallAlloc(cache, size)) return p;
+        if (void* p = SmallAlloc(cache, size)) {
+            if (zeroed) std::memset(p, 0, size);
+            return p;
+        }
     // Large, or small when the small blocks' region is full.
-    return LargeAlloc(size, capacity < size ? size : capacity);
+    return LargeAlloc(size, capacity < size ? size : capacity, zeroed);
 }
 
 // Every free but those the fast path of HostFree serves.
@@ -92,15 +96,7 @@ void* HostMalloc(size_t size) {
 
 void* HostCalloc(size_t count, size_t size) {
     if (size != 0 && count > SIZE_MAX / size) return nullptr;
-    const size_t bytes = count * size;
-    // A large block fresh from the C run-time is zeroed without being written.
-    if (bytes > kSmallLimit) {
-        if (Refused() || !CurrentCache()) return nullptr;
-        return LargeAlloc(bytes, bytes, true);
-    }
-    void* p = HostMalloc(bytes);
-    if (p) std::memset(p, 0, bytes);
-    return p;
+    return Allocate(count * size, count * size, true);
 }
 
 void HostFree(void* block) {
