@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gltffile/gltf_document.h"
+#include "host/app/file_block.h"
 #include "host/app/model_file.h"
 #include "host/app/obj_reader.h"
 #include "host/app/windows_error.h"
@@ -27,38 +28,6 @@ struct HandleCloser {
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.find_last_of("\\/");
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-// A file of known size read whole into a block of the host heap, which the document may keep:
-// a .glb's binary chunk is read where it lies there. Null for anything else (a pipe, a device,
-// an empty file) and for a file that cannot be read so, which is read as a stream instead.
-std::shared_ptr<unsigned char> ReadIntoHostBlock(const std::string& path, size_t& size) {
-    std::unique_ptr<void, HandleCloser> file(CreateFileA(path.c_str(), GENERIC_READ,
-                                                         FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                                         FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    LARGE_INTEGER length{};
-    if (file.get() == INVALID_HANDLE_VALUE) {
-        file.release();
-        return nullptr;
-    }
-    if (GetFileType(file.get()) != FILE_TYPE_DISK || !GetFileSizeEx(file.get(), &length) ||
-        length.QuadPart <= 0 || length.QuadPart > 0x7FFFFFFF)
-        return nullptr;
-    size = size_t(length.QuadPart);
-    std::shared_ptr<unsigned char> block(static_cast<unsigned char*>(HostMalloc(size)), HostFree);
-    if (!block) return nullptr;
-    size_t at = 0;
-    while (at < size) {
-        DWORD got = 0;
-        if (!ReadFile(file.get(), block.get() + at, DWORD(size - at), &got, nullptr) || got == 0)
-            return nullptr;
-        at += got;
-    }
-    // A file that grew meanwhile is read as a stream, whole.
-    DWORD more = 0;
-    unsigned char probe;
-    if (!ReadFile(file.get(), &probe, 1, &more, nullptr) || more != 0) return nullptr;
-    return block;
 }
 
 // Hears when an imported node is deleted, so that a node made later at its address is never
@@ -353,7 +322,8 @@ ObjImportResult ImportGltf(const std::string& path, const ObjImportOptions& opti
         std::vector<unsigned char> bytes;
         std::string why;
         size_t size = 0;
-        std::shared_ptr<unsigned char> block = ReadIntoHostBlock(path, size);
+        const unsigned threads = ObjThreads(options.threads);
+        std::shared_ptr<unsigned char> block = ReadIntoHostBlock(path, size, threads);
         if (!block && !ReadWholeFile(path, bytes, why)) {
             result.error = path + ": " + why;
             return result;
@@ -374,7 +344,7 @@ ObjImportResult ImportGltf(const std::string& path, const ObjImportOptions& opti
         block.reset();
         bytes = std::vector<unsigned char>();
         auto layout = std::make_shared<GltfTriangles>();
-        MeshSink sink(ObjThreads(options.threads));
+        MeshSink sink(threads);
         if (!document->Triangles(*layout, sink, why)) {
             result.error = path + ": " + why;
             return result;
