@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/sdk/src/stream_zero.h"
 #include "hostsdk/tab.h"
 
 namespace {
@@ -192,10 +193,30 @@ TEST(HostHeap, CallocZeroesALargeBlockFreshOrHandedBack) {
     EXPECT_EQ(std::count(fresh, fresh + bytes, 0), std::ptrdiff_t(bytes));
     std::memset(fresh, 0xA5, bytes);
     HostFree(fresh);
-    unsigned char* again = static_cast<unsigned char*>(HostCalloc(bytes - 64, 1));
-    ASSERT_EQ(again, fresh) << "the freed block serves the request";
-    EXPECT_EQ(std::count(again, again + bytes - 64, 0), std::ptrdiff_t(bytes - 64));
-    HostFree(again);
+    for (const size_t less : {64, 37}) {
+        unsigned char* again = static_cast<unsigned char*>(HostCalloc(bytes - less, 1));
+        ASSERT_EQ(again, fresh) << "the freed block serves the request";
+        EXPECT_EQ(std::count(again, again + bytes - less, 0), std::ptrdiff_t(bytes - less));
+        std::memset(again, 0xA5, bytes - less);
+        HostFree(again);
+    }
+}
+
+// Zeroing past the caches writes exactly the bytes asked, from any start and of any length.
+TEST(HostHeap, StreamZeroWritesTheBytesAskedAndNoOthers) {
+    std::vector<unsigned char> bytes(4096 + 64);
+    for (size_t start = 0; start < 16; ++start)
+        for (const size_t length : {0, 1, 15, 63, 64, 79, 80, 127, 1000, 4096}) {
+            SCOPED_TRACE(testing::Message() << length << " bytes from " << start);
+            std::fill(bytes.begin(), bytes.end(), 0xA5);
+            StreamZero(bytes.data() + start, length);
+            EXPECT_EQ(std::count(bytes.begin(), bytes.begin() + start, 0xA5),
+                      std::ptrdiff_t(start));
+            EXPECT_EQ(std::count(bytes.begin() + start, bytes.begin() + start + length, 0),
+                      std::ptrdiff_t(length));
+            EXPECT_EQ(std::count(bytes.begin() + start + length, bytes.end(), 0xA5),
+                      std::ptrdiff_t(bytes.size() - start - length));
+        }
 }
 
 // Freeing what the heap did not hand out, or freeing a block twice, would corrupt the heap for

@@ -8,6 +8,7 @@
 
 #include "heap_lock.h"
 #include "heap_small.h"
+#include "stream_zero.h"
 
 namespace hostheap {
 
@@ -100,7 +101,7 @@ void Keep(LargeHeader* h) {
 void* LargeAlloc(size_t size, size_t capacity, bool zeroed) {
     LargeHeader* h = TakeCached(size);
     if (h) {
-        if (zeroed) std::memset(PayloadOf(h), 0, size);
+        if (zeroed) StreamZero(PayloadOf(h), size);
     } else {
         if (capacity > SIZE_MAX - sizeof(LargeHeader)) return nullptr;
         // The system's fresh pages are zero already: calloc need not write them.
