@@ -4,20 +4,44 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 
 #include "core/host.h"
 
 // Work on a mesh's vertices or faces split into chunks that run side by side inside one call of
 // the host: the call submits them, takes chunks itself, and returns only once every chunk has
 // ended, so nothing outlives it. Each element is computed alone, with the same operations on
-// any thread, so one thread gives the same result bit for bit as many. The chunks go to the
-// process's thread pool: starting a thread of its own for each call would cost more than a
+// any thread, so one thread gives the same result bit for bit as many. The chunks go to a
+// thread pool of the plug-in's own: starting a thread for each call would cost more than a
 // call's work on a large mesh.
 
 // Elements of a chunk: large enough that claiming one costs nothing beside its work.
 constexpr int kChunkElements = 16384;
 
 namespace face_chunks {
+
+// The plug-in's pool, which keeps as many threads as were ever asked for at once. The process's
+// default pool adds a thread only when all it has are busy as work comes in, so chunks handed
+// out in one go ran on two or three threads however many the user asked for. Null when the
+// system cannot make it or keep them.
+inline PTP_CALLBACK_ENVIRON PoolOf(int helpers) {
+    static std::mutex lock;
+    static PTP_POOL pool = nullptr;
+    static TP_CALLBACK_ENVIRON environment;
+    static int kept = 0;
+    std::lock_guard<std::mutex> hold(lock);
+    if (!pool) {
+        pool = CreateThreadpool(nullptr);
+        if (!pool) return nullptr;
+        InitializeThreadpoolEnvironment(&environment);
+        SetThreadpoolCallbackPool(&environment, pool);
+    }
+    if (helpers > kept) {
+        if (!SetThreadpoolThreadMinimum(pool, DWORD(helpers))) return nullptr;
+        kept = helpers;
+    }
+    return &environment;
+}
 
 template <class Work>
 struct Job {
@@ -55,7 +79,9 @@ void ForEachChunk(int count, int threads, Work&& work) {
         return;
     }
     face_chunks::Job<Work> job(work, count);
-    PTP_WORK helpers = CreateThreadpoolWork(face_chunks::Job<Work>::RunInPool, &job, nullptr);
+    PTP_CALLBACK_ENVIRON pool = face_chunks::PoolOf(threads - 1);
+    PTP_WORK helpers =
+        pool ? CreateThreadpoolWork(face_chunks::Job<Work>::RunInPool, &job, pool) : nullptr;
     if (helpers)
         for (int i = 1; i < threads; ++i) SubmitThreadpoolWork(helpers);
     job.Run();

@@ -95,6 +95,22 @@ TEST_F(WorkerThreads, ChunksCoverEveryElementOnceAndAllEndBeforeTheCallReturns) 
     }
 }
 
+// Chunks handed out at once each get a thread of their own: every chunk waits, up to a
+// time-out, until all have started.
+TEST_F(WorkerThreads, ChunksOfOneCallRunSideBySideOnAsManyThreadsAsAsked) {
+    for (int threads : {4, 8}) {
+        SCOPED_TRACE(threads);
+        std::atomic<int> arrived{0}, met{0};
+        ForEachChunk(threads * kChunkElements, threads, [&](int, int) {
+            ++arrived;
+            const ULONGLONG until = GetTickCount64() + 5000;
+            while (arrived.load() < threads && GetTickCount64() < until) SwitchToThread();
+            if (arrived.load() >= threads) ++met;
+        });
+        EXPECT_EQ(met.load(), threads);
+    }
+}
+
 // A grid of quads large enough to be split into chunks, over a frame turned and moved.
 PolyObject* QuadGrid(int side) {
     std::vector<Point3> verts;
