@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,15 @@ public:
     }
     ~ScratchFolder() {
         for (const std::string& f : Files()) DeleteFileA((path + "\\" + f).c_str());
+        // A file dialog leaves the process in the folder of the file it chose, and a folder
+        // that is a process's current one cannot be removed.
+        char current[MAX_PATH];
+        const DWORD n = GetCurrentDirectoryA(sizeof current, current);
+        if (n > 0 && n < sizeof current && _strnicmp(current, path.c_str(), path.size()) == 0) {
+            char temp[MAX_PATH];
+            GetTempPathA(sizeof temp, temp);
+            SetCurrentDirectoryA(temp);
+        }
         RemoveDirectoryA(path.c_str());
     }
     std::string File(const char* name) const { return path + "\\" + name; }
