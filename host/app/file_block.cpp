@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "host/common/pool_runs.h"
+#include "poolwork/pool_runs.h"
 #include "hostsdk/heap.h"
 
 namespace {

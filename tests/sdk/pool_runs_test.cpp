@@ -1,4 +1,4 @@
-#include "host/common/pool_runs.h"
+#include "poolwork/pool_runs.h"
 
 #include <gtest/gtest.h>
 

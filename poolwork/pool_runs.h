@@ -1,6 +1,7 @@
 #pragma once
 
-// Header-only, for hostsdk.dll and host.exe alike: each module builds its own copy.
+// Work split into runs on a thread pool, for the plug-ins and the host alike. Header-only: each
+// module builds its own copy, with a pool of its own.
 
 #include <windows.h>
 
@@ -13,7 +14,7 @@ namespace pool_runs {
 
 // This module's pool, which keeps as many threads as were ever asked for at once. The process's
 // default pool adds a thread only when all it has are busy as work comes in, so work handed out
-// in one go ran on its two or three threads however many were asked for. Null when the system
+// in one go ran on two or three threads however many were asked for. Null when the system
 // cannot make it or keep them.
 inline PTP_CALLBACK_ENVIRON PoolOf(size_t helpers) {
     static std::mutex lock;
