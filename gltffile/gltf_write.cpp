@@ -241,7 +241,9 @@ struct KeptChannel {
 };
 
 // The map vertex of each vertex found on threads, as SplitWhereNeeded finds it where no vertex
-// needs a second value: false, with from as it was, where one does.
+// needs a second value: false, with from as it was, where one does. A vertex takes the map
+// vertex of whichever of its corners reaches it first, in one pass over the corners: where none
+// needs a second value, each of its corners gives the same values as the first.
 template <int C>
 bool NoSplitOnThreads(const GltfPiece& piece, const uint32_t* layoutCorners, int channel,
                       const float* mapValues, const uint32_t* mapCorners, unsigned threads,
@@ -257,41 +259,36 @@ bool NoSplitOnThreads(const GltfPiece& piece, const uint32_t* layoutCorners, int
         if (mapCorners) std::memcpy(&m, mapCorners + base + i, 4);
         return m;
     };
-    std::unique_ptr<std::atomic<uint32_t>[]> firstCorner(new std::atomic<uint32_t>[n]);
+    std::unique_ptr<std::atomic<uint32_t>[]> taken(new std::atomic<uint32_t>[n]);
     const size_t vertexChunks = (n + kChunk - 1) / kChunk, chunks = (all + kChunk - 1) / kChunk;
     OnThreads(threads, vertexChunks, [&](size_t c) {
         for (size_t v = c * kChunk; v < std::min(n, (c + 1) * kChunk); ++v)
-            firstCorner[v].store(kNone, std::memory_order_relaxed);
-    });
-    OnThreads(threads, chunks, [&](size_t c) {
-        for (size_t i = c * kChunk; i < std::min(all, (c + 1) * kChunk); ++i) {
-            std::atomic<uint32_t>& at = firstCorner[corners[i] - first];
-            uint32_t was = at.load(std::memory_order_relaxed);
-            while (i < was &&
-                   !at.compare_exchange_weak(was, uint32_t(i), std::memory_order_relaxed))
-                ;
-        }
+            taken[v].store(kNone, std::memory_order_relaxed);
     });
     std::atomic<bool> split{false};
     OnThreads(threads, chunks, [&](size_t c) {
         for (size_t i = c * kChunk; i < std::min(all, (c + 1) * kChunk); ++i) {
-            const uint32_t a =
-                mapOf(firstCorner[corners[i] - first].load(std::memory_order_relaxed));
+            // A locked exchange only where the vertex has none yet.
             const uint32_t b = mapOf(i);
-            if (a == b) continue;
+            std::atomic<uint32_t>& at = taken[corners[i] - first];
+            uint32_t a = at.load(std::memory_order_relaxed);
+            if ((a == kNone && at.compare_exchange_strong(a, b, std::memory_order_relaxed)) ||
+                a == b)
+                continue;
             float x[3], y[3];
             GltfValue(channel, mapValues + 3 * size_t(a), x);
             GltfValue(channel, mapValues + 3 * size_t(b), y);
-            if (std::memcmp(x, y, C * sizeof(float)) != 0) split.store(true);
+            if (std::memcmp(x, y, C * sizeof(float)) != 0) {
+                split.store(true, std::memory_order_relaxed);
+                return;
+            }
         }
     });
     if (split.load()) return false;
     from.resize(n);
     OnThreads(threads, vertexChunks, [&](size_t c) {
-        for (size_t v = c * kChunk; v < std::min(n, (c + 1) * kChunk); ++v) {
-            const uint32_t corner = firstCorner[v].load(std::memory_order_relaxed);
-            from[v] = corner == kNone ? kNone : mapOf(corner);
-        }
+        for (size_t v = c * kChunk; v < std::min(n, (c + 1) * kChunk); ++v)
+            from[v] = taken[v].load(std::memory_order_relaxed);
     });
     return true;
 }
@@ -1171,64 +1168,80 @@ bool NewMesh::FindOutputsOnThreads(Run& run, size_t faceCount, unsigned threads)
         (faceCount - run.start) * 3 >= kNone)
         return false;
     const size_t vertices = firstOut.size();
-    // Where the run ends, the first face of another material: a short run goes on one thread.
-    const size_t known = run.start + 4 * kChunkFaces;
-    for (size_t f = run.start; f < known; ++f)
+    const size_t start = run.start;
+    // A short run goes on one thread.
+    for (size_t f = start; f < start + 4 * kChunkFaces; ++f)
         if (MaterialOf(f) != run.id) return false;
-    size_t chunks = (faceCount - known + kChunkFaces - 1) / kChunkFaces;
-    std::vector<size_t> ends(chunks);
-    OnThreads(threads, chunks, [&](size_t c) {
-        size_t f = known + c * kChunkFaces;
-        const size_t last = std::min(faceCount, f + kChunkFaces);
-        while (f < last && MaterialOf(f) == run.id) ++f;
-        ends[c] = f;
-    });
-    size_t end = faceCount;
-    for (size_t c = 0; c < chunks; ++c)
-        if (ends[c] < std::min(faceCount, known + (c + 1) * kChunkFaces)) {
-            end = ends[c];
-            break;
-        }
-    const size_t start = run.start, faces = end - start;
-    chunks = (faces + kChunkFaces - 1) / kChunkFaces;
     const unsigned char* const map = corners[0];
     auto vertexOf = [&](size_t i) {
         return Word(this->faces + (start + i / 3) * faceStride + 4 * (i % 3));
     };
     auto mapOf = [&](size_t i) { return Word(map + 4 * (3 * start + i)); };
-    // Each vertex's first corner; its output vertex is made there.
+    // Each vertex's first corner, where its output vertex is made, and the map vertex of
+    // whichever of its corners reaches it first: a vertex has one map vertex where every corner
+    // of it has that one.
     std::unique_ptr<std::atomic<uint32_t>[]> firstCorner(new std::atomic<uint32_t>[vertices]);
+    std::unique_ptr<std::atomic<uint32_t>[]> mapVertex(new std::atomic<uint32_t>[vertices]);
     const size_t vertexChunks = (vertices + kChunkFaces - 1) / kChunkFaces;
-    OnThreads(threads, vertexChunks, [&](size_t c) {
-        for (size_t v = c * kChunkFaces; v < std::min(vertices, (c + 1) * kChunkFaces); ++v)
-            firstCorner[v].store(kNone, std::memory_order_relaxed);
-    });
-    OnThreads(threads, chunks, [&](size_t c) {
-        const size_t last = 3 * std::min(faces, (c + 1) * kChunkFaces);
-        for (size_t i = 3 * c * kChunkFaces; i < last; ++i) {
-            std::atomic<uint32_t>& at = firstCorner[vertexOf(i)];
-            uint32_t was = at.load(std::memory_order_relaxed);
-            while (i < was &&
-                   !at.compare_exchange_weak(was, uint32_t(i), std::memory_order_relaxed))
-                ;
-        }
-    });
-    // The output vertices of each chunk, unless a vertex has a second map vertex.
-    std::vector<size_t> made(chunks + 1, 0);
     std::atomic<bool> split{false};
-    OnThreads(threads, chunks, [&](size_t c) {
-        const size_t last = 3 * std::min(faces, (c + 1) * kChunkFaces);
-        size_t n = 0;
-        for (size_t i = 3 * c * kChunkFaces; i < last; ++i) {
-            const uint32_t first = firstCorner[vertexOf(i)].load(std::memory_order_relaxed);
-            if (first == i)
-                ++n;
-            else if (mapOf(first) != mapOf(i))
-                split.store(true, std::memory_order_relaxed);
-        }
-        made[c + 1] = n;
-    });
+    // Takes in the corners of the faces from start to `last` in one pass, each chunk of faces up
+    // to its first face of another material, and gives where the run ends.
+    auto take = [&](size_t last) {
+        OnThreads(threads, vertexChunks, [&](size_t c) {
+            for (size_t v = c * kChunkFaces; v < std::min(vertices, (c + 1) * kChunkFaces); ++v) {
+                firstCorner[v].store(kNone, std::memory_order_relaxed);
+                mapVertex[v].store(kNone, std::memory_order_relaxed);
+            }
+        });
+        split.store(false);
+        const size_t chunks = (last - start + kChunkFaces - 1) / kChunkFaces;
+        std::vector<size_t> ends(chunks);
+        OnThreads(threads, chunks, [&](size_t c) {
+            size_t f = start + c * kChunkFaces;
+            const size_t stop = std::min(last, f + kChunkFaces);
+            for (; f < stop && MaterialOf(f) == run.id; ++f)
+                for (int k = 0; k < 3; ++k) {
+                    const size_t i = 3 * (f - start) + size_t(k);
+                    const uint32_t v = Word(this->faces + f * faceStride + 4 * k);
+                    std::atomic<uint32_t>& at = firstCorner[v];
+                    uint32_t was = at.load(std::memory_order_relaxed);
+                    while (i < was &&
+                           !at.compare_exchange_weak(was, uint32_t(i), std::memory_order_relaxed))
+                        ;
+                    // A locked exchange only where the vertex has none yet.
+                    const uint32_t m = mapOf(i);
+                    uint32_t had = mapVertex[v].load(std::memory_order_relaxed);
+                    if (had == kNone &&
+                        mapVertex[v].compare_exchange_strong(had, m, std::memory_order_relaxed))
+                        continue;
+                    if (had != m) split.store(true, std::memory_order_relaxed);
+                }
+            ends[c] = f;
+        });
+        for (size_t c = 0; c < chunks; ++c)
+            if (ends[c] < std::min(last, start + (c + 1) * kChunkFaces)) return ends[c];
+        return last;
+    };
+    // Where another material follows, the faces after the run were taken in too: the run's own
+    // are taken in again alone.
+    const size_t end = take(faceCount);
+    if (end < faceCount) take(end);
     if (split.load()) return false;
+    const size_t faces = end - start, chunks = (faces + kChunkFaces - 1) / kChunkFaces;
+    // The output vertices of each chunk of corners: the first corners in it, counted over the
+    // vertices, a row of counts for each range of them.
+    const size_t rows = std::min<size_t>(vertexChunks, 64), perRow = (vertices + rows - 1) / rows;
+    std::vector<uint32_t> counted(rows * chunks, 0);
+    OnThreads(threads, rows, [&](size_t r) {
+        uint32_t* const row = counted.data() + r * chunks;
+        for (size_t v = r * perRow; v < std::min(vertices, (r + 1) * perRow); ++v) {
+            const uint32_t first = firstCorner[v].load(std::memory_order_relaxed);
+            if (first != kNone) ++row[first / (3 * kChunkFaces)];
+        }
+    });
+    std::vector<size_t> made(chunks + 1, 0);
+    for (size_t r = 0; r < rows; ++r)
+        for (size_t c = 0; c < chunks; ++c) made[c + 1] += counted[r * chunks + c];
     for (size_t c = 0; c < chunks; ++c) made[c + 1] += made[c];
     const size_t count = made[chunks];
     run.keys.resize(count * 2);

@@ -334,6 +334,8 @@ INSTANTIATE_TEST_SUITE_P(
         GridCase{"one_run", SIZE_MAX, SIZE_MAX}, GridCase{"a_split_near_the_end", 79000, SIZE_MAX},
         GridCase{"a_split_at_the_start", 1, SIZE_MAX},
         GridCase{"runs_of_many_faces", SIZE_MAX, 70000},
+        // The first run is shared out though a face after it splits a vertex.
+        GridCase{"a_split_in_the_next_run", 75000, 70000},
         GridCase{"runs_of_a_few_faces", SIZE_MAX, 300},
         // The bounds as one pass in order finds them.
         GridCase{"zeros_of_either_sign",
