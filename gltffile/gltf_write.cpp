@@ -240,6 +240,14 @@ struct KeptChannel {
     std::vector<uint32_t> source, indices;
 };
 
+constexpr size_t kKeptChunk = size_t(1) << 16;
+
+// Whether a kept primitive's channel is found on threads.
+bool SharesOut(const GltfPiece& piece, unsigned threads) {
+    const size_t all = 3 * piece.faces;
+    return threads > 1 && all >= 4 * kKeptChunk && all < KeptChannel::kNone;
+}
+
 // The map vertex of each vertex found on threads, as SplitWhereNeeded finds it where no vertex
 // needs a second value: false, with from as it was, where one does. A vertex takes the map
 // vertex of whichever of its corners reaches it first, in one pass over the corners: where none
@@ -249,9 +257,9 @@ bool NoSplitOnThreads(const GltfPiece& piece, const uint32_t* layoutCorners, int
                       const float* mapValues, const uint32_t* mapCorners, unsigned threads,
                       std::vector<uint32_t>& from) {
     constexpr uint32_t kNone = KeptChannel::kNone;
-    constexpr size_t kChunk = size_t(1) << 16;
+    constexpr size_t kChunk = kKeptChunk;
     const size_t all = 3 * piece.faces, n = piece.vertices, base = 3 * piece.firstFace;
-    if (threads <= 1 || all < 4 * kChunk || all >= kNone) return false;
+    if (!SharesOut(piece, threads)) return false;
     const uint32_t* const corners = layoutCorners + base;
     const uint32_t first = static_cast<uint32_t>(piece.firstVertex);
     auto mapOf = [&](size_t i) {
@@ -389,6 +397,27 @@ void GltfBytes::Produce(size_t elements, size_t elementSize, GltfFill fill) {
     size += elements * elementSize;
 }
 
+void GltfBytes::Split(size_t at, GltfBytes& rest) {
+    rest = GltfBytes();
+    size_t p = 0;
+    for (size_t from = 0; p < parts.size() && from < at; ++p) from += parts[p].size;
+    size_t before = 0;
+    for (size_t q = 0; q < p; ++q) before += parts[q].size;
+    if (before != at) throw std::logic_error("no part starts there");
+    rest.parts.assign(std::make_move_iterator(parts.begin() + std::ptrdiff_t(p)),
+                      std::make_move_iterator(parts.end()));
+    parts.resize(p);
+    rest.owned = owned;
+    rest.size = size - at;
+    size = at;
+}
+
+bool GltfChannelSearch::Finish() const {
+    for (const std::function<bool()>& work : works)
+        if (!work()) return false;
+    return true;
+}
+
 void GltfBytes::Append(GltfBytes&& other) {
     parts.insert(parts.end(), std::make_move_iterator(other.parts.begin()),
                  std::make_move_iterator(other.parts.end()));
@@ -493,6 +522,46 @@ void OnThreads(unsigned threads, size_t chunks, const Work& work) {
     run();
 }
 
+// Buffers a piece is gathered in, kept between writes: fresh ones cost their first touch, which
+// for a few megabytes under wine is longer than writing a piece.
+class PieceBuffers {
+public:
+    explicit PieceBuffers(size_t count) {
+        {
+            std::lock_guard<std::mutex> hold(Lock());
+            std::vector<std::unique_ptr<unsigned char[]>>& spare = Spare();
+            while (held.size() < count && !spare.empty()) {
+                held.push_back(std::move(spare.back()));
+                spare.pop_back();
+            }
+        }
+        while (held.size() < count) held.emplace_back(new unsigned char[GltfBytes::kPieceBytes]);
+    }
+    ~PieceBuffers() {
+        std::lock_guard<std::mutex> hold(Lock());
+        std::vector<std::unique_ptr<unsigned char[]>>& spare = Spare();
+        for (std::unique_ptr<unsigned char[]>& buffer : held) {
+            if (spare.size() >= kKept) break;
+            spare.push_back(std::move(buffer));
+        }
+    }
+    PieceBuffers(const PieceBuffers&) = delete;
+    PieceBuffers& operator=(const PieceBuffers&) = delete;
+    unsigned char* operator[](size_t i) const { return held[i].get(); }
+
+private:
+    static constexpr size_t kKept = 32;  // two for each of the most helpers a write uses
+    static std::mutex& Lock() {
+        static std::mutex* const lock = new std::mutex;
+        return *lock;
+    }
+    static std::vector<std::unique_ptr<unsigned char[]>>& Spare() {
+        static auto* const spare = new std::vector<std::unique_ptr<unsigned char[]>>;
+        return *spare;
+    }
+    std::vector<std::unique_ptr<unsigned char[]>> held;
+};
+
 // What goes into the file, in order: spans written from where they are, and pieces gathered in
 // a buffer of their own from small parts and made ones.
 struct WrittenPiece {
@@ -560,10 +629,10 @@ bool GltfBytes::Write(const std::function<bool(const unsigned char* data, size_t
     size_t gathered = 0;
     for (const WrittenPiece& piece : pieces) gathered += piece.direct ? 0 : 1;
     auto inOrder = [&] {
-        std::vector<unsigned char> buffer(room);
+        const PieceBuffers buffer(gathered ? 1 : 0);
         for (const WrittenPiece& piece : pieces) {
-            if (!piece.direct) gather(piece, buffer.data());
-            if (!write(piece.direct ? piece.direct : buffer.data(), piece.size)) return false;
+            if (!piece.direct) gather(piece, buffer[0]);
+            if (!write(piece.direct ? piece.direct : buffer[0], piece.size)) return false;
         }
         return true;
     };
@@ -574,7 +643,7 @@ bool GltfBytes::Write(const std::function<bool(const unsigned char* data, size_t
     for (size_t i = 0; i < pieces.size(); ++i)
         if (!pieces[i].direct) order.push_back(i);
     const size_t slots = size_t(threads) * 2;
-    std::vector<std::vector<unsigned char>> buffers(slots, std::vector<unsigned char>(room));
+    const PieceBuffers buffers(slots);
     // Waits spin and yield: a wait on the system for each of a few hundred pieces costs more
     // than the pieces.
     std::unique_ptr<std::atomic<bool>[]> ready(new std::atomic<bool>[order.size()]);
@@ -590,7 +659,7 @@ bool GltfBytes::Write(const std::function<bool(const unsigned char* data, size_t
             while (!stopped.load() && g >= written.load() + slots) std::this_thread::yield();
             if (stopped.load()) return;
             try {
-                gather(pieces[order[g]], buffers[g % slots].data());
+                gather(pieces[order[g]], buffers[g % slots]);
             } catch (...) {
                 std::lock_guard<std::mutex> hold(failing);
                 if (!failure) failure = std::current_exception();
@@ -616,7 +685,7 @@ bool GltfBytes::Write(const std::function<bool(const unsigned char* data, size_t
             } else {
                 while (!stopped.load() && !ready[g].load()) std::this_thread::yield();
                 if (stopped.load()) break;
-                ok = write(buffers[g % slots].data(), piece.size);
+                ok = write(buffers[g % slots], piece.size);
                 written.store(++g);
             }
             if (!ok) break;
@@ -826,8 +895,12 @@ bool GltfDocument::WriteWithChannel(const GltfTriangles& layout, int channel,
 bool GltfDocument::WriteWithChannel(const GltfTriangles& layout, int channel,
                                     const float* mapValues, const uint32_t* mapCorners, bool binary,
                                     const GltfFileReader& reader, GltfBytes& out, std::string& why,
-                                    const float* positions, unsigned threads) const {
+                                    const float* positions, unsigned threads,
+                                    GltfChannelSearch* later) const {
     try {
+        if (later) *later = GltfChannelSearch();
+        if (!binary) later = nullptr;  // the text's base64 is made here
+        size_t binReady = SIZE_MAX;    // where the first value left to later goes
         const tinygltf::Model& model = impl->model;
         std::map<std::pair<int, int>, std::vector<float>> local;
         if (positions && !impl->Moved(layout, positions, local, why)) return false;
@@ -895,12 +968,24 @@ bool GltfDocument::WriteWithChannel(const GltfTriangles& layout, int channel,
             done.push_back(key);
             const size_t n = piece.vertices;
             auto split = std::make_shared<KeptChannel>();
-            if (channel == 0)
-                SplitWhereNeeded<3>(piece, layout.corners.data(), channel, mapValues, mapCorners,
-                                    *split, threads);
-            else
-                SplitWhereNeeded<2>(piece, layout.corners.data(), channel, mapValues, mapCorners,
-                                    *split, threads);
+            const uint32_t* const corners = layout.corners.data();
+            if (later && SharesOut(piece, threads)) {
+                // Made as if no vertex needs a second value; written again where one does.
+                if (binReady == SIZE_MAX) binReady = (bin.Size() + 3) / 4 * 4;
+                later->works.push_back([piece, corners, channel, mapValues, mapCorners, threads,
+                                        split] {
+                    return channel == 0 ? NoSplitOnThreads<3>(piece, corners, channel, mapValues,
+                                                              mapCorners, threads, split->from)
+                                        : NoSplitOnThreads<2>(piece, corners, channel, mapValues,
+                                                              mapCorners, threads, split->from);
+                });
+            } else if (channel == 0) {
+                SplitWhereNeeded<3>(piece, corners, channel, mapValues, mapCorners, *split,
+                                    threads);
+            } else {
+                SplitWhereNeeded<2>(piece, corners, channel, mapValues, mapCorners, *split,
+                                    threads);
+            }
             const std::vector<uint32_t>& source = split->source;
             json& prim = doc["meshes"][piece.mesh]["primitives"][piece.primitive];
             const tinygltf::Primitive& tp = model.meshes[piece.mesh].primitives[piece.primitive];
@@ -976,7 +1061,9 @@ bool GltfDocument::WriteWithChannel(const GltfTriangles& layout, int channel,
                     model.meshes[key.first].primitives[key.second].attributes.at("POSITION"),
                     std::move(values));
             }
+        const size_t binPadded = (bin.Size() + 3) / 4 * 4;
         Serialize(doc, std::move(bin), binary, out);
+        if (later && later->Pending()) later->ready = out.Size() - binPadded + binReady;
         return true;
     } catch (...) {
         WriteFailed(why);

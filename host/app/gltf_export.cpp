@@ -1,5 +1,7 @@
 #include "host/app/gltf_export.h"
 
+#include <windows.h>
+
 #include <cctype>
 #include <cstddef>
 #include <exception>
@@ -52,6 +54,64 @@ GltfMeshOut MeshOut(Mesh& mesh, const std::string& name) {
         out.channels[ch].corners = mesh.mapFaces(ch);
     }
     return out;
+}
+
+enum class Searched { Written, Split, Failed };
+
+// Writes the bytes before the search's on a pool thread while this one searches, then, unless
+// the search found a vertex that needs a second value, the rest. The file's bytes are written
+// in order on one thread at a time: the system writes one file no faster from several.
+Searched WriteWhileSearching(GltfBytes& bytes, const GltfChannelSearch& later, OutputFile& file,
+                             std::string& error) {
+    GltfBytes rest;
+    bytes.Split(later.Ready(), rest);
+    struct Head {
+        const GltfBytes& bytes;
+        OutputFile& file;
+        std::string error;
+        bool whole = false;
+        std::exception_ptr thrown;
+        static void CALLBACK Run(PTP_CALLBACK_INSTANCE, void* context, PTP_WORK) {
+            Head& head = *static_cast<Head*>(context);
+            try {
+                head.whole = head.bytes.Write([&head](const unsigned char* data, size_t size) {
+                    return head.file.Write(data, size, head.error);
+                });
+            } catch (...) {
+                head.thrown = std::current_exception();
+            }
+        }
+    } head{bytes, file, {}, false, nullptr};
+    PTP_WORK work = CreateThreadpoolWork(Head::Run, &head, nullptr);
+    if (!work) {
+        Head::Run(nullptr, &head, nullptr);
+    } else {
+        SubmitThreadpoolWork(work);
+    }
+    // The head is written before anything here leaves, a throw among them.
+    struct Wait {
+        PTP_WORK work;
+        ~Wait() {
+            if (!work) return;
+            WaitForThreadpoolWorkCallbacks(work, FALSE);
+            CloseThreadpoolWork(work);
+        }
+    };
+    bool found;
+    {
+        Wait wait{work};
+        found = later.Finish();
+    }
+    if (head.thrown) std::rethrow_exception(head.thrown);
+    if (!head.whole) {
+        error = head.error;
+        return Searched::Failed;
+    }
+    if (!found) return Searched::Split;
+    const bool whole = rest.Write(
+        [&](const unsigned char* data, size_t size) { return file.Write(data, size, error); },
+        ObjThreads(0));
+    return whole ? Searched::Written : Searched::Failed;
 }
 
 }  // namespace
@@ -112,12 +172,32 @@ ObjExportResult ExportGltf(INode* node, TimeValue t, const std::string& path,
                 return ReadWholeFile(folder + relative, out, error);
             };
             const bool mapped = channel >= 0;
-            written = source.document->WriteWithChannel(
-                *source.layout, channel,
-                mapped ? reinterpret_cast<const float*>(mesh.mapVerts(channel)) : nullptr,
-                mapped ? reinterpret_cast<const uint32_t*>(mesh.mapFaces(channel)) : nullptr,
-                binary, reader, bytes, why, moved == GltfPositions::Held ? positions : nullptr,
-                ObjThreads(0));
+            auto write = [&](GltfChannelSearch* later) {
+                return source.document->WriteWithChannel(
+                    *source.layout, channel,
+                    mapped ? reinterpret_cast<const float*>(mesh.mapVerts(channel)) : nullptr,
+                    mapped ? reinterpret_cast<const uint32_t*>(mesh.mapFaces(channel)) : nullptr,
+                    binary, reader, bytes, why, moved == GltfPositions::Held ? positions : nullptr,
+                    ObjThreads(0), later);
+            };
+            GltfChannelSearch later;
+            written = write(&later);
+            if (written && later.Pending()) {
+                OutputFile file(path);
+                if (!file.Open(result.error)) return result;
+                switch (WriteWhileSearching(bytes, later, file, result.error)) {
+                    case Searched::Failed:
+                        return result;
+                    case Searched::Written:
+                        if (!file.Commit(result.error)) return result;
+                        result.ok = true;
+                        return result;
+                    case Searched::Split:
+                        // What was written assumed otherwise: the file is made again.
+                        file.Discard();
+                        written = write(nullptr);
+                }
+            }
         } else {
             written = WriteGltfMesh(MeshOut(mesh, node->GetName()), binary, bytes, why);
         }
