@@ -1120,7 +1120,8 @@ struct NewMesh {
     std::vector<Run> runs;
     // Per vertex, its first output vertex in the run last found, and after an output vertex of
     // a vertex that has more than one, the next (the list grows only once there is such a one).
-    std::vector<uint32_t> firstOut, nextOut;
+    std::vector<uint32_t, LeftAsTheyAre<uint32_t>> firstOut;
+    std::vector<uint32_t> nextOut;
 
     static uint32_t Word(const unsigned char* at) {
         uint32_t w;
@@ -1409,7 +1410,14 @@ bool WriteGltfMesh(const GltfMeshOut& mesh, bool binary, GltfBytes& out, std::st
             }
         const size_t width = m.width = 1 + present.size();
         // A primitive for each run of faces of one material, so that faces keep their order.
-        m.firstOut.assign(vertices, NewMesh::kNone);
+        // Filled on threads: a large table's first touches cost more than its filling.
+        m.firstOut.resize(vertices);
+        constexpr size_t kChunk = size_t(1) << 16;
+        OnThreads(mesh.threads, (vertices + kChunk - 1) / kChunk, [&m, vertices](size_t c) {
+            std::fill(m.firstOut.begin() + std::ptrdiff_t(c * kChunk),
+                      m.firstOut.begin() + std::ptrdiff_t(std::min(vertices, (c + 1) * kChunk)),
+                      NewMesh::kNone);
+        });
         int most = -1;
         for (size_t start = 0; start < faces;) {
             m.runs.emplace_back();

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstddef>
 #include <exception>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <new>
@@ -58,13 +59,13 @@ GltfMeshOut MeshOut(Mesh& mesh, const std::string& name) {
 
 enum class Searched { Written, Split, Failed };
 
-// Writes the bytes before the search's on a pool thread while this one searches, then, unless
-// the search found a vertex that needs a second value, the rest. The file's bytes are written
-// in order on one thread at a time: the system writes one file no faster from several.
-Searched WriteWhileSearching(GltfBytes& bytes, const GltfChannelSearch& later, OutputFile& file,
-                             std::string& error) {
+// Writes the bytes before `ready` on a pool thread while this one searches, then, unless the
+// search found them made on what is not so, the rest. The file's bytes are written in order on
+// one thread at a time: the system writes one file no faster from several.
+Searched WriteWhileSearching(GltfBytes& bytes, size_t ready, const std::function<bool()>& search,
+                             OutputFile& file, std::string& error) {
     GltfBytes rest;
-    bytes.Split(later.Ready(), rest);
+    bytes.Split(ready, rest);
     struct Head {
         const GltfBytes& bytes;
         OutputFile& file;
@@ -100,7 +101,7 @@ Searched WriteWhileSearching(GltfBytes& bytes, const GltfChannelSearch& later, O
     bool found;
     {
         Wait wait{work};
-        found = later.Finish();
+        found = search();
     }
     if (head.thrown) std::rethrow_exception(head.thrown);
     if (!head.whole) {
@@ -147,13 +148,56 @@ ObjExportResult ExportGltf(INode* node, TimeValue t, const std::string& path,
         GltfBytes bytes;
         std::string why;
         GltfSource source;
-        bool written;
         bool kept = GltfSourceOf(node, mesh.numFaces, mesh.numVerts, source);
         const float* const positions = reinterpret_cast<const float*>(mesh.verts);
         GltfPositions moved = GltfPositions::Same;
-        if (kept) {
+        bool compared = false;
+        auto same = [&] {
             moved =
                 source.document->ComparePositions(*source.layout, positions, why, ObjThreads(0));
+            compared = true;
+            return moved == GltfPositions::Same;
+        };
+        const std::string folder = source.folder;
+        const GltfFileReader reader =
+            [&folder](const std::string& relative, std::vector<unsigned char>& out,
+                      std::string& error) { return ReadWholeFile(folder + relative, out, error); };
+        const bool mapped = channel >= 0;
+        auto keep = [&](GltfChannelSearch* later) {
+            return source.document->WriteWithChannel(
+                *source.layout, channel,
+                mapped ? reinterpret_cast<const float*>(mesh.mapVerts(channel)) : nullptr,
+                mapped ? reinterpret_cast<const uint32_t*>(mesh.mapFaces(channel)) : nullptr,
+                binary, reader, bytes, why, moved == GltfPositions::Held ? positions : nullptr,
+                ObjThreads(0), later);
+        };
+        bool written = false;  // bytes hold the file
+        // A kept .glb is made as if no vertex had moved and none needed a second value, and
+        // its own bytes are written while that is checked; where it is not so, it is made again.
+        if (kept && binary) {
+            GltfChannelSearch later;
+            const bool made = keep(&later);
+            if (made && !later.Pending()) {
+                written = same();
+            } else if (made) {
+                OutputFile file(path);
+                if (!file.Open(result.error)) return result;
+                switch (WriteWhileSearching(
+                    bytes, later.Ready(), [&] { return same() && later.Finish(); }, file,
+                    result.error)) {
+                    case Searched::Failed:
+                        return result;
+                    case Searched::Written:
+                        if (!file.Commit(result.error)) return result;
+                        result.ok = true;
+                        return result;
+                    case Searched::Split:
+                        file.Discard();
+                }
+            }
+        }
+        if (kept && !written) {
+            if (!compared) same();
             if (moved == GltfPositions::Failed) {
                 result.error = path + ": " + why;
                 return result;
@@ -165,45 +209,13 @@ ObjExportResult ExportGltf(INode* node, TimeValue t, const std::string& path,
                 kept = false;
             }
         }
-        if (kept) {
-            const std::string folder = source.folder;
-            GltfFileReader reader = [&folder](const std::string& relative,
-                                              std::vector<unsigned char>& out, std::string& error) {
-                return ReadWholeFile(folder + relative, out, error);
-            };
-            const bool mapped = channel >= 0;
-            auto write = [&](GltfChannelSearch* later) {
-                return source.document->WriteWithChannel(
-                    *source.layout, channel,
-                    mapped ? reinterpret_cast<const float*>(mesh.mapVerts(channel)) : nullptr,
-                    mapped ? reinterpret_cast<const uint32_t*>(mesh.mapFaces(channel)) : nullptr,
-                    binary, reader, bytes, why, moved == GltfPositions::Held ? positions : nullptr,
-                    ObjThreads(0), later);
-            };
-            GltfChannelSearch later;
-            written = write(&later);
-            if (written && later.Pending()) {
-                OutputFile file(path);
-                if (!file.Open(result.error)) return result;
-                switch (WriteWhileSearching(bytes, later, file, result.error)) {
-                    case Searched::Failed:
-                        return result;
-                    case Searched::Written:
-                        if (!file.Commit(result.error)) return result;
-                        result.ok = true;
-                        return result;
-                    case Searched::Split:
-                        // What was written assumed otherwise: the file is made again.
-                        file.Discard();
-                        written = write(nullptr);
-                }
-            }
-        } else {
-            written = WriteGltfMesh(MeshOut(mesh, node->GetName()), binary, bytes, why);
-        }
         if (!written) {
-            result.error = path + ": " + why;
-            return result;
+            written = kept ? keep(nullptr)
+                           : WriteGltfMesh(MeshOut(mesh, node->GetName()), binary, bytes, why);
+            if (!written) {
+                result.error = path + ": " + why;
+                return result;
+            }
         }
         OutputFile file(path);
         if (!file.Open(result.error)) return result;

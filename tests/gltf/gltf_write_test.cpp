@@ -580,29 +580,56 @@ GltfBuilder Grid(uint32_t side) {
     return b;
 }
 
-TEST_F(GltfWriteBack, AVertexFoundToNeedASecondValueAsTheFileIsWrittenIsSplitThere) {
+// What a grid's export finds only as the document's own bytes are already being written.
+struct FoundLate {
+    const char* name;
+    bool split;  // a corner near the end takes a map vertex of its own, of another value
+    bool moved;  // a vertex near the end has moved
+};
+
+class GltfWriteFoundLate : public GltfWriteBack, public testing::WithParamInterface<FoundLate> {};
+
+TEST_P(GltfWriteFoundLate, IsWrittenAsTextIsMadeWhole) {
     constexpr uint32_t kSide = 300;  // 180000 triangles
     ObjImportResult r = ImportModel(Grid(kSide).WriteGlb(folder.path, "grid"));
     ASSERT_NE(r.node, nullptr) << r.error;
     Mesh& m = MeshOf(r.node);
-    // A corner near the end takes a map vertex of its own, of another value.
+    const FoundLate& c = GetParam();
     const int n = m.getNumMapVerts(1);
-    ASSERT_TRUE(m.setNumMapVerts(1, n + 1, TRUE));
-    m.mapVerts(1)[n] = UVVert(0.25f, 0.75f, 0);
-    m.mapFaces(1)[m.numFaces - 10].t[1] = DWORD(n);
-    const tinygltf::Model glb = ReadBack(Export(r.node, "split.glb", 1));
-    // Text is made whole before it is written: the same document.
-    const tinygltf::Model text = ReadBack(Export(r.node, "split.gltf", 1));
+    if (c.split) {
+        ASSERT_TRUE(m.setNumMapVerts(1, n + 1, TRUE));
+        m.mapVerts(1)[n] = UVVert(0.25f, 0.75f, 0);
+        m.mapFaces(1)[m.numFaces - 10].t[1] = DWORD(n);
+    }
+    if (c.moved) {
+        m.verts[m.numVerts - 5].z += 2.0f;
+        Moved(r.node);
+    }
+    const tinygltf::Model glb = ReadBack(Export(r.node, "late.glb", 1));
+    // Text is made whole before it is written: the document as it must be.
+    const tinygltf::Model text = ReadBack(Export(r.node, "late.gltf", 1));
     EXPECT_EQ(errors, "");
     const tinygltf::Primitive& p = glb.meshes.at(0).primitives.at(0);
     const tinygltf::Primitive& q = text.meshes.at(0).primitives.at(0);
     EXPECT_EQ(glb.accessors[p.attributes.at("TEXCOORD_0")].count,
-              size_t(kSide + 1) * (kSide + 1) + 1);
+              size_t(kSide + 1) * (kSide + 1) + (c.split ? 1 : 0));
     EXPECT_EQ(FloatsOf(glb, p.attributes.at("TEXCOORD_0"), 2),
               FloatsOf(text, q.attributes.at("TEXCOORD_0"), 2));
-    EXPECT_EQ(FloatsOf(glb, p.attributes.at("POSITION"), 3),
-              FloatsOf(text, q.attributes.at("POSITION"), 3));
+    const std::vector<float> placed = FloatsOf(glb, p.attributes.at("POSITION"), 3);
+    EXPECT_EQ(placed, FloatsOf(text, q.attributes.at("POSITION"), 3));
+    // The host's +Z up is glTF's +Y up.
+    EXPECT_EQ(placed.at(3 * (size_t(m.numVerts) - 5) + 1), c.moved ? 2.0f : 0.0f);
+    if (c.moved) ExpectBoundsOf(glb, p.attributes.at("POSITION"));
     EXPECT_EQ(IndicesOf(glb, p.indices), IndicesOf(text, q.indices));
 }
+
+INSTANTIATE_TEST_SUITE_P(Grids, GltfWriteFoundLate,
+                         testing::Values(FoundLate{"a_vertex_split", true, false},
+                                         FoundLate{"a_vertex_moved", false, true},
+                                         FoundLate{"both", true, true},
+                                         FoundLate{"neither", false, false}),
+                         [](const testing::TestParamInfo<FoundLate>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
