@@ -1100,9 +1100,21 @@ struct LeftAsTheyAre : std::allocator<T> {
 // order the corners name them first.
 struct NewMesh {
     static constexpr uint32_t kNone = 0xFFFFFFFFu;
+    static constexpr size_t kChunkFaces = size_t(1) << 14;
+    // Output vertices found on threads a chunk of corners at a time, as the parts that read them
+    // are made: each chunk's are made once, by the first that needs them.
+    struct LateKeys {
+        size_t start = 0, faces = 0, chunks = 0;
+        const unsigned char* map = nullptr;
+        std::unique_ptr<std::atomic<uint32_t>[]> firstCorner;  // of each vertex
+        std::vector<size_t> made;                              // output vertices before each chunk
+        std::unique_ptr<std::atomic<int>[]> state;             // per chunk: kToDo, kDoing, kDone
+    };
+    static constexpr int kToDo = 0, kDoing = 1, kDone = 2;
     struct Run {
         size_t start = 0, end = 0;
         int id = 0;
+        std::shared_ptr<LateKeys> late;  // null: keys are all found
         // Width words per output vertex: vertex, map vertices.
         std::vector<uint32_t, LeftAsTheyAre<uint32_t>> keys;
         // Per corner, a bit set where it is its vertex's first output vertex, as most are.
@@ -1154,6 +1166,21 @@ struct NewMesh {
     // The same for one map channel on threads, where every vertex has one map vertex: false,
     // with nothing found, where one has more (or the run is too small to share out).
     bool FindOutputsOnThreads(Run& run, size_t faceCount, unsigned threads);
+    // The output vertices of the chunks from `from` to `to` of a run found on threads, made
+    // here unless they are made or being made elsewhere, then waited for.
+    void KeysOf(Run& run, size_t from, size_t to);
+    // The same for the chunks that make output vertices [first, last), or corners [0, last).
+    void KeysOfVertices(Run& run, size_t first, size_t last) {
+        if (!run.late || first >= last) return;
+        const std::vector<size_t>& made = run.late->made;
+        auto chunkOf = [&made](size_t o) {
+            return size_t(std::upper_bound(made.begin(), made.end(), o) - made.begin()) - 1;
+        };
+        KeysOf(run, chunkOf(first), chunkOf(last - 1));
+    }
+    void KeysOfCorners(Run& run, size_t last) {
+        if (run.late && last) KeysOf(run, 0, (last - 1) / (3 * kChunkFaces));
+    }
     // The output vertex of each of count corners of the run from corner `from` on, from the
     // table as the run left it.
     void Indices(const Run& run, size_t from, size_t count, uint32_t* to) const {
@@ -1251,7 +1278,6 @@ void NewMesh::FindOutputs(Run& run, size_t faceCount) {
 }
 
 bool NewMesh::FindOutputsOnThreads(Run& run, size_t faceCount, unsigned threads) {
-    constexpr size_t kChunkFaces = size_t(1) << 14;
     if (threads <= 1 || width != 2 || faceCount - run.start < 4 * kChunkFaces ||
         (faceCount - run.start) * 3 >= kNone)
         return false;
@@ -1268,7 +1294,9 @@ bool NewMesh::FindOutputsOnThreads(Run& run, size_t faceCount, unsigned threads)
     // Each vertex's first corner, where its output vertex is made, and the map vertex of
     // whichever of its corners reaches it first: a vertex has one map vertex where every corner
     // of it has that one.
-    std::unique_ptr<std::atomic<uint32_t>[]> firstCorner(new std::atomic<uint32_t>[vertices]);
+    auto late = std::make_shared<LateKeys>();
+    late->firstCorner.reset(new std::atomic<uint32_t>[vertices]);
+    std::atomic<uint32_t>* const firstCorner = late->firstCorner.get();
     std::unique_ptr<std::atomic<uint32_t>[]> mapVertex(new std::atomic<uint32_t>[vertices]);
     const size_t vertexChunks = (vertices + kChunkFaces - 1) / kChunkFaces;
     std::atomic<bool> split{false};
@@ -1333,56 +1361,101 @@ bool NewMesh::FindOutputsOnThreads(Run& run, size_t faceCount, unsigned threads)
     for (size_t c = 0; c < chunks; ++c) made[c + 1] += made[c];
     const size_t count = made[chunks];
     run.keys.resize(count * 2);
-    // Each chunk's bounds of its output vertices, found as they are made. A number that is not
-    // one is passed over, as one pass in order passes it once it has a first number; of equal
-    // ones (zeros of either sign) the first is kept, so that the chunks' bounds taken in order
-    // are the bounds one pass would find.
+    // The bounds of the output positions as one pass over them in order finds them: it starts
+    // from the first, which stays where it is not a number; a number that is not one is passed
+    // over after it, and of equal ones (zeros of either sign) the first is kept. The output
+    // vertices are in the order of their first corners.
     struct Bounds {
         float lo[3], hi[3];
+        uint32_t loAt[3], hiAt[3];  // first corners of the vertices that gave them
         bool any[3] = {false, false, false};
-    };
-    std::vector<Bounds> bounds(chunks);
-    OnThreads(threads, chunks, [&](size_t c) {
-        const size_t last = 3 * std::min(faces, (c + 1) * kChunkFaces);
-        size_t o = made[c];
-        Bounds b;
-        for (size_t i = 3 * c * kChunkFaces; i < last; ++i) {
-            const uint32_t v = vertexOf(i);
-            if (firstCorner[v].load(std::memory_order_relaxed) != i) continue;
-            run.keys[2 * o] = v;
-            run.keys[2 * o + 1] = mapOf(i);
-            firstOut[v] = uint32_t(o++);
-            const float* p = positions + 3 * size_t(v);
-            // The host's +Z up is glTF's +Y up.
-            const float at[3] = {p[0], p[2], -p[1]};
+        void Take(const float* at, uint32_t c) {
             for (int k = 0; k < 3; ++k) {
-                if (at[k] != at[k]) continue;
-                if (!b.any[k]) {
-                    b.lo[k] = b.hi[k] = at[k];
-                    b.any[k] = true;
+                const float x = at[k];
+                if (x != x) continue;
+                if (!any[k]) {
+                    lo[k] = hi[k] = x;
+                    loAt[k] = hiAt[k] = c;
+                    any[k] = true;
                     continue;
                 }
-                b.lo[k] = std::min(b.lo[k], at[k]);
-                b.hi[k] = std::max(b.hi[k], at[k]);
+                if (x < lo[k] || (x == lo[k] && c < loAt[k])) lo[k] = x, loAt[k] = c;
+                if (x > hi[k] || (x == hi[k] && c < hiAt[k])) hi[k] = x, hiAt[k] = c;
             }
         }
-        bounds[c] = b;
+        void Take(const Bounds& b) {
+            for (int k = 0; k < 3; ++k) {
+                if (!b.any[k]) continue;
+                if (!any[k]) {
+                    lo[k] = b.lo[k], loAt[k] = b.loAt[k], hi[k] = b.hi[k], hiAt[k] = b.hiAt[k];
+                    any[k] = true;
+                    continue;
+                }
+                if (b.lo[k] < lo[k] || (b.lo[k] == lo[k] && b.loAt[k] < loAt[k]))
+                    lo[k] = b.lo[k], loAt[k] = b.loAt[k];
+                if (b.hi[k] > hi[k] || (b.hi[k] == hi[k] && b.hiAt[k] < hiAt[k]))
+                    hi[k] = b.hi[k], hiAt[k] = b.hiAt[k];
+            }
+        }
+    };
+    std::vector<Bounds> bounds(rows);
+    OnThreads(threads, rows, [&](size_t r) {
+        Bounds b;
+        for (size_t v = r * perRow; v < std::min(vertices, (r + 1) * perRow); ++v) {
+            const uint32_t first = firstCorner[v].load(std::memory_order_relaxed);
+            if (first == kNone) continue;
+            const float* p = positions + 3 * v;
+            // The host's +Z up is glTF's +Y up.
+            const float at[3] = {p[0], p[2], -p[1]};
+            b.Take(at, first);
+        }
+        bounds[r] = b;
     });
     run.end = end;
     run.first.assign((3 * faces + 63) / 64, ~uint64_t(0));
     if (count) {
-        const float* p = positions + 3 * size_t(run.keys[0]);
+        const float* p = positions + 3 * size_t(vertexOf(0));
         const float at[3] = {p[0], p[2], -p[1]};
-        std::copy_n(at, 3, run.lo);
-        std::copy_n(at, 3, run.hi);
-        for (const Bounds& b : bounds)
-            for (int k = 0; k < 3; ++k)
-                if (b.any[k]) {
-                    run.lo[k] = std::min(run.lo[k], b.lo[k]);
-                    run.hi[k] = std::max(run.hi[k], b.hi[k]);
-                }
+        Bounds all;
+        for (const Bounds& b : bounds) all.Take(b);
+        for (int k = 0; k < 3; ++k) {
+            const bool number = at[k] == at[k];
+            run.lo[k] = number ? all.lo[k] : at[k];
+            run.hi[k] = number ? all.hi[k] : at[k];
+        }
     }
+    late->start = start;
+    late->faces = faces;
+    late->chunks = chunks;
+    late->map = map;
+    late->made = std::move(made);
+    late->state.reset(new std::atomic<int>[chunks]);
+    for (size_t c = 0; c < chunks; ++c) late->state[c].store(kToDo, std::memory_order_relaxed);
+    run.late = std::move(late);
     return true;
+}
+
+void NewMesh::KeysOf(Run& run, size_t from, size_t to) {
+    LateKeys& late = *run.late;
+    for (size_t c = from; c <= to && c < late.chunks; ++c) {
+        std::atomic<int>& state = late.state[c];
+        if (state.load(std::memory_order_acquire) == kDone) continue;
+        int expected = kToDo;
+        if (!state.compare_exchange_strong(expected, kDoing, std::memory_order_acq_rel)) {
+            while (state.load(std::memory_order_acquire) != kDone) std::this_thread::yield();
+            continue;
+        }
+        const size_t last = 3 * std::min(late.faces, (c + 1) * kChunkFaces);
+        size_t o = late.made[c];
+        for (size_t i = 3 * c * kChunkFaces; i < last; ++i) {
+            const uint32_t v = Word(faces + (late.start + i / 3) * faceStride + 4 * (i % 3));
+            if (late.firstCorner[v].load(std::memory_order_relaxed) != i) continue;
+            run.keys[2 * o] = v;
+            run.keys[2 * o + 1] = Word(late.map + 4 * (3 * late.start + i));
+            firstOut[v] = uint32_t(o++);
+        }
+        state.store(kDone, std::memory_order_release);
+    }
 }
 
 }  // namespace
@@ -1440,6 +1513,9 @@ bool WriteGltfMesh(const GltfMeshOut& mesh, bool binary, GltfBytes& out, std::st
             if (start == faces) break;
             // The table goes on to the next run: the corners of this one are kept as they are;
             // the last one's are found again as they are written.
+            if (run.late)
+                OnThreads(mesh.threads, run.late->chunks,
+                          [&m, &run](size_t c) { m.KeysOf(run, c, c); });
             run.indices.resize((run.end - run.start) * 3);
             m.Indices(run, 0, run.indices.size(), run.indices.data());
             for (size_t i = 0; i < run.keys.size(); i += width)
@@ -1458,9 +1534,10 @@ bool WriteGltfMesh(const GltfMeshOut& mesh, bool binary, GltfBytes& out, std::st
         BinaryBuilder builder(doc, bin);
         json primitives = json::array();
         for (size_t r = 0; r < m.runs.size(); ++r) {
-            const NewMesh::Run* run = &m.runs[r];
+            NewMesh::Run* run = &m.runs[r];
             const size_t count = run->Count(width);
             auto position = [state, run](size_t first, size_t n, unsigned char* to) {
+                state->KeysOfVertices(*run, first, first + n);
                 float* at = reinterpret_cast<float*>(to);
                 for (size_t i = first; i < first + n; ++i, at += 3) state->Position(*run, i, at);
             };
@@ -1480,6 +1557,7 @@ bool WriteGltfMesh(const GltfMeshOut& mesh, bool binary, GltfBytes& out, std::st
                 const float* const tv = presentValues[c];
                 auto set = [state, run, ch, c, tv, components](size_t first, size_t n,
                                                                unsigned char* to) {
+                    state->KeysOfVertices(*run, first, first + n);
                     float* at = reinterpret_cast<float*>(to);
                     const size_t w = state->width;
                     for (size_t i = first; i < first + n; ++i, at += components)
@@ -1496,6 +1574,7 @@ bool WriteGltfMesh(const GltfMeshOut& mesh, bool binary, GltfBytes& out, std::st
                 indices = builder.Indices(corners, kept);
             } else {
                 auto found = [state, run](size_t first, size_t n, unsigned char* to) {
+                    state->KeysOfCorners(*run, first + n);
                     state->Indices(*run, first, n, reinterpret_cast<uint32_t*>(to));
                 };
                 indices = builder.Indices(corners, found);
