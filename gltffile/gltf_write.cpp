@@ -1522,6 +1522,12 @@ bool WriteGltfMesh(const GltfMeshOut& mesh, bool binary, GltfBytes& out, std::st
                 m.firstOut[run.keys[i]] = NewMesh::kNone;
             m.nextOut.clear();
         }
+        // Text's base64 is made on this thread alone: the output vertices are all made first.
+        if (!binary)
+            for (NewMesh::Run& run : m.runs)
+                if (run.late)
+                    OnThreads(mesh.threads, run.late->chunks,
+                              [&m, &run](size_t c) { m.KeysOf(run, c, c); });
         json doc = {{"asset", {{"version", "2.0"}, {"generator", "Tavrin host"}}},
                     {"scene", 0},
                     {"scenes", json::array({{{"nodes", {0}}}})},

@@ -344,8 +344,23 @@ TEST_P(GltfNewDocumentOnThreads, IsTheDocumentOfOneThread) {
     ASSERT_TRUE(WriteGltfMesh(mesh, true, one, why)) << why;
     mesh.threads = 4;
     ASSERT_TRUE(WriteGltfMesh(mesh, true, many, why)) << why;
-    const std::vector<unsigned char> a = one.Joined(), b = many.Joined();
+    // Written on four threads too, as the host writes a file: its parts are made side by side.
+    const std::vector<unsigned char> a = one.Joined();
+    std::vector<unsigned char> b;
+    ASSERT_TRUE(many.Write(
+        [&b](const unsigned char* data, size_t size) {
+            b.insert(b.end(), data, data + size);
+            return true;
+        },
+        4));
     EXPECT_TRUE(a == b) << a.size() << " bytes on one thread, " << b.size() << " on four";
+    // Text, whose base64 is made on one thread, from output vertices found on four.
+    GltfBytes text;
+    ASSERT_TRUE(WriteGltfMesh(mesh, false, text, why)) << why;
+    mesh.threads = 1;
+    GltfBytes textOfOne;
+    ASSERT_TRUE(WriteGltfMesh(mesh, false, textOfOne, why)) << why;
+    EXPECT_TRUE(text.Joined() == textOfOne.Joined());
 }
 
 INSTANTIATE_TEST_SUITE_P(
