@@ -1073,10 +1073,110 @@ bool GltfDocument::WriteWithChannel(const GltfTriangles& layout, int channel,
 
 namespace {
 
+// Large blocks of a new document's tables, kept between jobs: handing a block of megabytes back
+// to the system and touching a fresh one cost milliseconds under wine each time. Smaller ones
+// come and go as usual.
+class KeptBlocks {
+public:
+    static void* Take(size_t bytes) {
+        if (bytes < kLarge) return ::operator new(bytes);
+        {
+            std::lock_guard<std::mutex> hold(Lock());
+            State& s = Get();
+            // The smallest kept block that holds it without wasting more than its own size.
+            size_t best = s.kept.size();
+            for (size_t i = 0; i < s.kept.size(); ++i) {
+                const size_t room = s.kept[i].second;
+                if (room >= bytes && room <= 2 * bytes &&
+                    (best == s.kept.size() || room < s.kept[best].second))
+                    best = i;
+            }
+            if (best < s.kept.size()) {
+                const std::pair<void*, size_t> block = s.kept[best];
+                s.kept.erase(s.kept.begin() + std::ptrdiff_t(best));
+                s.keptBytes -= block.second;
+                s.lent[block.first] = block.second;
+                return block.first;
+            }
+        }
+        void* const block = ::operator new(bytes);
+        try {
+            std::lock_guard<std::mutex> hold(Lock());
+            Get().lent[block] = bytes;
+        } catch (...) {
+            ::operator delete(block);
+            throw;
+        }
+        return block;
+    }
+    static void Give(void* block, size_t bytes) noexcept {
+        if (!block) return;
+        if (bytes < kLarge) return ::operator delete(block);
+        {
+            std::lock_guard<std::mutex> hold(Lock());
+            State& s = Get();
+            const auto lent = s.lent.find(block);
+            const size_t room = lent == s.lent.end() ? bytes : lent->second;
+            if (lent != s.lent.end()) s.lent.erase(lent);
+            try {
+                s.kept.emplace_back(block, room);
+                s.keptBytes += room;
+            } catch (...) {
+                ::operator delete(block);
+            }
+            // The oldest go first past the most kept.
+            while (s.keptBytes > kMostKept && !s.kept.empty()) {
+                s.keptBytes -= s.kept.front().second;
+                ::operator delete(s.kept.front().first);
+                s.kept.erase(s.kept.begin());
+            }
+        }
+    }
+
+private:
+    static constexpr size_t kLarge = size_t(1) << 20;
+    static constexpr size_t kMostKept = size_t(96) << 20;
+    struct State {
+        std::vector<std::pair<void*, size_t>> kept;
+        std::map<void*, size_t> lent;
+        size_t keptBytes = 0;
+    };
+    static std::mutex& Lock() {
+        static std::mutex* const lock = new std::mutex;
+        return *lock;
+    }
+    static State& Get() {
+        static State* const state = new State;
+        return *state;
+    }
+};
+
+// A table of words set and read on threads, in a kept block, its values left as they are.
+class KeptAtomics {
+public:
+    explicit KeptAtomics(size_t count)
+        : count(count),
+          at(static_cast<std::atomic<uint32_t>*>(KeptBlocks::Take(count * sizeof *at))) {
+        for (size_t i = 0; i < count; ++i) ::new (static_cast<void*>(at + i)) std::atomic<uint32_t>;
+    }
+    ~KeptAtomics() { KeptBlocks::Give(at, count * sizeof *at); }
+    KeptAtomics(const KeptAtomics&) = delete;
+    KeptAtomics& operator=(const KeptAtomics&) = delete;
+    std::atomic<uint32_t>* get() const { return at; }
+    std::atomic<uint32_t>& operator[](size_t i) const { return at[i]; }
+
+private:
+    size_t count;
+    std::atomic<uint32_t>* at;
+};
+
 // Leaves the elements a vector grows by as they are, to be written before they are read: a
-// large block then costs its first touch alone, where the writing shares it out.
+// large block then costs its first touch alone, where the writing shares it out. Large blocks
+// are kept between jobs.
 template <class T>
 struct LeftAsTheyAre : std::allocator<T> {
+    T* allocate(size_t n) { return static_cast<T*>(KeptBlocks::Take(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) noexcept { KeptBlocks::Give(p, n * sizeof(T)); }
     template <class U>
     struct rebind {
         using other = LeftAsTheyAre<U>;
@@ -1106,9 +1206,9 @@ struct NewMesh {
     struct LateKeys {
         size_t start = 0, faces = 0, chunks = 0;
         const unsigned char* map = nullptr;
-        std::unique_ptr<std::atomic<uint32_t>[]> firstCorner;  // of each vertex
-        std::vector<size_t> made;                              // output vertices before each chunk
-        std::unique_ptr<std::atomic<int>[]> state;             // per chunk: kToDo, kDoing, kDone
+        std::unique_ptr<KeptAtomics> firstCorner;   // of each vertex
+        std::vector<size_t> made;                   // output vertices before each chunk
+        std::unique_ptr<std::atomic<int>[]> state;  // per chunk: kToDo, kDoing, kDone
     };
     static constexpr int kToDo = 0, kDoing = 1, kDone = 2;
     struct Run {
@@ -1295,9 +1395,9 @@ bool NewMesh::FindOutputsOnThreads(Run& run, size_t faceCount, unsigned threads)
     // whichever of its corners reaches it first: a vertex has one map vertex where every corner
     // of it has that one.
     auto late = std::make_shared<LateKeys>();
-    late->firstCorner.reset(new std::atomic<uint32_t>[vertices]);
-    std::atomic<uint32_t>* const firstCorner = late->firstCorner.get();
-    std::unique_ptr<std::atomic<uint32_t>[]> mapVertex(new std::atomic<uint32_t>[vertices]);
+    late->firstCorner.reset(new KeptAtomics(vertices));
+    std::atomic<uint32_t>* const firstCorner = late->firstCorner->get();
+    const KeptAtomics mapVertex(vertices);
     const size_t vertexChunks = (vertices + kChunkFaces - 1) / kChunkFaces;
     std::atomic<bool> split{false};
     // Takes in the corners of the faces from start to `last` in one pass, each chunk of faces up
@@ -1449,7 +1549,7 @@ void NewMesh::KeysOf(Run& run, size_t from, size_t to) {
         size_t o = late.made[c];
         for (size_t i = 3 * c * kChunkFaces; i < last; ++i) {
             const uint32_t v = Word(faces + (late.start + i / 3) * faceStride + 4 * (i % 3));
-            if (late.firstCorner[v].load(std::memory_order_relaxed) != i) continue;
+            if ((*late.firstCorner)[v].load(std::memory_order_relaxed) != i) continue;
             run.keys[2 * o] = v;
             run.keys[2 * o + 1] = Word(late.map + 4 * (3 * late.start + i));
             firstOut[v] = uint32_t(o++);
