@@ -218,6 +218,15 @@ struct GltfMeshOut {
     unsigned threads = 1;  // the most the work on its arrays may use, the caller's among them
 };
 
+// Where a new document's tables of output vertices come from: blocks of megabytes for a dense
+// mesh, which a host whose heap keeps its freed large blocks serves best in a session of many
+// jobs. By default the C++ heap. Set before any write, not while one runs.
+struct GltfTableMemory {
+    void* (*take)(size_t bytes);  // null when it cannot
+    void (*give)(void* block);
+};
+void GltfSetTableMemory(const GltfTableMemory& memory);
+
 // One node and mesh, a primitive per material id (each id its own material), vertices split
 // where a corner's channels differ. The parts of out read the mesh's arrays as they are
 // written: the arrays must outlive out. False, with the reason, when it cannot be held.

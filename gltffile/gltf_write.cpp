@@ -1073,110 +1073,54 @@ bool GltfDocument::WriteWithChannel(const GltfTriangles& layout, int channel,
 
 namespace {
 
-// Large blocks of a new document's tables, kept between jobs: handing a block of megabytes back
-// to the system and touching a fresh one cost milliseconds under wine each time. Smaller ones
-// come and go as usual.
-class KeptBlocks {
-public:
-    static void* Take(size_t bytes) {
-        if (bytes < kLarge) return ::operator new(bytes);
-        {
-            std::lock_guard<std::mutex> hold(Lock());
-            State& s = Get();
-            // The smallest kept block that holds it without wasting more than its own size.
-            size_t best = s.kept.size();
-            for (size_t i = 0; i < s.kept.size(); ++i) {
-                const size_t room = s.kept[i].second;
-                if (room >= bytes && room <= 2 * bytes &&
-                    (best == s.kept.size() || room < s.kept[best].second))
-                    best = i;
-            }
-            if (best < s.kept.size()) {
-                const std::pair<void*, size_t> block = s.kept[best];
-                s.kept.erase(s.kept.begin() + std::ptrdiff_t(best));
-                s.keptBytes -= block.second;
-                s.lent[block.first] = block.second;
-                return block.first;
-            }
-        }
-        void* const block = ::operator new(bytes);
-        try {
-            std::lock_guard<std::mutex> hold(Lock());
-            Get().lent[block] = bytes;
-        } catch (...) {
-            ::operator delete(block);
-            throw;
-        }
-        return block;
-    }
-    static void Give(void* block, size_t bytes) noexcept {
-        if (!block) return;
-        if (bytes < kLarge) return ::operator delete(block);
-        {
-            std::lock_guard<std::mutex> hold(Lock());
-            State& s = Get();
-            const auto lent = s.lent.find(block);
-            const size_t room = lent == s.lent.end() ? bytes : lent->second;
-            if (lent != s.lent.end()) s.lent.erase(lent);
-            try {
-                s.kept.emplace_back(block, room);
-                s.keptBytes += room;
-            } catch (...) {
-                ::operator delete(block);
-            }
-            // The oldest go first past the most kept.
-            while (s.keptBytes > kMostKept && !s.kept.empty()) {
-                s.keptBytes -= s.kept.front().second;
-                ::operator delete(s.kept.front().first);
-                s.kept.erase(s.kept.begin());
-            }
-        }
-    }
+void* TakeFromTheCppHeap(size_t bytes) {
+    return ::operator new(bytes, std::nothrow);
+}
+void GiveToTheCppHeap(void* block) {
+    ::operator delete(block);
+}
 
-private:
-    static constexpr size_t kLarge = size_t(1) << 20;
-    static constexpr size_t kMostKept = size_t(96) << 20;
-    struct State {
-        std::vector<std::pair<void*, size_t>> kept;
-        std::map<void*, size_t> lent;
-        size_t keptBytes = 0;
-    };
-    static std::mutex& Lock() {
-        static std::mutex* const lock = new std::mutex;
-        return *lock;
-    }
-    static State& Get() {
-        static State* const state = new State;
-        return *state;
-    }
-};
+GltfTableMemory& TableMemory() {
+    static GltfTableMemory memory{TakeFromTheCppHeap, GiveToTheCppHeap};
+    return memory;
+}
 
-// A table of words set and read on threads, in a kept block, its values left as they are.
-class KeptAtomics {
+// A block of a new document's tables, from the memory the caller gave.
+void* TakeTable(size_t bytes) {
+    void* const block = TableMemory().take(bytes == 0 ? 1 : bytes);
+    if (!block) throw std::bad_alloc();
+    return block;
+}
+void GiveTable(void* block) noexcept {
+    if (block) TableMemory().give(block);
+}
+
+// A table of words set and read on threads, its values left as they are.
+class TableOfAtomics {
 public:
-    explicit KeptAtomics(size_t count)
-        : count(count),
-          at(static_cast<std::atomic<uint32_t>*>(KeptBlocks::Take(count * sizeof *at))) {
+    explicit TableOfAtomics(size_t count)
+        : at(static_cast<std::atomic<uint32_t>*>(TakeTable(count * sizeof *at))) {
         for (size_t i = 0; i < count; ++i) ::new (static_cast<void*>(at + i)) std::atomic<uint32_t>;
     }
-    ~KeptAtomics() { KeptBlocks::Give(at, count * sizeof *at); }
-    KeptAtomics(const KeptAtomics&) = delete;
-    KeptAtomics& operator=(const KeptAtomics&) = delete;
+    ~TableOfAtomics() { GiveTable(at); }
+    TableOfAtomics(const TableOfAtomics&) = delete;
+    TableOfAtomics& operator=(const TableOfAtomics&) = delete;
     std::atomic<uint32_t>* get() const { return at; }
     std::atomic<uint32_t>& operator[](size_t i) const { return at[i]; }
 
 private:
-    size_t count;
     std::atomic<uint32_t>* at;
 };
 
 // Leaves the elements a vector grows by as they are, to be written before they are read: a
-// large block then costs its first touch alone, where the writing shares it out. Large blocks
-// are kept between jobs.
+// large block then costs its first touch alone, where the writing shares it out.
 template <class T>
 struct LeftAsTheyAre : std::allocator<T> {
-    T* allocate(size_t n) { return static_cast<T*>(KeptBlocks::Take(n * sizeof(T))); }
-    void deallocate(T* p, size_t n) noexcept { KeptBlocks::Give(p, n * sizeof(T)); }
+    T* allocate(size_t n) {
+        if (n > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+        return static_cast<T*>(TakeTable(n * sizeof(T)));
+    }
+    void deallocate(T* p, size_t) noexcept { GiveTable(p); }
     template <class U>
     struct rebind {
         using other = LeftAsTheyAre<U>;
@@ -1206,9 +1150,9 @@ struct NewMesh {
     struct LateKeys {
         size_t start = 0, faces = 0, chunks = 0;
         const unsigned char* map = nullptr;
-        std::unique_ptr<KeptAtomics> firstCorner;   // of each vertex
-        std::vector<size_t> made;                   // output vertices before each chunk
-        std::unique_ptr<std::atomic<int>[]> state;  // per chunk: kToDo, kDoing, kDone
+        std::unique_ptr<TableOfAtomics> firstCorner;  // of each vertex
+        std::vector<size_t> made;                     // output vertices before each chunk
+        std::unique_ptr<std::atomic<int>[]> state;    // per chunk: kToDo, kDoing, kDone
     };
     static constexpr int kToDo = 0, kDoing = 1, kDone = 2;
     struct Run {
@@ -1395,9 +1339,9 @@ bool NewMesh::FindOutputsOnThreads(Run& run, size_t faceCount, unsigned threads)
     // whichever of its corners reaches it first: a vertex has one map vertex where every corner
     // of it has that one.
     auto late = std::make_shared<LateKeys>();
-    late->firstCorner.reset(new KeptAtomics(vertices));
+    late->firstCorner.reset(new TableOfAtomics(vertices));
     std::atomic<uint32_t>* const firstCorner = late->firstCorner->get();
-    const KeptAtomics mapVertex(vertices);
+    const TableOfAtomics mapVertex(vertices);
     const size_t vertexChunks = (vertices + kChunkFaces - 1) / kChunkFaces;
     std::atomic<bool> split{false};
     // Takes in the corners of the faces from start to `last` in one pass, each chunk of faces up
@@ -1697,4 +1641,8 @@ bool WriteGltfMesh(const GltfMeshOut& mesh, bool binary, GltfBytes& out, std::st
         WriteFailed(why);
     }
     return false;
+}
+
+void GltfSetTableMemory(const GltfTableMemory& memory) {
+    TableMemory() = memory;
 }

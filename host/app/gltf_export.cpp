@@ -16,6 +16,7 @@
 #include "host/app/model_file.h"
 #include "host/app/obj_reader.h"
 #include "host/app/output_file.h"
+#include "hostsdk/heap.h"
 #include "hostsdk/tri_object.h"
 
 namespace {
@@ -119,6 +120,13 @@ Searched WriteWhileSearching(GltfBytes& bytes, size_t ready, const std::function
 
 ObjExportResult ExportGltf(INode* node, TimeValue t, const std::string& path,
                            const ObjExportOptions& options) {
+    // The writer's large tables come from the host heap, which keeps freed large blocks for the
+    // next job: a fresh block of megabytes costs its first touch of every page.
+    static const bool tablesOnTheHostHeap = [] {
+        GltfSetTableMemory({HostMalloc, HostFree});
+        return true;
+    }();
+    (void)tablesOnTheHostHeap;
     ObjExportResult result;
     try {
         Object* const evaluated = EvaluatedObject(node, t, path, result.error);
