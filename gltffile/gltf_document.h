@@ -71,6 +71,8 @@ public:
     bool Write(const std::function<bool(const unsigned char* data, size_t size)>& write,
                unsigned threads = 1) const;
     std::vector<unsigned char> Joined() const;
+    // Moves the parts from byte `at` on, which must start one, to rest.
+    void Split(size_t at, GltfBytes& rest);
 
     static constexpr size_t kPieceBytes = size_t(256) << 10;
 
@@ -84,6 +86,24 @@ private:
     std::vector<Part> parts;
     std::vector<std::shared_ptr<const void>> owned;
     size_t size = 0;
+};
+
+// A kept document's channel, found while the bytes before it are written: WriteWithChannel
+// makes the document as if no vertex of a primitive large enough to share out needed a second
+// value, and leaves finding each one's value to Finish.
+class GltfChannelSearch {
+public:
+    bool Pending() const { return !works.empty(); }
+    // The document's bytes before this one do not wait for Finish.
+    size_t Ready() const { return ready; }
+    // False where a vertex needs a second value: the bytes from Ready on are then of no use,
+    // and the document is to be made again without a search left for later.
+    bool Finish() const;
+
+private:
+    friend class GltfDocument;
+    std::vector<std::function<bool()>> works;
+    size_t ready = 0;
 };
 
 // Takes the vertices' values that Triangles finds into arrays of the caller's, in place of
@@ -158,11 +178,12 @@ public:
     // outlive out. With positions (x y z of
     // each of layout's vertices in the host's space, which Compare found Held), every
     // primitive they move gets them in its node's space, with new bounds. It may use up to
-    // `threads` threads, the caller's among them.
+    // `threads` threads, the caller's among them. With `later`, a .glb's search for the values
+    // of large primitives is left to it.
     bool WriteWithChannel(const GltfTriangles& layout, int channel, const float* mapValues,
                           const uint32_t* mapCorners, bool binary, const GltfFileReader& reader,
                           GltfBytes& out, std::string& why, const float* positions = nullptr,
-                          unsigned threads = 1) const;
+                          unsigned threads = 1, GltfChannelSearch* later = nullptr) const;
     // Compares positions (x y z of each of layout's vertices, host space) with the ones the
     // document gives them, bit for bit. For NotHeld or Failed, why says what stands in the way.
     // It may use up to `threads` threads, the caller's among them.
@@ -196,6 +217,15 @@ struct GltfMeshOut {
     std::string name;
     unsigned threads = 1;  // the most the work on its arrays may use, the caller's among them
 };
+
+// Where a new document's tables of output vertices come from: blocks of megabytes for a dense
+// mesh, which a host whose heap keeps its freed large blocks serves best in a session of many
+// jobs. By default the C++ heap. Set before any write, not while one runs.
+struct GltfTableMemory {
+    void* (*take)(size_t bytes);  // null when it cannot
+    void (*give)(void* block);
+};
+void GltfSetTableMemory(const GltfTableMemory& memory);
 
 // One node and mesh, a primitive per material id (each id its own material), vertices split
 // where a corner's channels differ. The parts of out read the mesh's arrays as they are

@@ -240,16 +240,26 @@ struct KeptChannel {
     std::vector<uint32_t> source, indices;
 };
 
+constexpr size_t kKeptChunk = size_t(1) << 16;
+
+// Whether a kept primitive's channel is found on threads.
+bool SharesOut(const GltfPiece& piece, unsigned threads) {
+    const size_t all = 3 * piece.faces;
+    return threads > 1 && all >= 4 * kKeptChunk && all < KeptChannel::kNone;
+}
+
 // The map vertex of each vertex found on threads, as SplitWhereNeeded finds it where no vertex
-// needs a second value: false, with from as it was, where one does.
+// needs a second value: false, with from as it was, where one does. A vertex takes the map
+// vertex of whichever of its corners reaches it first, in one pass over the corners: where none
+// needs a second value, each of its corners gives the same values as the first.
 template <int C>
 bool NoSplitOnThreads(const GltfPiece& piece, const uint32_t* layoutCorners, int channel,
                       const float* mapValues, const uint32_t* mapCorners, unsigned threads,
                       std::vector<uint32_t>& from) {
     constexpr uint32_t kNone = KeptChannel::kNone;
-    constexpr size_t kChunk = size_t(1) << 16;
+    constexpr size_t kChunk = kKeptChunk;
     const size_t all = 3 * piece.faces, n = piece.vertices, base = 3 * piece.firstFace;
-    if (threads <= 1 || all < 4 * kChunk || all >= kNone) return false;
+    if (!SharesOut(piece, threads)) return false;
     const uint32_t* const corners = layoutCorners + base;
     const uint32_t first = static_cast<uint32_t>(piece.firstVertex);
     auto mapOf = [&](size_t i) {
@@ -257,41 +267,36 @@ bool NoSplitOnThreads(const GltfPiece& piece, const uint32_t* layoutCorners, int
         if (mapCorners) std::memcpy(&m, mapCorners + base + i, 4);
         return m;
     };
-    std::unique_ptr<std::atomic<uint32_t>[]> firstCorner(new std::atomic<uint32_t>[n]);
+    std::unique_ptr<std::atomic<uint32_t>[]> taken(new std::atomic<uint32_t>[n]);
     const size_t vertexChunks = (n + kChunk - 1) / kChunk, chunks = (all + kChunk - 1) / kChunk;
     OnThreads(threads, vertexChunks, [&](size_t c) {
         for (size_t v = c * kChunk; v < std::min(n, (c + 1) * kChunk); ++v)
-            firstCorner[v].store(kNone, std::memory_order_relaxed);
-    });
-    OnThreads(threads, chunks, [&](size_t c) {
-        for (size_t i = c * kChunk; i < std::min(all, (c + 1) * kChunk); ++i) {
-            std::atomic<uint32_t>& at = firstCorner[corners[i] - first];
-            uint32_t was = at.load(std::memory_order_relaxed);
-            while (i < was &&
-                   !at.compare_exchange_weak(was, uint32_t(i), std::memory_order_relaxed))
-                ;
-        }
+            taken[v].store(kNone, std::memory_order_relaxed);
     });
     std::atomic<bool> split{false};
     OnThreads(threads, chunks, [&](size_t c) {
         for (size_t i = c * kChunk; i < std::min(all, (c + 1) * kChunk); ++i) {
-            const uint32_t a =
-                mapOf(firstCorner[corners[i] - first].load(std::memory_order_relaxed));
+            // A locked exchange only where the vertex has none yet.
             const uint32_t b = mapOf(i);
-            if (a == b) continue;
+            std::atomic<uint32_t>& at = taken[corners[i] - first];
+            uint32_t a = at.load(std::memory_order_relaxed);
+            if ((a == kNone && at.compare_exchange_strong(a, b, std::memory_order_relaxed)) ||
+                a == b)
+                continue;
             float x[3], y[3];
             GltfValue(channel, mapValues + 3 * size_t(a), x);
             GltfValue(channel, mapValues + 3 * size_t(b), y);
-            if (std::memcmp(x, y, C * sizeof(float)) != 0) split.store(true);
+            if (std::memcmp(x, y, C * sizeof(float)) != 0) {
+                split.store(true, std::memory_order_relaxed);
+                return;
+            }
         }
     });
     if (split.load()) return false;
     from.resize(n);
     OnThreads(threads, vertexChunks, [&](size_t c) {
-        for (size_t v = c * kChunk; v < std::min(n, (c + 1) * kChunk); ++v) {
-            const uint32_t corner = firstCorner[v].load(std::memory_order_relaxed);
-            from[v] = corner == kNone ? kNone : mapOf(corner);
-        }
+        for (size_t v = c * kChunk; v < std::min(n, (c + 1) * kChunk); ++v)
+            from[v] = taken[v].load(std::memory_order_relaxed);
     });
     return true;
 }
@@ -390,6 +395,27 @@ void GltfBytes::Produce(size_t elements, size_t elementSize, GltfFill fill) {
     if (elementSize == 0 || elementSize > kPieceBytes) throw std::length_error("element size");
     parts.push_back({nullptr, elements * elementSize, elementSize, std::move(fill)});
     size += elements * elementSize;
+}
+
+void GltfBytes::Split(size_t at, GltfBytes& rest) {
+    rest = GltfBytes();
+    size_t p = 0;
+    for (size_t from = 0; p < parts.size() && from < at; ++p) from += parts[p].size;
+    size_t before = 0;
+    for (size_t q = 0; q < p; ++q) before += parts[q].size;
+    if (before != at) throw std::logic_error("no part starts there");
+    rest.parts.assign(std::make_move_iterator(parts.begin() + std::ptrdiff_t(p)),
+                      std::make_move_iterator(parts.end()));
+    parts.resize(p);
+    rest.owned = owned;
+    rest.size = size - at;
+    size = at;
+}
+
+bool GltfChannelSearch::Finish() const {
+    for (const std::function<bool()>& work : works)
+        if (!work()) return false;
+    return true;
 }
 
 void GltfBytes::Append(GltfBytes&& other) {
@@ -496,6 +522,46 @@ void OnThreads(unsigned threads, size_t chunks, const Work& work) {
     run();
 }
 
+// Buffers a piece is gathered in, kept between writes: fresh ones cost their first touch, which
+// for a few megabytes under wine is longer than writing a piece.
+class PieceBuffers {
+public:
+    explicit PieceBuffers(size_t count) {
+        {
+            std::lock_guard<std::mutex> hold(Lock());
+            std::vector<std::unique_ptr<unsigned char[]>>& spare = Spare();
+            while (held.size() < count && !spare.empty()) {
+                held.push_back(std::move(spare.back()));
+                spare.pop_back();
+            }
+        }
+        while (held.size() < count) held.emplace_back(new unsigned char[GltfBytes::kPieceBytes]);
+    }
+    ~PieceBuffers() {
+        std::lock_guard<std::mutex> hold(Lock());
+        std::vector<std::unique_ptr<unsigned char[]>>& spare = Spare();
+        for (std::unique_ptr<unsigned char[]>& buffer : held) {
+            if (spare.size() >= kKept) break;
+            spare.push_back(std::move(buffer));
+        }
+    }
+    PieceBuffers(const PieceBuffers&) = delete;
+    PieceBuffers& operator=(const PieceBuffers&) = delete;
+    unsigned char* operator[](size_t i) const { return held[i].get(); }
+
+private:
+    static constexpr size_t kKept = 32;  // two for each of the most helpers a write uses
+    static std::mutex& Lock() {
+        static std::mutex* const lock = new std::mutex;
+        return *lock;
+    }
+    static std::vector<std::unique_ptr<unsigned char[]>>& Spare() {
+        static auto* const spare = new std::vector<std::unique_ptr<unsigned char[]>>;
+        return *spare;
+    }
+    std::vector<std::unique_ptr<unsigned char[]>> held;
+};
+
 // What goes into the file, in order: spans written from where they are, and pieces gathered in
 // a buffer of their own from small parts and made ones.
 struct WrittenPiece {
@@ -563,10 +629,10 @@ bool GltfBytes::Write(const std::function<bool(const unsigned char* data, size_t
     size_t gathered = 0;
     for (const WrittenPiece& piece : pieces) gathered += piece.direct ? 0 : 1;
     auto inOrder = [&] {
-        std::vector<unsigned char> buffer(room);
+        const PieceBuffers buffer(gathered ? 1 : 0);
         for (const WrittenPiece& piece : pieces) {
-            if (!piece.direct) gather(piece, buffer.data());
-            if (!write(piece.direct ? piece.direct : buffer.data(), piece.size)) return false;
+            if (!piece.direct) gather(piece, buffer[0]);
+            if (!write(piece.direct ? piece.direct : buffer[0], piece.size)) return false;
         }
         return true;
     };
@@ -577,7 +643,7 @@ bool GltfBytes::Write(const std::function<bool(const unsigned char* data, size_t
     for (size_t i = 0; i < pieces.size(); ++i)
         if (!pieces[i].direct) order.push_back(i);
     const size_t slots = size_t(threads) * 2;
-    std::vector<std::vector<unsigned char>> buffers(slots, std::vector<unsigned char>(room));
+    const PieceBuffers buffers(slots);
     // Waits spin and yield: a wait on the system for each of a few hundred pieces costs more
     // than the pieces.
     std::unique_ptr<std::atomic<bool>[]> ready(new std::atomic<bool>[order.size()]);
@@ -593,7 +659,7 @@ bool GltfBytes::Write(const std::function<bool(const unsigned char* data, size_t
             while (!stopped.load() && g >= written.load() + slots) std::this_thread::yield();
             if (stopped.load()) return;
             try {
-                gather(pieces[order[g]], buffers[g % slots].data());
+                gather(pieces[order[g]], buffers[g % slots]);
             } catch (...) {
                 std::lock_guard<std::mutex> hold(failing);
                 if (!failure) failure = std::current_exception();
@@ -619,7 +685,7 @@ bool GltfBytes::Write(const std::function<bool(const unsigned char* data, size_t
             } else {
                 while (!stopped.load() && !ready[g].load()) std::this_thread::yield();
                 if (stopped.load()) break;
-                ok = write(buffers[g % slots].data(), piece.size);
+                ok = write(buffers[g % slots], piece.size);
                 written.store(++g);
             }
             if (!ok) break;
@@ -829,8 +895,12 @@ bool GltfDocument::WriteWithChannel(const GltfTriangles& layout, int channel,
 bool GltfDocument::WriteWithChannel(const GltfTriangles& layout, int channel,
                                     const float* mapValues, const uint32_t* mapCorners, bool binary,
                                     const GltfFileReader& reader, GltfBytes& out, std::string& why,
-                                    const float* positions, unsigned threads) const {
+                                    const float* positions, unsigned threads,
+                                    GltfChannelSearch* later) const {
     try {
+        if (later) *later = GltfChannelSearch();
+        if (!binary) later = nullptr;  // the text's base64 is made here
+        size_t binReady = SIZE_MAX;    // where the first value left to later goes
         const tinygltf::Model& model = impl->model;
         std::map<std::pair<int, int>, std::vector<float>> local;
         if (positions && !impl->Moved(layout, positions, local, why)) return false;
@@ -898,12 +968,24 @@ bool GltfDocument::WriteWithChannel(const GltfTriangles& layout, int channel,
             done.push_back(key);
             const size_t n = piece.vertices;
             auto split = std::make_shared<KeptChannel>();
-            if (channel == 0)
-                SplitWhereNeeded<3>(piece, layout.corners.data(), channel, mapValues, mapCorners,
-                                    *split, threads);
-            else
-                SplitWhereNeeded<2>(piece, layout.corners.data(), channel, mapValues, mapCorners,
-                                    *split, threads);
+            const uint32_t* const corners = layout.corners.data();
+            if (later && SharesOut(piece, threads)) {
+                // Made as if no vertex needs a second value; written again where one does.
+                if (binReady == SIZE_MAX) binReady = (bin.Size() + 3) / 4 * 4;
+                later->works.push_back([piece, corners, channel, mapValues, mapCorners, threads,
+                                        split] {
+                    return channel == 0 ? NoSplitOnThreads<3>(piece, corners, channel, mapValues,
+                                                              mapCorners, threads, split->from)
+                                        : NoSplitOnThreads<2>(piece, corners, channel, mapValues,
+                                                              mapCorners, threads, split->from);
+                });
+            } else if (channel == 0) {
+                SplitWhereNeeded<3>(piece, corners, channel, mapValues, mapCorners, *split,
+                                    threads);
+            } else {
+                SplitWhereNeeded<2>(piece, corners, channel, mapValues, mapCorners, *split,
+                                    threads);
+            }
             const std::vector<uint32_t>& source = split->source;
             json& prim = doc["meshes"][piece.mesh]["primitives"][piece.primitive];
             const tinygltf::Primitive& tp = model.meshes[piece.mesh].primitives[piece.primitive];
@@ -979,7 +1061,9 @@ bool GltfDocument::WriteWithChannel(const GltfTriangles& layout, int channel,
                     model.meshes[key.first].primitives[key.second].attributes.at("POSITION"),
                     std::move(values));
             }
+        const size_t binPadded = (bin.Size() + 3) / 4 * 4;
         Serialize(doc, std::move(bin), binary, out);
+        if (later && later->Pending()) later->ready = out.Size() - binPadded + binReady;
         return true;
     } catch (...) {
         WriteFailed(why);
@@ -989,10 +1073,54 @@ bool GltfDocument::WriteWithChannel(const GltfTriangles& layout, int channel,
 
 namespace {
 
+void* TakeFromTheCppHeap(size_t bytes) {
+    return ::operator new(bytes, std::nothrow);
+}
+void GiveToTheCppHeap(void* block) {
+    ::operator delete(block);
+}
+
+GltfTableMemory& TableMemory() {
+    static GltfTableMemory memory{TakeFromTheCppHeap, GiveToTheCppHeap};
+    return memory;
+}
+
+// A block of a new document's tables, from the memory the caller gave.
+void* TakeTable(size_t bytes) {
+    void* const block = TableMemory().take(bytes == 0 ? 1 : bytes);
+    if (!block) throw std::bad_alloc();
+    return block;
+}
+void GiveTable(void* block) noexcept {
+    if (block) TableMemory().give(block);
+}
+
+// A table of words set and read on threads, its values left as they are.
+class TableOfAtomics {
+public:
+    explicit TableOfAtomics(size_t count)
+        : at(static_cast<std::atomic<uint32_t>*>(TakeTable(count * sizeof *at))) {
+        for (size_t i = 0; i < count; ++i) ::new (static_cast<void*>(at + i)) std::atomic<uint32_t>;
+    }
+    ~TableOfAtomics() { GiveTable(at); }
+    TableOfAtomics(const TableOfAtomics&) = delete;
+    TableOfAtomics& operator=(const TableOfAtomics&) = delete;
+    std::atomic<uint32_t>* get() const { return at; }
+    std::atomic<uint32_t>& operator[](size_t i) const { return at[i]; }
+
+private:
+    std::atomic<uint32_t>* at;
+};
+
 // Leaves the elements a vector grows by as they are, to be written before they are read: a
 // large block then costs its first touch alone, where the writing shares it out.
 template <class T>
 struct LeftAsTheyAre : std::allocator<T> {
+    T* allocate(size_t n) {
+        if (n > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+        return static_cast<T*>(TakeTable(n * sizeof(T)));
+    }
+    void deallocate(T* p, size_t) noexcept { GiveTable(p); }
     template <class U>
     struct rebind {
         using other = LeftAsTheyAre<U>;
@@ -1016,9 +1144,21 @@ struct LeftAsTheyAre : std::allocator<T> {
 // order the corners name them first.
 struct NewMesh {
     static constexpr uint32_t kNone = 0xFFFFFFFFu;
+    static constexpr size_t kChunkFaces = size_t(1) << 14;
+    // Output vertices found on threads a chunk of corners at a time, as the parts that read them
+    // are made: each chunk's are made once, by the first that needs them.
+    struct LateKeys {
+        size_t start = 0, faces = 0, chunks = 0;
+        const unsigned char* map = nullptr;
+        std::unique_ptr<TableOfAtomics> firstCorner;  // of each vertex
+        std::vector<size_t> made;                     // output vertices before each chunk
+        std::unique_ptr<std::atomic<int>[]> state;    // per chunk: kToDo, kDoing, kDone
+    };
+    static constexpr int kToDo = 0, kDoing = 1, kDone = 2;
     struct Run {
         size_t start = 0, end = 0;
         int id = 0;
+        std::shared_ptr<LateKeys> late;  // null: keys are all found
         // Width words per output vertex: vertex, map vertices.
         std::vector<uint32_t, LeftAsTheyAre<uint32_t>> keys;
         // Per corner, a bit set where it is its vertex's first output vertex, as most are.
@@ -1036,7 +1176,8 @@ struct NewMesh {
     std::vector<Run> runs;
     // Per vertex, its first output vertex in the run last found, and after an output vertex of
     // a vertex that has more than one, the next (the list grows only once there is such a one).
-    std::vector<uint32_t> firstOut, nextOut;
+    std::vector<uint32_t, LeftAsTheyAre<uint32_t>> firstOut;
+    std::vector<uint32_t> nextOut;
 
     static uint32_t Word(const unsigned char* at) {
         uint32_t w;
@@ -1069,6 +1210,21 @@ struct NewMesh {
     // The same for one map channel on threads, where every vertex has one map vertex: false,
     // with nothing found, where one has more (or the run is too small to share out).
     bool FindOutputsOnThreads(Run& run, size_t faceCount, unsigned threads);
+    // The output vertices of the chunks from `from` to `to` of a run found on threads, made
+    // here unless they are made or being made elsewhere, then waited for.
+    void KeysOf(Run& run, size_t from, size_t to);
+    // The same for the chunks that make output vertices [first, last), or corners [0, last).
+    void KeysOfVertices(Run& run, size_t first, size_t last) {
+        if (!run.late || first >= last) return;
+        const std::vector<size_t>& made = run.late->made;
+        auto chunkOf = [&made](size_t o) {
+            return size_t(std::upper_bound(made.begin(), made.end(), o) - made.begin()) - 1;
+        };
+        KeysOf(run, chunkOf(first), chunkOf(last - 1));
+    }
+    void KeysOfCorners(Run& run, size_t last) {
+        if (run.late && last) KeysOf(run, 0, (last - 1) / (3 * kChunkFaces));
+    }
     // The output vertex of each of count corners of the run from corner `from` on, from the
     // table as the run left it.
     void Indices(const Run& run, size_t from, size_t count, uint32_t* to) const {
@@ -1166,122 +1322,184 @@ void NewMesh::FindOutputs(Run& run, size_t faceCount) {
 }
 
 bool NewMesh::FindOutputsOnThreads(Run& run, size_t faceCount, unsigned threads) {
-    constexpr size_t kChunkFaces = size_t(1) << 14;
     if (threads <= 1 || width != 2 || faceCount - run.start < 4 * kChunkFaces ||
         (faceCount - run.start) * 3 >= kNone)
         return false;
     const size_t vertices = firstOut.size();
-    // Where the run ends, the first face of another material: a short run goes on one thread.
-    const size_t known = run.start + 4 * kChunkFaces;
-    for (size_t f = run.start; f < known; ++f)
+    const size_t start = run.start;
+    // A short run goes on one thread.
+    for (size_t f = start; f < start + 4 * kChunkFaces; ++f)
         if (MaterialOf(f) != run.id) return false;
-    size_t chunks = (faceCount - known + kChunkFaces - 1) / kChunkFaces;
-    std::vector<size_t> ends(chunks);
-    OnThreads(threads, chunks, [&](size_t c) {
-        size_t f = known + c * kChunkFaces;
-        const size_t last = std::min(faceCount, f + kChunkFaces);
-        while (f < last && MaterialOf(f) == run.id) ++f;
-        ends[c] = f;
-    });
-    size_t end = faceCount;
-    for (size_t c = 0; c < chunks; ++c)
-        if (ends[c] < std::min(faceCount, known + (c + 1) * kChunkFaces)) {
-            end = ends[c];
-            break;
-        }
-    const size_t start = run.start, faces = end - start;
-    chunks = (faces + kChunkFaces - 1) / kChunkFaces;
     const unsigned char* const map = corners[0];
     auto vertexOf = [&](size_t i) {
         return Word(this->faces + (start + i / 3) * faceStride + 4 * (i % 3));
     };
     auto mapOf = [&](size_t i) { return Word(map + 4 * (3 * start + i)); };
-    // Each vertex's first corner; its output vertex is made there.
-    std::unique_ptr<std::atomic<uint32_t>[]> firstCorner(new std::atomic<uint32_t>[vertices]);
+    // Each vertex's first corner, where its output vertex is made, and the map vertex of
+    // whichever of its corners reaches it first: a vertex has one map vertex where every corner
+    // of it has that one.
+    auto late = std::make_shared<LateKeys>();
+    late->firstCorner.reset(new TableOfAtomics(vertices));
+    std::atomic<uint32_t>* const firstCorner = late->firstCorner->get();
+    const TableOfAtomics mapVertex(vertices);
     const size_t vertexChunks = (vertices + kChunkFaces - 1) / kChunkFaces;
-    OnThreads(threads, vertexChunks, [&](size_t c) {
-        for (size_t v = c * kChunkFaces; v < std::min(vertices, (c + 1) * kChunkFaces); ++v)
-            firstCorner[v].store(kNone, std::memory_order_relaxed);
-    });
-    OnThreads(threads, chunks, [&](size_t c) {
-        const size_t last = 3 * std::min(faces, (c + 1) * kChunkFaces);
-        for (size_t i = 3 * c * kChunkFaces; i < last; ++i) {
-            std::atomic<uint32_t>& at = firstCorner[vertexOf(i)];
-            uint32_t was = at.load(std::memory_order_relaxed);
-            while (i < was &&
-                   !at.compare_exchange_weak(was, uint32_t(i), std::memory_order_relaxed))
-                ;
-        }
-    });
-    // The output vertices of each chunk, unless a vertex has a second map vertex.
-    std::vector<size_t> made(chunks + 1, 0);
     std::atomic<bool> split{false};
-    OnThreads(threads, chunks, [&](size_t c) {
-        const size_t last = 3 * std::min(faces, (c + 1) * kChunkFaces);
-        size_t n = 0;
-        for (size_t i = 3 * c * kChunkFaces; i < last; ++i) {
-            const uint32_t first = firstCorner[vertexOf(i)].load(std::memory_order_relaxed);
-            if (first == i)
-                ++n;
-            else if (mapOf(first) != mapOf(i))
-                split.store(true, std::memory_order_relaxed);
-        }
-        made[c + 1] = n;
-    });
+    // Takes in the corners of the faces from start to `last` in one pass, each chunk of faces up
+    // to its first face of another material, and gives where the run ends.
+    auto take = [&](size_t last) {
+        OnThreads(threads, vertexChunks, [&](size_t c) {
+            for (size_t v = c * kChunkFaces; v < std::min(vertices, (c + 1) * kChunkFaces); ++v) {
+                firstCorner[v].store(kNone, std::memory_order_relaxed);
+                mapVertex[v].store(kNone, std::memory_order_relaxed);
+            }
+        });
+        split.store(false);
+        const size_t chunks = (last - start + kChunkFaces - 1) / kChunkFaces;
+        std::vector<size_t> ends(chunks);
+        OnThreads(threads, chunks, [&](size_t c) {
+            size_t f = start + c * kChunkFaces;
+            const size_t stop = std::min(last, f + kChunkFaces);
+            for (; f < stop && MaterialOf(f) == run.id; ++f)
+                for (int k = 0; k < 3; ++k) {
+                    const size_t i = 3 * (f - start) + size_t(k);
+                    const uint32_t v = Word(this->faces + f * faceStride + 4 * k);
+                    std::atomic<uint32_t>& at = firstCorner[v];
+                    uint32_t was = at.load(std::memory_order_relaxed);
+                    while (i < was &&
+                           !at.compare_exchange_weak(was, uint32_t(i), std::memory_order_relaxed))
+                        ;
+                    // A locked exchange only where the vertex has none yet.
+                    const uint32_t m = mapOf(i);
+                    uint32_t had = mapVertex[v].load(std::memory_order_relaxed);
+                    if (had == kNone &&
+                        mapVertex[v].compare_exchange_strong(had, m, std::memory_order_relaxed))
+                        continue;
+                    if (had != m) split.store(true, std::memory_order_relaxed);
+                }
+            ends[c] = f;
+        });
+        for (size_t c = 0; c < chunks; ++c)
+            if (ends[c] < std::min(last, start + (c + 1) * kChunkFaces)) return ends[c];
+        return last;
+    };
+    // Where another material follows, the faces after the run were taken in too: the run's own
+    // are taken in again alone.
+    const size_t end = take(faceCount);
+    if (end < faceCount) take(end);
     if (split.load()) return false;
+    const size_t faces = end - start, chunks = (faces + kChunkFaces - 1) / kChunkFaces;
+    // The output vertices of each chunk of corners: the first corners in it, counted over the
+    // vertices, a row of counts for each range of them.
+    const size_t rows = std::min<size_t>(vertexChunks, 64), perRow = (vertices + rows - 1) / rows;
+    std::vector<uint32_t> counted(rows * chunks, 0);
+    OnThreads(threads, rows, [&](size_t r) {
+        uint32_t* const row = counted.data() + r * chunks;
+        for (size_t v = r * perRow; v < std::min(vertices, (r + 1) * perRow); ++v) {
+            const uint32_t first = firstCorner[v].load(std::memory_order_relaxed);
+            if (first != kNone) ++row[first / (3 * kChunkFaces)];
+        }
+    });
+    std::vector<size_t> made(chunks + 1, 0);
+    for (size_t r = 0; r < rows; ++r)
+        for (size_t c = 0; c < chunks; ++c) made[c + 1] += counted[r * chunks + c];
     for (size_t c = 0; c < chunks; ++c) made[c + 1] += made[c];
     const size_t count = made[chunks];
     run.keys.resize(count * 2);
-    // Each chunk's bounds of its output vertices, found as they are made. A number that is not
-    // one is passed over, as one pass in order passes it once it has a first number; of equal
-    // ones (zeros of either sign) the first is kept, so that the chunks' bounds taken in order
-    // are the bounds one pass would find.
+    // The bounds of the output positions as one pass over them in order finds them: it starts
+    // from the first, which stays where it is not a number; a number that is not one is passed
+    // over after it, and of equal ones (zeros of either sign) the first is kept. The output
+    // vertices are in the order of their first corners.
     struct Bounds {
         float lo[3], hi[3];
+        uint32_t loAt[3], hiAt[3];  // first corners of the vertices that gave them
         bool any[3] = {false, false, false};
-    };
-    std::vector<Bounds> bounds(chunks);
-    OnThreads(threads, chunks, [&](size_t c) {
-        const size_t last = 3 * std::min(faces, (c + 1) * kChunkFaces);
-        size_t o = made[c];
-        Bounds b;
-        for (size_t i = 3 * c * kChunkFaces; i < last; ++i) {
-            const uint32_t v = vertexOf(i);
-            if (firstCorner[v].load(std::memory_order_relaxed) != i) continue;
-            run.keys[2 * o] = v;
-            run.keys[2 * o + 1] = mapOf(i);
-            firstOut[v] = uint32_t(o++);
-            const float* p = positions + 3 * size_t(v);
-            // The host's +Z up is glTF's +Y up.
-            const float at[3] = {p[0], p[2], -p[1]};
+        void Take(const float* at, uint32_t c) {
             for (int k = 0; k < 3; ++k) {
-                if (at[k] != at[k]) continue;
-                if (!b.any[k]) {
-                    b.lo[k] = b.hi[k] = at[k];
-                    b.any[k] = true;
+                const float x = at[k];
+                if (x != x) continue;
+                if (!any[k]) {
+                    lo[k] = hi[k] = x;
+                    loAt[k] = hiAt[k] = c;
+                    any[k] = true;
                     continue;
                 }
-                b.lo[k] = std::min(b.lo[k], at[k]);
-                b.hi[k] = std::max(b.hi[k], at[k]);
+                if (x < lo[k] || (x == lo[k] && c < loAt[k])) lo[k] = x, loAt[k] = c;
+                if (x > hi[k] || (x == hi[k] && c < hiAt[k])) hi[k] = x, hiAt[k] = c;
             }
         }
-        bounds[c] = b;
+        void Take(const Bounds& b) {
+            for (int k = 0; k < 3; ++k) {
+                if (!b.any[k]) continue;
+                if (!any[k]) {
+                    lo[k] = b.lo[k], loAt[k] = b.loAt[k], hi[k] = b.hi[k], hiAt[k] = b.hiAt[k];
+                    any[k] = true;
+                    continue;
+                }
+                if (b.lo[k] < lo[k] || (b.lo[k] == lo[k] && b.loAt[k] < loAt[k]))
+                    lo[k] = b.lo[k], loAt[k] = b.loAt[k];
+                if (b.hi[k] > hi[k] || (b.hi[k] == hi[k] && b.hiAt[k] < hiAt[k]))
+                    hi[k] = b.hi[k], hiAt[k] = b.hiAt[k];
+            }
+        }
+    };
+    std::vector<Bounds> bounds(rows);
+    OnThreads(threads, rows, [&](size_t r) {
+        Bounds b;
+        for (size_t v = r * perRow; v < std::min(vertices, (r + 1) * perRow); ++v) {
+            const uint32_t first = firstCorner[v].load(std::memory_order_relaxed);
+            if (first == kNone) continue;
+            const float* p = positions + 3 * v;
+            // The host's +Z up is glTF's +Y up.
+            const float at[3] = {p[0], p[2], -p[1]};
+            b.Take(at, first);
+        }
+        bounds[r] = b;
     });
     run.end = end;
     run.first.assign((3 * faces + 63) / 64, ~uint64_t(0));
     if (count) {
-        const float* p = positions + 3 * size_t(run.keys[0]);
+        const float* p = positions + 3 * size_t(vertexOf(0));
         const float at[3] = {p[0], p[2], -p[1]};
-        std::copy_n(at, 3, run.lo);
-        std::copy_n(at, 3, run.hi);
-        for (const Bounds& b : bounds)
-            for (int k = 0; k < 3; ++k)
-                if (b.any[k]) {
-                    run.lo[k] = std::min(run.lo[k], b.lo[k]);
-                    run.hi[k] = std::max(run.hi[k], b.hi[k]);
-                }
+        Bounds all;
+        for (const Bounds& b : bounds) all.Take(b);
+        for (int k = 0; k < 3; ++k) {
+            const bool number = at[k] == at[k];
+            run.lo[k] = number ? all.lo[k] : at[k];
+            run.hi[k] = number ? all.hi[k] : at[k];
+        }
     }
+    late->start = start;
+    late->faces = faces;
+    late->chunks = chunks;
+    late->map = map;
+    late->made = std::move(made);
+    late->state.reset(new std::atomic<int>[chunks]);
+    for (size_t c = 0; c < chunks; ++c) late->state[c].store(kToDo, std::memory_order_relaxed);
+    run.late = std::move(late);
     return true;
+}
+
+void NewMesh::KeysOf(Run& run, size_t from, size_t to) {
+    LateKeys& late = *run.late;
+    for (size_t c = from; c <= to && c < late.chunks; ++c) {
+        std::atomic<int>& state = late.state[c];
+        if (state.load(std::memory_order_acquire) == kDone) continue;
+        int expected = kToDo;
+        if (!state.compare_exchange_strong(expected, kDoing, std::memory_order_acq_rel)) {
+            while (state.load(std::memory_order_acquire) != kDone) std::this_thread::yield();
+            continue;
+        }
+        const size_t last = 3 * std::min(late.faces, (c + 1) * kChunkFaces);
+        size_t o = late.made[c];
+        for (size_t i = 3 * c * kChunkFaces; i < last; ++i) {
+            const uint32_t v = Word(faces + (late.start + i / 3) * faceStride + 4 * (i % 3));
+            if ((*late.firstCorner)[v].load(std::memory_order_relaxed) != i) continue;
+            run.keys[2 * o] = v;
+            run.keys[2 * o + 1] = Word(late.map + 4 * (3 * late.start + i));
+            firstOut[v] = uint32_t(o++);
+        }
+        state.store(kDone, std::memory_order_release);
+    }
 }
 
 }  // namespace
@@ -1309,7 +1527,14 @@ bool WriteGltfMesh(const GltfMeshOut& mesh, bool binary, GltfBytes& out, std::st
             }
         const size_t width = m.width = 1 + present.size();
         // A primitive for each run of faces of one material, so that faces keep their order.
-        m.firstOut.assign(vertices, NewMesh::kNone);
+        // Filled on threads: a large table's first touches cost more than its filling.
+        m.firstOut.resize(vertices);
+        constexpr size_t kChunk = size_t(1) << 16;
+        OnThreads(mesh.threads, (vertices + kChunk - 1) / kChunk, [&m, vertices](size_t c) {
+            std::fill(m.firstOut.begin() + std::ptrdiff_t(c * kChunk),
+                      m.firstOut.begin() + std::ptrdiff_t(std::min(vertices, (c + 1) * kChunk)),
+                      NewMesh::kNone);
+        });
         int most = -1;
         for (size_t start = 0; start < faces;) {
             m.runs.emplace_back();
@@ -1332,12 +1557,21 @@ bool WriteGltfMesh(const GltfMeshOut& mesh, bool binary, GltfBytes& out, std::st
             if (start == faces) break;
             // The table goes on to the next run: the corners of this one are kept as they are;
             // the last one's are found again as they are written.
+            if (run.late)
+                OnThreads(mesh.threads, run.late->chunks,
+                          [&m, &run](size_t c) { m.KeysOf(run, c, c); });
             run.indices.resize((run.end - run.start) * 3);
             m.Indices(run, 0, run.indices.size(), run.indices.data());
             for (size_t i = 0; i < run.keys.size(); i += width)
                 m.firstOut[run.keys[i]] = NewMesh::kNone;
             m.nextOut.clear();
         }
+        // Text's base64 is made on this thread alone: the output vertices are all made first.
+        if (!binary)
+            for (NewMesh::Run& run : m.runs)
+                if (run.late)
+                    OnThreads(mesh.threads, run.late->chunks,
+                              [&m, &run](size_t c) { m.KeysOf(run, c, c); });
         json doc = {{"asset", {{"version", "2.0"}, {"generator", "Tavrin host"}}},
                     {"scene", 0},
                     {"scenes", json::array({{{"nodes", {0}}}})},
@@ -1350,9 +1584,10 @@ bool WriteGltfMesh(const GltfMeshOut& mesh, bool binary, GltfBytes& out, std::st
         BinaryBuilder builder(doc, bin);
         json primitives = json::array();
         for (size_t r = 0; r < m.runs.size(); ++r) {
-            const NewMesh::Run* run = &m.runs[r];
+            NewMesh::Run* run = &m.runs[r];
             const size_t count = run->Count(width);
             auto position = [state, run](size_t first, size_t n, unsigned char* to) {
+                state->KeysOfVertices(*run, first, first + n);
                 float* at = reinterpret_cast<float*>(to);
                 for (size_t i = first; i < first + n; ++i, at += 3) state->Position(*run, i, at);
             };
@@ -1372,6 +1607,7 @@ bool WriteGltfMesh(const GltfMeshOut& mesh, bool binary, GltfBytes& out, std::st
                 const float* const tv = presentValues[c];
                 auto set = [state, run, ch, c, tv, components](size_t first, size_t n,
                                                                unsigned char* to) {
+                    state->KeysOfVertices(*run, first, first + n);
                     float* at = reinterpret_cast<float*>(to);
                     const size_t w = state->width;
                     for (size_t i = first; i < first + n; ++i, at += components)
@@ -1388,6 +1624,7 @@ bool WriteGltfMesh(const GltfMeshOut& mesh, bool binary, GltfBytes& out, std::st
                 indices = builder.Indices(corners, kept);
             } else {
                 auto found = [state, run](size_t first, size_t n, unsigned char* to) {
+                    state->KeysOfCorners(*run, first + n);
                     state->Indices(*run, first, n, reinterpret_cast<uint32_t*>(to));
                 };
                 indices = builder.Indices(corners, found);
@@ -1404,4 +1641,8 @@ bool WriteGltfMesh(const GltfMeshOut& mesh, bool binary, GltfBytes& out, std::st
         WriteFailed(why);
     }
     return false;
+}
+
+void GltfSetTableMemory(const GltfTableMemory& memory) {
+    TableMemory() = memory;
 }

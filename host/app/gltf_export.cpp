@@ -1,8 +1,11 @@
 #include "host/app/gltf_export.h"
 
+#include <windows.h>
+
 #include <cctype>
 #include <cstddef>
 #include <exception>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <new>
@@ -13,6 +16,7 @@
 #include "host/app/model_file.h"
 #include "host/app/obj_reader.h"
 #include "host/app/output_file.h"
+#include "hostsdk/heap.h"
 #include "hostsdk/tri_object.h"
 
 namespace {
@@ -54,10 +58,75 @@ GltfMeshOut MeshOut(Mesh& mesh, const std::string& name) {
     return out;
 }
 
+enum class Searched { Written, Split, Failed };
+
+// Writes the bytes before `ready` on a pool thread while this one searches, then, unless the
+// search found them made on what is not so, the rest. The file's bytes are written in order on
+// one thread at a time: the system writes one file no faster from several.
+Searched WriteWhileSearching(GltfBytes& bytes, size_t ready, const std::function<bool()>& search,
+                             OutputFile& file, std::string& error) {
+    GltfBytes rest;
+    bytes.Split(ready, rest);
+    struct Head {
+        const GltfBytes& bytes;
+        OutputFile& file;
+        std::string error;
+        bool whole = false;
+        std::exception_ptr thrown;
+        static void CALLBACK Run(PTP_CALLBACK_INSTANCE, void* context, PTP_WORK) {
+            Head& head = *static_cast<Head*>(context);
+            try {
+                head.whole = head.bytes.Write([&head](const unsigned char* data, size_t size) {
+                    return head.file.Write(data, size, head.error);
+                });
+            } catch (...) {
+                head.thrown = std::current_exception();
+            }
+        }
+    } head{bytes, file, {}, false, nullptr};
+    PTP_WORK work = CreateThreadpoolWork(Head::Run, &head, nullptr);
+    if (!work) {
+        Head::Run(nullptr, &head, nullptr);
+    } else {
+        SubmitThreadpoolWork(work);
+    }
+    // The head is written before anything here leaves, a throw among them.
+    struct Wait {
+        PTP_WORK work;
+        ~Wait() {
+            if (!work) return;
+            WaitForThreadpoolWorkCallbacks(work, FALSE);
+            CloseThreadpoolWork(work);
+        }
+    };
+    bool found;
+    {
+        Wait wait{work};
+        found = search();
+    }
+    if (head.thrown) std::rethrow_exception(head.thrown);
+    if (!head.whole) {
+        error = head.error;
+        return Searched::Failed;
+    }
+    if (!found) return Searched::Split;
+    const bool whole = rest.Write(
+        [&](const unsigned char* data, size_t size) { return file.Write(data, size, error); },
+        ObjThreads(0));
+    return whole ? Searched::Written : Searched::Failed;
+}
+
 }  // namespace
 
 ObjExportResult ExportGltf(INode* node, TimeValue t, const std::string& path,
                            const ObjExportOptions& options) {
+    // The writer's large tables come from the host heap, which keeps freed large blocks for the
+    // next job: a fresh block of megabytes costs its first touch of every page.
+    static const bool tablesOnTheHostHeap = [] {
+        GltfSetTableMemory({HostMalloc, HostFree});
+        return true;
+    }();
+    (void)tablesOnTheHostHeap;
     ObjExportResult result;
     try {
         Object* const evaluated = EvaluatedObject(node, t, path, result.error);
@@ -87,13 +156,56 @@ ObjExportResult ExportGltf(INode* node, TimeValue t, const std::string& path,
         GltfBytes bytes;
         std::string why;
         GltfSource source;
-        bool written;
         bool kept = GltfSourceOf(node, mesh.numFaces, mesh.numVerts, source);
         const float* const positions = reinterpret_cast<const float*>(mesh.verts);
         GltfPositions moved = GltfPositions::Same;
-        if (kept) {
+        bool compared = false;
+        auto same = [&] {
             moved =
                 source.document->ComparePositions(*source.layout, positions, why, ObjThreads(0));
+            compared = true;
+            return moved == GltfPositions::Same;
+        };
+        const std::string folder = source.folder;
+        const GltfFileReader reader =
+            [&folder](const std::string& relative, std::vector<unsigned char>& out,
+                      std::string& error) { return ReadWholeFile(folder + relative, out, error); };
+        const bool mapped = channel >= 0;
+        auto keep = [&](GltfChannelSearch* later) {
+            return source.document->WriteWithChannel(
+                *source.layout, channel,
+                mapped ? reinterpret_cast<const float*>(mesh.mapVerts(channel)) : nullptr,
+                mapped ? reinterpret_cast<const uint32_t*>(mesh.mapFaces(channel)) : nullptr,
+                binary, reader, bytes, why, moved == GltfPositions::Held ? positions : nullptr,
+                ObjThreads(0), later);
+        };
+        bool written = false;  // bytes hold the file
+        // A kept .glb is made as if no vertex had moved and none needed a second value, and
+        // its own bytes are written while that is checked; where it is not so, it is made again.
+        if (kept && binary) {
+            GltfChannelSearch later;
+            const bool made = keep(&later);
+            if (made && !later.Pending()) {
+                written = same();
+            } else if (made) {
+                OutputFile file(path);
+                if (!file.Open(result.error)) return result;
+                switch (WriteWhileSearching(
+                    bytes, later.Ready(), [&] { return same() && later.Finish(); }, file,
+                    result.error)) {
+                    case Searched::Failed:
+                        return result;
+                    case Searched::Written:
+                        if (!file.Commit(result.error)) return result;
+                        result.ok = true;
+                        return result;
+                    case Searched::Split:
+                        file.Discard();
+                }
+            }
+        }
+        if (kept && !written) {
+            if (!compared) same();
             if (moved == GltfPositions::Failed) {
                 result.error = path + ": " + why;
                 return result;
@@ -105,25 +217,13 @@ ObjExportResult ExportGltf(INode* node, TimeValue t, const std::string& path,
                 kept = false;
             }
         }
-        if (kept) {
-            const std::string folder = source.folder;
-            GltfFileReader reader = [&folder](const std::string& relative,
-                                              std::vector<unsigned char>& out, std::string& error) {
-                return ReadWholeFile(folder + relative, out, error);
-            };
-            const bool mapped = channel >= 0;
-            written = source.document->WriteWithChannel(
-                *source.layout, channel,
-                mapped ? reinterpret_cast<const float*>(mesh.mapVerts(channel)) : nullptr,
-                mapped ? reinterpret_cast<const uint32_t*>(mesh.mapFaces(channel)) : nullptr,
-                binary, reader, bytes, why, moved == GltfPositions::Held ? positions : nullptr,
-                ObjThreads(0));
-        } else {
-            written = WriteGltfMesh(MeshOut(mesh, node->GetName()), binary, bytes, why);
-        }
         if (!written) {
-            result.error = path + ": " + why;
-            return result;
+            written = kept ? keep(nullptr)
+                           : WriteGltfMesh(MeshOut(mesh, node->GetName()), binary, bytes, why);
+            if (!written) {
+                result.error = path + ": " + why;
+                return result;
+            }
         }
         OutputFile file(path);
         if (!file.Open(result.error)) return result;

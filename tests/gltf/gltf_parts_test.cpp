@@ -71,6 +71,17 @@ TEST_P(GltfPartsWritten, InOrderAsOneBlock) {
         threads));
     EXPECT_EQ(got, want);
     EXPECT_EQ(bytes.Joined(), want);
+    // Split where any part starts, the two halves are the bytes before and after it.
+    for (size_t p = 0, at = 0; p < c.sizes.size(); ++p) {
+        GltfBytes head = bytes, rest;
+        head.Split(at, rest);
+        std::vector<unsigned char> joined = head.Joined();
+        const std::vector<unsigned char> after = rest.Joined();
+        EXPECT_EQ(joined.size(), at);
+        joined.insert(joined.end(), after.begin(), after.end());
+        EXPECT_TRUE(joined == want) << "split at part " << p;
+        at += p % 2 ? c.sizes[p] / c.elementSize * c.elementSize : c.sizes[p];
+    }
     // Made bytes never gather into more than one piece's room.
     size_t longestReferred = 0;
     for (size_t p = 0; p < c.sizes.size(); p += 2)
@@ -118,6 +129,15 @@ TEST_P(GltfPartsFailing, AFillThatThrowsEndsTheWrite) {
     EXPECT_THROW(bytes.Write([&](const unsigned char*, size_t) { return ++calls > 0; }, GetParam()),
                  std::bad_alloc);
     EXPECT_LE(calls, 4u) << "nothing is written after the piece that failed";
+}
+
+TEST(GltfPartsSplit, OnlyWhereAPartStarts) {
+    GltfBytes bytes, rest;
+    const std::vector<unsigned char> block(8, 1);
+    bytes.Refer(block.data(), block.size());
+    bytes.Refer(block.data(), block.size());
+    EXPECT_THROW(bytes.Split(4, rest), std::logic_error);
+    EXPECT_EQ(bytes.Size(), 16u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, GltfPartsFailing, testing::Values(1u, 4u));
@@ -324,8 +344,23 @@ TEST_P(GltfNewDocumentOnThreads, IsTheDocumentOfOneThread) {
     ASSERT_TRUE(WriteGltfMesh(mesh, true, one, why)) << why;
     mesh.threads = 4;
     ASSERT_TRUE(WriteGltfMesh(mesh, true, many, why)) << why;
-    const std::vector<unsigned char> a = one.Joined(), b = many.Joined();
+    // Written on four threads too, as the host writes a file: its parts are made side by side.
+    const std::vector<unsigned char> a = one.Joined();
+    std::vector<unsigned char> b;
+    ASSERT_TRUE(many.Write(
+        [&b](const unsigned char* data, size_t size) {
+            b.insert(b.end(), data, data + size);
+            return true;
+        },
+        4));
     EXPECT_TRUE(a == b) << a.size() << " bytes on one thread, " << b.size() << " on four";
+    // Text, whose base64 is made on one thread, from output vertices found on four.
+    GltfBytes text;
+    ASSERT_TRUE(WriteGltfMesh(mesh, false, text, why)) << why;
+    mesh.threads = 1;
+    GltfBytes textOfOne;
+    ASSERT_TRUE(WriteGltfMesh(mesh, false, textOfOne, why)) << why;
+    EXPECT_TRUE(text.Joined() == textOfOne.Joined());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -334,6 +369,8 @@ INSTANTIATE_TEST_SUITE_P(
         GridCase{"one_run", SIZE_MAX, SIZE_MAX}, GridCase{"a_split_near_the_end", 79000, SIZE_MAX},
         GridCase{"a_split_at_the_start", 1, SIZE_MAX},
         GridCase{"runs_of_many_faces", SIZE_MAX, 70000},
+        // The first run is shared out though a face after it splits a vertex.
+        GridCase{"a_split_in_the_next_run", 75000, 70000},
         GridCase{"runs_of_a_few_faces", SIZE_MAX, 300},
         // The bounds as one pass in order finds them.
         GridCase{"zeros_of_either_sign",
@@ -442,6 +479,23 @@ TEST_P(GltfKeptOnThreads, IsTheDocumentOfOneThread) {
         << why;
     const std::vector<unsigned char> a = one.Joined(), b = many.Joined();
     EXPECT_TRUE(a == b) << a.size() << " bytes on one thread, " << b.size() << " on four";
+    // With the search left for later, the bytes before it are made before it, and with the
+    // rest after it they are the same; where a vertex needs a second value it says so.
+    GltfBytes early, rest;
+    GltfChannelSearch later;
+    ASSERT_TRUE(document.WriteWithChannel(layout, 2, values.data(), map.data(), true, nullptr,
+                                          early, why, nullptr, 4, &later))
+        << why;
+    ASSERT_TRUE(later.Pending());
+    early.Split(later.Ready(), rest);
+    std::vector<unsigned char> got = early.Joined();
+    const bool split = c.shift != 0;
+    EXPECT_EQ(later.Finish(), !split);
+    if (!split) {
+        const std::vector<unsigned char> after = rest.Joined();
+        got.insert(got.end(), after.begin(), after.end());
+        EXPECT_TRUE(got == a) << got.size() << " bytes with the search left for later";
+    }
     tinygltf::Model model;
     tinygltf::TinyGLTF loader;
     std::string err, warn;

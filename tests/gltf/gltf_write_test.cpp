@@ -556,3 +556,80 @@ TEST_F(GltfWriteBack, InstancesLeftWhereTheyWereGoBackAsTheDocument) {
 }
 
 }  // namespace
+
+namespace {
+
+// A grid of side by side quads in glTF's ground plane, with one texture set from its places:
+// large enough that a kept channel is found while the document's own bytes are written.
+GltfBuilder Grid(uint32_t side) {
+    GltfBuilder b;
+    std::vector<float> positions, uv;
+    for (uint32_t y = 0; y <= side; ++y)
+        for (uint32_t x = 0; x <= side; ++x) {
+            positions.insert(positions.end(), {float(x), 0, -float(y)});
+            uv.insert(uv.end(), {float(x) / float(side), float(y) / float(side)});
+        }
+    std::vector<uint32_t> indices;
+    for (uint32_t y = 0; y < side; ++y)
+        for (uint32_t x = 0; x < side; ++x) {
+            const uint32_t a = y * (side + 1) + x, c = a + side + 2;
+            indices.insert(indices.end(), {a, a + 1, c, a, c, c - 1});
+        }
+    const int position = b.Floats(positions, "VEC3", 3);
+    b.Primitive(position, b.Indices(indices))["attributes"]["TEXCOORD_0"] = b.Floats(uv, "VEC2", 2);
+    return b;
+}
+
+// What a grid's export finds only as the document's own bytes are already being written.
+struct FoundLate {
+    const char* name;
+    bool split;  // a corner near the end takes a map vertex of its own, of another value
+    bool moved;  // a vertex near the end has moved
+};
+
+class GltfWriteFoundLate : public GltfWriteBack, public testing::WithParamInterface<FoundLate> {};
+
+TEST_P(GltfWriteFoundLate, IsWrittenAsTextIsMadeWhole) {
+    constexpr uint32_t kSide = 300;  // 180000 triangles
+    ObjImportResult r = ImportModel(Grid(kSide).WriteGlb(folder.path, "grid"));
+    ASSERT_NE(r.node, nullptr) << r.error;
+    Mesh& m = MeshOf(r.node);
+    const FoundLate& c = GetParam();
+    const int n = m.getNumMapVerts(1);
+    if (c.split) {
+        ASSERT_TRUE(m.setNumMapVerts(1, n + 1, TRUE));
+        m.mapVerts(1)[n] = UVVert(0.25f, 0.75f, 0);
+        m.mapFaces(1)[m.numFaces - 10].t[1] = DWORD(n);
+    }
+    if (c.moved) {
+        m.verts[m.numVerts - 5].z += 2.0f;
+        Moved(r.node);
+    }
+    const tinygltf::Model glb = ReadBack(Export(r.node, "late.glb", 1));
+    // Text is made whole before it is written: the document as it must be.
+    const tinygltf::Model text = ReadBack(Export(r.node, "late.gltf", 1));
+    EXPECT_EQ(errors, "");
+    const tinygltf::Primitive& p = glb.meshes.at(0).primitives.at(0);
+    const tinygltf::Primitive& q = text.meshes.at(0).primitives.at(0);
+    EXPECT_EQ(glb.accessors[p.attributes.at("TEXCOORD_0")].count,
+              size_t(kSide + 1) * (kSide + 1) + (c.split ? 1 : 0));
+    EXPECT_EQ(FloatsOf(glb, p.attributes.at("TEXCOORD_0"), 2),
+              FloatsOf(text, q.attributes.at("TEXCOORD_0"), 2));
+    const std::vector<float> placed = FloatsOf(glb, p.attributes.at("POSITION"), 3);
+    EXPECT_EQ(placed, FloatsOf(text, q.attributes.at("POSITION"), 3));
+    // The host's +Z up is glTF's +Y up.
+    EXPECT_EQ(placed.at(3 * (size_t(m.numVerts) - 5) + 1), c.moved ? 2.0f : 0.0f);
+    if (c.moved) ExpectBoundsOf(glb, p.attributes.at("POSITION"));
+    EXPECT_EQ(IndicesOf(glb, p.indices), IndicesOf(text, q.indices));
+}
+
+INSTANTIATE_TEST_SUITE_P(Grids, GltfWriteFoundLate,
+                         testing::Values(FoundLate{"a_vertex_split", true, false},
+                                         FoundLate{"a_vertex_moved", false, true},
+                                         FoundLate{"both", true, true},
+                                         FoundLate{"neither", false, false}),
+                         [](const testing::TestParamInfo<FoundLate>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
