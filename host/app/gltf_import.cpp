@@ -13,11 +13,11 @@
 #include "host/app/model_file.h"
 #include "host/app/obj_reader.h"
 #include "host/app/windows_error.h"
-#include "poolwork/pool_runs.h"
 #include "hostsdk/core_interface.h"
 #include "hostsdk/heap.h"
 #include "hostsdk/reference_maker.h"
 #include "hostsdk/tri_object.h"
+#include "poolwork/pool_runs.h"
 
 namespace {
 
