@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "common/pool_runs.h"
 #include "core/host.h"
-#include "poolwork/pool_runs.h"
 
 // Work on a mesh's vertices or faces split into chunks that run side by side inside one call of
 // the host: the call submits them, takes chunks itself, and returns only once every chunk has

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "common/system_message.h"
 #include "core/host.h"
-#include "core/system_error.h"
 
 // After the host header, which brings in windows.h.
 #include <shellapi.h>
@@ -67,7 +67,7 @@ std::string ShellFailure(INT_PTR code, DWORD error) {
                 return "the shell failed with code " + std::to_string(code);
         }
     }
-    return SystemErrorText(error);
+    return SystemMessage(error);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/system_error.h"
+#include "common/system_message.h"
 #include "frame/tavrin_object.h"
 #include "frame/tavrin_plugin.h"
 #include "frame/uvw_dialogs.h"
@@ -50,7 +50,7 @@ void TavrinObject::SaveUVW(HWND owner) {
     if (!GetTempFileNameA(FolderOf(savePath).c_str(), "uvw", 0, temporary))
         return TellSaveFailed(
             owner, savePath,
-            "its folder cannot be written to (" + SystemErrorText(GetLastError()) + ")");
+            "its folder cannot be written to (" + SystemMessage(GetLastError()) + ")");
     FILE* stream = std::fopen(temporary, "wb");
     if (!stream) {
         const std::string why = std::strerror(errno);
@@ -79,6 +79,6 @@ void TavrinObject::SaveUVW(HWND owner) {
     if (!MoveFileExA(temporary, savePath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         const DWORD code = GetLastError();
         DeleteFileA(temporary);
-        TellSaveFailed(owner, savePath, "it cannot be replaced (" + SystemErrorText(code) + ")");
+        TellSaveFailed(owner, savePath, "it cannot be replaced (" + SystemMessage(code) + ")");
     }
 }

@@ -6,8 +6,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "common/pool_runs.h"
 #include "hostsdk/heap.h"
-#include "poolwork/pool_runs.h"
 
 namespace {
 

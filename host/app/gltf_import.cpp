@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "common/pool_runs.h"
 #include "gltffile/gltf_document.h"
 #include "host/app/file_block.h"
 #include "host/app/model_file.h"
@@ -17,7 +18,6 @@
 #include "hostsdk/heap.h"
 #include "hostsdk/reference_maker.h"
 #include "hostsdk/tri_object.h"
-#include "poolwork/pool_runs.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <thread>
 #include <unordered_map>
 
+#include "common/system_message.h"
 #include "host/app/obj_lines.h"
 #include "host/app/progress.h"
-#include "host/common/system_message.h"
 
 namespace {
 

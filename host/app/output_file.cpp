@@ -3,7 +3,7 @@
 #include <atomic>
 #include <utility>
 
-#include "host/common/system_message.h"
+#include "common/system_message.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "poolwork/pool_runs.h"
+#include "common/pool_runs.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #ifdef _WIN32
-#include "poolwork/pool_runs.h"
+#include "common/pool_runs.h"
 #endif
 
 // The host's own work on whole geometry arrays (copying, filling and releasing a million

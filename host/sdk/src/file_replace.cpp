@@ -1,6 +1,6 @@
 #include "file_replace.h"
 
-#include "host/common/system_message.h"
+#include "common/system_message.h"
 
 namespace {
 

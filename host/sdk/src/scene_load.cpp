@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/common/system_message.h"
+#include "common/system_message.h"
 #include "hostsdk/class_directory.h"
 #include "hostsdk/core_interface.h"
 #include "hostsdk/modifier.h"

@@ -1,12 +1,13 @@
 #pragma once
 
-// Header-only, for hostsdk.dll and host.exe alike: each module builds its own copy.
+// Header-only, for the plug-ins and the host alike: each module builds its own copy.
 
 #include <windows.h>
 
 #include <string>
 
-// The system's text for an error code, without its trailing full stop and line break.
+// The system's text for an error code, as a clause inside a message of our own: without its
+// trailing full stop and line break.
 inline std::string SystemMessage(DWORD code) {
     char text[512] = "";
     const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
