@@ -1,7 +1,5 @@
 #include "host/app/gltf_export.h"
 
-#include <windows.h>
-
 #include <cctype>
 #include <cstddef>
 #include <exception>
@@ -11,6 +9,7 @@
 #include <new>
 #include <vector>
 
+#include "common/pool_runs.h"
 #include "gltffile/gltf_document.h"
 #include "host/app/gltf_import.h"
 #include "host/app/model_file.h"
@@ -60,53 +59,34 @@ GltfMeshOut MeshOut(Mesh& mesh, const std::string& name) {
 
 enum class Searched { Written, Split, Failed };
 
-// Writes the bytes before `ready` on a pool thread while this one searches, then, unless the
-// search found them made on what is not so, the rest. The file's bytes are written in order on
-// one thread at a time: the system writes one file no faster from several.
+// Writes the bytes before `ready` while the search runs beside it, then, unless the search
+// found them made on what is not so, the rest. The file's bytes are written in order on one
+// thread at a time: the system writes one file no faster from several.
 Searched WriteWhileSearching(GltfBytes& bytes, size_t ready, const std::function<bool()>& search,
                              OutputFile& file, std::string& error) {
     GltfBytes rest;
     bytes.Split(ready, rest);
-    struct Head {
-        const GltfBytes& bytes;
-        OutputFile& file;
-        std::string error;
-        bool whole = false;
-        std::exception_ptr thrown;
-        static void CALLBACK Run(PTP_CALLBACK_INSTANCE, void* context, PTP_WORK) {
-            Head& head = *static_cast<Head*>(context);
-            try {
-                head.whole = head.bytes.Write([&head](const unsigned char* data, size_t size) {
-                    return head.file.Write(data, size, head.error);
+    std::string headError;
+    bool headWritten = false, found = false;
+    std::exception_ptr thrown[2];
+    // Both are done before this goes on, a throw in either among them.
+    auto writeOrSearch = [&](size_t first, size_t) {
+        try {
+            if (first == 0)
+                headWritten = bytes.Write([&](const unsigned char* data, size_t size) {
+                    return file.Write(data, size, headError);
                 });
-            } catch (...) {
-                head.thrown = std::current_exception();
-            }
-        }
-    } head{bytes, file, {}, false, nullptr};
-    PTP_WORK work = CreateThreadpoolWork(Head::Run, &head, nullptr);
-    if (!work) {
-        Head::Run(nullptr, &head, nullptr);
-    } else {
-        SubmitThreadpoolWork(work);
-    }
-    // The head is written before anything here leaves, a throw among them.
-    struct Wait {
-        PTP_WORK work;
-        ~Wait() {
-            if (!work) return;
-            WaitForThreadpoolWorkCallbacks(work, FALSE);
-            CloseThreadpoolWork(work);
+            else
+                found = search();
+        } catch (...) {
+            thrown[first] = std::current_exception();
         }
     };
-    bool found;
-    {
-        Wait wait{work};
-        found = search();
-    }
-    if (head.thrown) std::rethrow_exception(head.thrown);
-    if (!head.whole) {
-        error = head.error;
+    RunOnPool(2, 1, 1, writeOrSearch);
+    for (const std::exception_ptr& e : thrown)
+        if (e) std::rethrow_exception(e);
+    if (!headWritten) {
+        error = headError;
         return Searched::Failed;
     }
     if (!found) return Searched::Split;
